@@ -1,0 +1,6 @@
+#pragma once
+#include "context.h"
+namespace duv {
+// Main menu "1", then "1": the seven prompts, then the record appended as recordCount + 1.
+void NewContactForm(Context& ctx);
+}  // namespace duv

@@ -1,0 +1,36 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "logstore/file_api.h"
+
+namespace duv {
+namespace {
+
+class Posix final : public FileApi {
+ public:
+  int Open(const char* path, int flags, mode_t mode) override { return ::open(path, flags | O_CLOEXEC, mode); }
+  ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) override {
+    return ::pread(fd, buffer, size, offset);
+  }
+  ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) override {
+    return ::pwrite(fd, buffer, size, offset);
+  }
+  off_t Size(int fd) override {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? st.st_size : -1;
+  }
+  int Sync(int fd) override { return ::fdatasync(fd); }
+  int Lock(int fd) override { return ::flock(fd, LOCK_EX | LOCK_NB); }
+  int Close(int fd) override { return ::close(fd); }
+};
+
+}  // namespace
+
+FileApi& PosixFiles() {
+  static Posix files;
+  return files;
+}
+
+}  // namespace duv

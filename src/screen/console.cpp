@@ -1,0 +1,271 @@
+#include "screen/console.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace duv {
+namespace {
+
+void Require(bool legal) {
+  if (!legal) throw FatalError("Illegal function call");
+}
+
+// How a cell byte reads in a test's dump of the screen.
+const char* DumpGlyph(unsigned char ch) {
+  switch (ch) {
+    case 186: return "\u2551";
+    case 205: return "\u2550";
+    case 201: return "\u2554";
+    case 187: return "\u2557";
+    case 200: return "\u255A";
+    case 188: return "\u255D";
+    case 219: return "\u2588";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+Console::Console(Devices devices) : devices_(devices) {
+  for (auto& row : grid_)
+    for (auto& cell : row) cell = Cell{' ', 7, false, 0};
+}
+
+void Console::Put(int row, int column, unsigned char ch) {
+  Cell cell{ch, static_cast<std::uint8_t>(foreground_ & 15), foreground_ >= 16,
+            static_cast<std::uint8_t>(background_ & 7)};
+  Cell& target = grid_[row - 1][column - 1];
+  if (!(target == cell)) {
+    target = cell;
+    dirty_ = true;
+  }
+}
+
+void Console::PutKeepingColours(int row, int column, unsigned char ch) {
+  Cell& target = grid_[row - 1][column - 1];
+  if (target.ch != ch) {
+    target.ch = ch;
+    dirty_ = true;
+  }
+}
+
+void Console::ClearScreen() {
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kColumns; ++c) Put(r, c, ' ');
+  row_ = 1;
+  column_ = 1;
+}
+
+void Console::SetColor(double foreground) {
+  int f = RoundHalfEven(foreground);
+  Require(f >= 0 && f <= 31);
+  foreground_ = f;
+}
+
+void Console::SetColor(double foreground, double background) {
+  int f = RoundHalfEven(foreground);
+  int b = RoundHalfEven(background);
+  Require(f >= 0 && f <= 31 && b >= 0 && b <= 15);
+  foreground_ = f;
+  background_ = b;
+}
+
+void Console::Locate(double row, double column) {
+  int r = RoundHalfEven(row);
+  int c = RoundHalfEven(column);
+  Require(r >= 1 && r <= kRows && c >= 1 && c <= kColumns);
+  row_ = r;
+  column_ = c;
+}
+
+void Console::LocateColumn(double column) {
+  int c = RoundHalfEven(column);
+  Require(c >= 1 && c <= kColumns);
+  column_ = c;
+}
+
+void Console::ScrollViewport() {
+  for (int r = 1; r < 24; ++r) grid_[r - 1] = grid_[r];
+  for (int c = 1; c <= kColumns; ++c) Put(24, c, ' ');
+  dirty_ = true;
+}
+
+void Console::LineFeed() {
+  if (row_ == 24) {
+    ScrollViewport();
+  } else if (row_ == 25) {
+    row_ = 24;
+    ScrollViewport();
+  } else {
+    ++row_;
+  }
+}
+
+void Console::NewRow() {
+  LineFeed();
+  column_ = 1;
+}
+
+void Console::WriteChar(unsigned char ch) {
+  if (column_ > kColumns) NewRow();
+  Put(row_, column_, ch);
+  ++column_;
+}
+
+void Console::WritePlain(std::string_view text) {
+  for (unsigned char ch : text) {
+    if (ch == '\r') {
+      column_ = 1;
+    } else if (ch == '\n') {
+      LineFeed();
+    } else {
+      if (column_ > kColumns) NewRow();
+      PutKeepingColours(row_, column_, ch);
+      ++column_;
+    }
+  }
+}
+
+void Console::PrintText(std::string_view text, Ending ending) {
+  int left = kColumns + 1 - column_;
+  if (!text.empty() && static_cast<int>(text.size()) > left && column_ != 1) NewRow();
+  for (unsigned char ch : text) WriteChar(ch);
+  switch (ending) {
+    case Ending::NewLine:
+      NewRow();
+      break;
+    case Ending::None:
+      break;
+    case Ending::NextZone: {
+      int k = column_ - 1;
+      int blanks = 14 - (k % 14);
+      if (kColumns - k >= blanks + 14) {
+        for (int i = 0; i < blanks; ++i) WriteChar(' ');
+      } else if (column_ != 1) {
+        NewRow();
+      }
+      break;
+    }
+  }
+}
+
+void Console::PrintNumber(long long number) {
+  std::string text = number < 0 ? "-" : " ";
+  text += std::to_string(number < 0 ? -number : number);
+  text += ' ';
+  PrintText(text, Ending::None);
+}
+
+void Console::Present() {
+  CursorState cursor{row_, column_ > kColumns ? kColumns : column_, cursor_visible_, cursor_large_};
+  bool cursor_changed = cursor.visible != shown_cursor_.visible || cursor.large != shown_cursor_.large ||
+                        (cursor.visible && (cursor.row != shown_cursor_.row || cursor.column != shown_cursor_.column));
+  if (!dirty_ && !cursor_changed) return;
+  devices_.display.Render(grid_, cursor);
+  shown_cursor_ = cursor;
+  dirty_ = false;
+}
+
+std::string Console::PollKey() {
+  Present();
+  return devices_.keyboard.NextKey(std::chrono::milliseconds(10));
+}
+
+std::string Console::WaitKey() {
+  for (;;) {
+    std::string key = PollKey();
+    if (!key.empty()) return key;
+  }
+}
+
+void Console::DiscardPendingKeys() { devices_.keyboard.DiscardPending(); }
+
+void Console::Bell() {
+  Present();
+  devices_.display.Bell();
+}
+
+void Console::SetCursorShape(bool visible, bool large) {
+  cursor_visible_ = visible;
+  cursor_large_ = large;
+}
+
+void Console::Tone(double frequency, double ticks) {
+  int f = RoundHalfEven(frequency);
+  Require(f == 0 || (f >= 37 && f <= 32767));
+  Require(ticks >= 0 && ticks < 65536);
+  Clock& clock = devices_.clock;
+  Clock::Monotonic now = clock.MonotonicNow();
+  if (now < tone_ends_) {
+    Present();
+    clock.SleepUntil(tone_ends_);
+    now = clock.MonotonicNow();
+  }
+  auto length = std::chrono::microseconds(static_cast<long long>(std::llround(ticks * 1e6 / 18.2)));
+  if (length.count() == 0) return;
+  if (f != 0) devices_.speaker.Play(f, length);
+  tone_ends_ = now + length;
+}
+
+void Console::Pause(double seconds) {
+  Present();
+  Clock& clock = devices_.clock;
+  auto length = std::chrono::microseconds(static_cast<long long>(std::llround(seconds * 1e6)));
+  clock.SleepUntil(clock.MonotonicNow() + length);
+}
+
+std::string Console::DateText() {
+  CalendarTime now = devices_.clock.Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
+  return text;
+}
+
+std::string Console::TimeText() {
+  CalendarTime now = devices_.clock.Now();
+  int seconds = (now.hundredths + 50) / 100;
+  // The last half second before midnight stays at 23:59:59 rather than showing an hour 24.
+  if (seconds > 86399) seconds = 86399;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
+void Console::CenterText(double row, std::string_view text) {
+  Require(text.size() < 79);
+  Locate(row, (kColumns - static_cast<int>(text.size())) / 2);
+  PrintText(text, Ending::None);
+}
+
+std::string Console::RowText(int row) const {
+  std::string text;
+  for (const Cell& cell : grid_[row - 1]) text += static_cast<char>(cell.ch);
+  return text;
+}
+
+std::string Console::Dump() const {
+  std::string out;
+  char label[8];
+  for (int r = 1; r <= kRows; ++r) {
+    std::snprintf(label, sizeof label, "%2d|", r);
+    out += label;
+    for (const Cell& cell : grid_[r - 1]) {
+      if (const char* glyph = DumpGlyph(cell.ch)) out += glyph;
+      else if (cell.ch >= 32 && cell.ch < 127) out += static_cast<char>(cell.ch);
+      else out += '.';
+    }
+    out += "|\n";
+  }
+  return out;
+}
+
+}  // namespace duv

@@ -1,0 +1,96 @@
+// The console: a model of the 80x25 colour text screen with its cursor and current colours, and
+// every rule of the console services applied to that grid. It knows no terminal: it hands the grid
+// to a Display whenever the program is about to wait.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/devices.h"
+#include "screen/fatal_error.h"
+
+namespace duv {
+
+enum class Ending { NewLine, None, NextZone };
+
+// The machine behind the console.
+struct Devices {
+  Display& display;
+  Keyboard& keyboard;
+  Clock& clock;
+  Speaker& speaker;
+};
+
+// Whole-number arguments arrive as numbers; a fraction rounds to the nearest whole number, an
+// exact half to the even neighbour (38.5 gives 38).
+int RoundHalfEven(double value);
+
+// Each byte a to z becomes A to Z; every other byte, accented letters included, stays.
+std::string UpperCase(std::string_view text);
+
+class Console {
+ public:
+  explicit Console(Devices devices);
+
+  void ClearScreen();
+  void SetColor(double foreground);
+  void SetColor(double foreground, double background);
+  void Locate(double row, double column);
+  void LocateColumn(double column);
+  void PrintText(std::string_view text, Ending ending = Ending::NewLine);
+  // " 12 ", " 0 ", "-3 ", written with ending none.
+  void PrintNumber(long long number);
+  std::string PollKey();
+  // PollKey until it returns a key.
+  std::string WaitKey();
+  void Tone(double frequency, double ticks);
+  void Pause(double seconds);
+  std::string DateText();
+  std::string TimeText();
+  void DrawPanel(double top, double left, double bottom, double right, double background,
+                 double foreground);
+  void CenterText(double row, std::string_view text);
+
+  // Pieces the line editor and the fatal-error report build on.
+  void Bell();
+  void WriteChar(unsigned char ch);  // at the cursor, with the deferred wrap
+  // Teletype output that leaves the cells' colours as they are: carriage return and line feed act,
+  // every other byte is written as a character.
+  void WritePlain(std::string_view text);
+  void NewRow();
+  void SetCursorShape(bool visible, bool large = false);
+  void DiscardPendingKeys();
+  // Hands the grid to the display if anything changed since the last time.
+  void Present();
+
+  // Reading the model back.
+  const Grid& grid() const { return grid_; }
+  const Cell& CellAt(int row, int column) const { return grid_[row - 1][column - 1]; }
+  std::string RowText(int row) const;  // the 80 character bytes of a row
+  std::string Dump() const;            // all rows, for a failing test's message
+  int CursorRow() const { return row_; }
+  int CursorColumn() const { return column_; }
+  int Foreground() const { return foreground_; }
+  int Background() const { return background_; }
+  Devices& devices() { return devices_; }
+
+ private:
+  void Put(int row, int column, unsigned char ch);
+  void PutKeepingColours(int row, int column, unsigned char ch);
+  void LineFeed();
+  void ScrollViewport();
+
+  Devices devices_;
+  Grid grid_{};
+  int row_ = 1;
+  int column_ = 1;  // 81 means past the end of the row (deferred wrap)
+  int foreground_ = 7;
+  int background_ = 0;
+  CursorState shown_cursor_{};
+  bool cursor_visible_ = false;
+  bool cursor_large_ = false;
+  bool dirty_ = true;
+  Clock::Monotonic tone_ends_{};
+};
+
+}  // namespace duv

@@ -1,0 +1,37 @@
+#include "screen/fatal_error.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace duv {
+namespace {
+
+// FNV-1a folded to 16 bits: a stable number for a source file name.
+std::uint16_t FileHash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : name) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return static_cast<std::uint16_t>((h >> 16) ^ (h & 0xFFFF));
+}
+
+std::string_view BaseName(std::string_view path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+FatalError::FatalError(std::string message, std::source_location where)
+    : message_(std::move(message)),
+      segment_(FileHash(BaseName(where.file_name()))),
+      offset_(static_cast<std::uint16_t>(where.line())) {}
+
+std::string FatalError::place() const {
+  char text[10];
+  std::snprintf(text, sizeof text, "%04X:%04X", segment_, offset_);
+  return text;
+}
+
+}  // namespace duv

@@ -1,0 +1,47 @@
+// The one way a failure ends the program: thrown where it happens, reported once in main.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string>
+
+namespace duv {
+
+class FatalError : public std::exception {
+ public:
+  explicit FatalError(std::string message,
+                      std::source_location where = std::source_location::current());
+
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& message() const { return message_; }
+  // The failing operation's place, "ssss:oooo" in hex: the same place gives the same text in
+  // every run of a build.
+  std::string place() const;
+
+ private:
+  std::string message_;
+  std::uint16_t segment_;
+  std::uint16_t offset_;
+};
+
+// Ctrl+C or Ctrl+Break while a line is typed: the program closes down as after a fatal error.
+class BreakRequested : public std::exception {
+ public:
+  const char* what() const noexcept override { return "*Break*"; }
+};
+
+// SIGTERM, SIGHUP or SIGINT arrived: close the log and end at once.
+class TerminationRequested : public std::exception {
+ public:
+  explicit TerminationRequested(int signal) : signal_(signal) {}
+  const char* what() const noexcept override { return "terminated by signal"; }
+  int signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
+inline constexpr const char* kModuleName = "DUVLOG";
+
+}  // namespace duv

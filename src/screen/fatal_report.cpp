@@ -1,0 +1,27 @@
+#include "screen/fatal_report.h"
+
+#include <chrono>
+#include <string>
+
+namespace duv {
+
+void WriteFatalReport(Console& console, const FatalError& error) {
+  std::string module = kModuleName;
+  module.resize(8, ' ');
+  console.WritePlain("\r\n" + error.message() + " in module " + module + " at address " + error.place() + "\r\n");
+}
+
+void WriteBreak(Console& console) {
+  console.DiscardPendingKeys();
+  console.WritePlain("*Break*\r\n");
+}
+
+void AwaitReturnToSystem(Console& console) {
+  console.WritePlain("\r\nHit any key to return to system");
+  console.Pause(0.25);
+  console.DiscardPendingKeys();
+  console.WaitKey();
+  console.WritePlain("\r\n");
+}
+
+}  // namespace duv

@@ -1,0 +1,4 @@
+#include "search/find_by_callsign.h"
+namespace duv {
+void FindByCallsign(Context&) {}
+}  // namespace duv

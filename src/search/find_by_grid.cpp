@@ -1,0 +1,4 @@
+#include "search/find_by_grid.h"
+namespace duv {
+void FindByGrid(Context&) {}
+}  // namespace duv

@@ -1,0 +1,23 @@
+#include "screen/console.h"
+#include "shell/main_menu.h"
+
+namespace duv {
+
+int EntryEditChoice(Context& ctx) {
+  Console& con = ctx.console;
+  con.ClearScreen();
+  con.DrawPanel(2, 13, 5, 39, 4, 7);
+  con.Locate(3, 15);
+  con.PrintText("(1) Add New Data");
+  con.Locate(4, 15);
+  con.PrintText("(2) Edit Existing Data");
+  con.SetColor(7, 1);
+  std::string key;
+  do {
+    key = con.PollKey();
+  } while (key != "1" && key != "2");
+  con.ClearScreen();
+  return key[0] - '0';
+}
+
+}  // namespace duv

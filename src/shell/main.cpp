@@ -1,0 +1,2 @@
+// Placeholder: the terminal adapter wires the real machine in here.
+int main() { return 0; }

@@ -1,0 +1,85 @@
+#include "shell/main_menu.h"
+
+#include <string>
+
+#include "logstore/log_store.h"
+#include "screen/console.h"
+
+namespace duv {
+namespace {
+
+void DrawWelcome(Console& con) {
+  con.DrawPanel(2, 16, 7, 62, 13, 7);
+  con.Locate(3, 24);
+  con.PrintText(" ****** W E L C O M E  ******");
+  con.Locate(4, 35);
+  con.PrintText("to the");
+  con.Locate(5, 32);
+  con.PrintText("-  D. U. V. -");
+  con.Locate(6, 30);
+  con.PrintText("* L O G B O O K * ");
+}
+
+void DrawStation(Console& con) {
+  con.DrawPanel(10, 17, 12, 61, 1, 7);
+  con.Locate(11, 18);
+  con.PrintText(" AMATEUR RADIO STATION (YOUR CALL SIGN)....");
+}
+
+void DrawOptions(Console& con) {
+  con.DrawPanel(15, 26, 23, 51, 4, 7);
+  con.CenterText(16, "CHOOSE YOUR OPTIONS... ");
+  static const char* const kOptions[] = {"(1) ENTER/EDIT Log", "(2) FIND Callsign", "(3) FIND Grid square",
+                                         "(4) View ENTIRE Log", "(5) QUIT THIS PROGRAM"};
+  int row = 18;
+  for (const char* option : kOptions) {
+    con.Locate(row++, 28);
+    con.PrintText(option);
+  }
+}
+
+// Column 8 holds counts of up to two digits; each further digit moves the start one column left,
+// so counts up to 99,999 stay inside the panel.
+int RecordCountColumn(long long count) {
+  int digits = static_cast<int>(std::to_string(count).size());
+  int column = 8 - (digits > 2 ? digits - 2 : 0);
+  return column < 5 ? 5 : column;
+}
+
+void DrawRecordCount(Console& con, long long count) {
+  con.DrawPanel(19, 4, 21, 21, 4, 7);
+  con.Locate(20, RecordCountColumn(count));
+  con.PrintNumber(count);
+  con.PrintText(" RECORD'S");
+}
+
+void RepaintClock(Console& con) {
+  con.Locate(20, 61);
+  con.SetColor(7, 4);
+  con.PrintText(con.TimeText(), Ending::None);
+  con.SetColor(7, 1);
+}
+
+}  // namespace
+
+int MainMenu(Context& ctx) {
+  Console& con = ctx.console;
+  con.SetColor(7, 1);
+  con.ClearScreen();
+  DrawWelcome(con);
+  DrawStation(con);
+  con.SetColor(7, 1);
+  DrawOptions(con);
+  DrawRecordCount(con, ctx.log.recordCount());
+  con.SetColor(7, 1);
+  con.DrawPanel(19, 56, 21, 72, 4, 7);
+
+  for (;;) {
+    std::string key = con.PollKey();
+    RepaintClock(con);
+    if (!key.empty() && (key < "1" || key > "5")) con.Tone(500, 1);
+    if (key > "0" && key < "6") return key[0] - '0';
+  }
+}
+
+}  // namespace duv
