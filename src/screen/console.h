@@ -28,6 +28,9 @@ int RoundHalfEven(double value);
 // Each byte a to z becomes A to Z; every other byte, accented letters included, stays.
 std::string UpperCase(std::string_view text);
 
+// The column where pass a (1 to right - left) of a panel's fill starts its run of a blanks.
+int PanelFillStart(int left, int right, int pass);
+
 class Console {
  public:
   explicit Console(Devices devices);

@@ -4,6 +4,10 @@
 
 namespace duv {
 
+int PanelFillStart(int left, int right, int pass) {
+  return RoundHalfEven((right - left) / 2.0 - pass / 2.0 + left);
+}
+
 void Console::DrawPanel(double top, double left, double bottom, double right, double background,
                         double foreground) {
   const int t = RoundHalfEven(top), l = RoundHalfEven(left);
@@ -16,7 +20,7 @@ void Console::DrawPanel(double top, double left, double bottom, double right, do
   for (int a = 1; a <= w; ++a) {
     const std::string run(a, ' ');
     for (int row = t; row <= b; ++row) {
-      Locate(row, RoundHalfEven(w / 2.0 - a / 2.0 + l));
+      Locate(row, PanelFillStart(l, r, a));
       PrintText(run, Ending::None);
     }
   }
