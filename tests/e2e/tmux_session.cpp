@@ -1,0 +1,303 @@
+#include "tmux_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace duv::e2e {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+std::string ShellQuote(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+// The environment tmux itself runs with: a UTF-8 locale, and nothing that would tie it to a tmux
+// the tests happen to run inside.
+std::vector<std::string> TmuxEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    if (entry.starts_with("TMUX=") || entry.starts_with("TMUX_PANE=") || entry.starts_with("LANG=") ||
+        entry.starts_with("LC_ALL=") || entry.starts_with("LC_CTYPE="))
+      continue;
+    env.emplace_back(entry);
+  }
+  env.emplace_back("LANG=C.UTF-8");
+  env.emplace_back("LC_ALL=C.UTF-8");
+  return env;
+}
+
+// Runs a command with stdout and stderr captured, killing it if it outlives `limit`.
+bool RunCaptured(const std::vector<std::string>& argv, std::string& output, int& status,
+                 std::chrono::milliseconds limit = 10s) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> env_text = TmuxEnvironment();
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return false;
+  }
+  auto deadline = Steady::now() + limit;
+  char buf[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+    if (left <= 0) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    output.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+std::optional<int> ParseNumber(const std::string& text) {
+  std::istringstream in(text);
+  int value;
+  if (in >> value) return value;
+  return std::nullopt;
+}
+
+}  // namespace
+
+TempDir::TempDir(std::string_view prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Tests may leave read-only or inaccessible entries behind; make them removable first.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+TmuxSession::TmuxSession(std::vector<std::string> argv, std::filesystem::path cwd,
+                         std::map<std::string, std::string> env, int columns, int rows)
+    : columns_(columns), rows_(rows) {
+  if (argv.empty()) throw std::invalid_argument("TmuxSession needs a program");
+  socket_ = state_.path() / "sock";
+  status_file_ = state_.path() / "status";
+  pid_file_ = state_.path() / "pid";
+  auto conf = state_.path() / "tmux.conf";
+  WriteFileBytes(conf,
+                 "set -g status off\n"
+                 "set -g default-shell /bin/sh\n"
+                 "set -g default-terminal xterm-256color\n"
+                 "set -g default-size " + std::to_string(columns) + "x" + std::to_string(rows) + "\n"
+                 "set -g history-limit 0\n");
+
+  env.try_emplace("LANG", "C.UTF-8");
+  env.try_emplace("LC_ALL", "C.UTF-8");
+  env.try_emplace("TERM", "xterm-256color");
+
+  // The inner shell records its own pid and becomes the program; the outer one records the exit
+  // status and keeps the pane alive so the last screen can still be read.
+  std::string program = "exec env";
+  for (const auto& [name, value] : env) program += " " + ShellQuote(name + "=" + value);
+  for (const auto& a : argv) program += " " + ShellQuote(a);
+  std::string status_tmp = status_file_.string() + ".tmp";
+  std::string command = "cd " + ShellQuote(cwd.string()) + " && sh -c " +
+                        ShellQuote("echo $$ > " + ShellQuote(pid_file_.string()) + "; " + program) +
+                        "; echo $? > " + ShellQuote(status_tmp) + " && mv " + ShellQuote(status_tmp) + " " +
+                        ShellQuote(status_file_.string()) + "; sleep 60";
+
+  std::string out;
+  int status = 0;
+  bool ran = RunCaptured({"tmux", "-S", socket_.string(), "-f", conf.string(), "new-session", "-d", "-s", "duv",
+                          "-x", std::to_string(columns), "-y", std::to_string(rows), command},
+                         out, status);
+  if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("tmux new-session failed: " + out);
+}
+
+TmuxSession::~TmuxSession() {
+  std::string out;
+  int status = 0;
+  RunCaptured({"tmux", "-S", socket_.string(), "kill-server"}, out, status, 5s);
+  if (!ExitStatus()) {
+    if (auto pid = ParseNumber(ReadFileBytes(pid_file_))) kill(*pid, SIGKILL);
+  }
+}
+
+std::string TmuxSession::Tmux(const std::vector<std::string>& args, bool check) const {
+  std::vector<std::string> argv{"tmux", "-S", socket_.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string out;
+  int status = 0;
+  bool ran = RunCaptured(argv, out, status);
+  if (check && (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
+    throw std::runtime_error("tmux " + args.front() + " failed: " + out);
+  return out;
+}
+
+void TmuxSession::SendKeys(std::string_view literal) {
+  if (literal.empty()) return;
+  Tmux({"send-keys", "-t", "duv", "-l", std::string(literal)});
+}
+
+void TmuxSession::SendKey(std::string_view key_name) { Tmux({"send-keys", "-t", "duv", std::string(key_name)}); }
+
+std::string TmuxSession::Capture(bool colours) {
+  std::vector<std::string> args{"capture-pane", "-p", "-N", "-t", "duv"};
+  if (colours) args.push_back("-e");
+  return Tmux(args);
+}
+
+std::vector<std::string> TmuxSession::Rows() {
+  std::string text = Capture(false);
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  while (static_cast<int>(rows.size()) < rows_) {
+    std::size_t end = text.find('\n', start);
+    std::string line = start < text.size() ? text.substr(start, end == std::string::npos ? end : end - start) : "";
+    auto cells = SplitUtf8(line);
+    line.clear();
+    for (int c = 0; c < columns_; ++c) line += c < static_cast<int>(cells.size()) ? cells[c] : " ";
+    rows.push_back(line);
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return rows;
+}
+
+std::string TmuxSession::Screen() {
+  std::string out;
+  for (const auto& row : Rows()) out += row + "\n";
+  return out;
+}
+
+std::string TmuxSession::ScreenWithColours() { return Capture(true); }
+
+std::string TmuxSession::TextAt(int row, int column, int length) {
+  auto rows = Rows();
+  if (row < 1 || row > rows_ || column < 1) return {};
+  auto cells = SplitUtf8(rows[row - 1]);
+  std::string out;
+  for (int c = column; c < column + length && c <= static_cast<int>(cells.size()); ++c) out += cells[c - 1];
+  return out;
+}
+
+bool TmuxSession::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {
+  return WaitUntil([&](const std::string& screen) { return screen.find(text) != std::string::npos; }, timeout);
+}
+
+bool TmuxSession::WaitUntil(const std::function<bool(const std::string& screen)>& done,
+                            std::chrono::milliseconds timeout) {
+  auto deadline = Steady::now() + timeout;
+  for (;;) {
+    bool ended = ExitStatus().has_value();
+    if (done(Screen())) return true;
+    // Once the program has ended the screen no longer changes.
+    if (ended || Steady::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::optional<int> TmuxSession::ExitStatus() const { return ParseNumber(ReadFileBytes(status_file_)); }
+
+std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
+  auto deadline = Steady::now() + timeout;
+  for (;;) {
+    if (auto status = ExitStatus()) return status;
+    if (Steady::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::optional<int> TmuxSession::ProgramPid(std::chrono::milliseconds timeout) const {
+  auto deadline = Steady::now() + timeout;
+  for (;;) {
+    if (auto pid = ParseNumber(ReadFileBytes(pid_file_))) return pid;
+    if (Steady::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+bool TmuxSession::Kill(int signal) {
+  if (ExitStatus()) return false;
+  auto pid = ProgramPid();
+  return pid && kill(*pid, signal) == 0;
+}
+
+void TmuxSession::PipeOutputTo(const std::filesystem::path& file) {
+  Tmux({"pipe-pane", "-t", "duv", "cat > " + ShellQuote(file.string())});
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<std::string> SplitUtf8(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (i + length > text.size()) length = text.size() - i;
+    out.emplace_back(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace duv::e2e
