@@ -23,10 +23,8 @@ std::string_view BaseName(std::string_view path) {
 
 }  // namespace
 
-FatalError::FatalError(std::string message, std::source_location where)
-    : message_(std::move(message)),
-      segment_(FileHash(BaseName(where.file_name()))),
-      offset_(static_cast<std::uint16_t>(where.line())) {}
+FatalError::FatalError(std::string message, const char* file, unsigned line)
+    : message_(std::move(message)), segment_(FileHash(BaseName(file))), offset_(static_cast<std::uint16_t>(line)) {}
 
 std::string FatalError::place() const {
   char text[10];

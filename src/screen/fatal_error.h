@@ -3,15 +3,15 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 
 namespace duv {
 
 class FatalError : public std::exception {
  public:
-  explicit FatalError(std::string message,
-                      std::source_location where = std::source_location::current());
+  // The throw site's file and line default to the caller's (builtins both g++ and clang know).
+  explicit FatalError(std::string message, const char* file = __builtin_FILE(),
+                      unsigned line = __builtin_LINE());
 
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const { return message_; }

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# run-fuzzers.sh BIN_DIR CORPUS_DIR SECONDS: runs every *_fuzz in BIN_DIR on its seeds for SECONDS.
+# New inputs go to a scratch directory, so the committed seed corpus stays as it is.
+set -euo pipefail
+bin=$1 corpus=$2 seconds=$3
+status=0
+for fuzzer in "$bin"/*_fuzz; do
+  name=$(basename "$fuzzer" _fuzz)
+  scratch=$(mktemp -d)
+  echo "fuzzing $name for ${seconds}s"
+  if ! "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$scratch" "$corpus/$name" \
+      >"$scratch.log" 2>&1; then
+    tail -n 40 "$scratch.log"
+    status=1
+  else
+    grep -E 'stat::number_of_executed_units|Done' "$scratch.log" | tail -n 2
+  fi
+  rm -rf "$scratch" "$scratch.log"
+done
+exit $status
