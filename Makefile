@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 SANITIZE := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
 
-.PHONY: all setup build run test unit-test sanitize bench fuzz lint clean
+.PHONY: all setup build run test sanitize bench fuzz clean
 
 all: build
 
@@ -44,3 +44,11 @@ fuzz: setup
 	  -DDUVLOG_FUZZ=ON -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD)/tests/fuzz tests/fuzz/corpus $(FUZZ_SECONDS)
+
+# Benchmarks: scans, start-up; each figure printed beside its floor.
+BENCH_BUILD ?= build-bench
+bench: setup
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDUVLOG_TESTS=OFF -DDUVLOG_BENCH=ON >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/startup_bench
+	$(BENCH_BUILD)/bench/scan_bench

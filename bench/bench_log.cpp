@@ -1,0 +1,58 @@
+#include "bench_log.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <vector>
+
+namespace duv::bench {
+
+std::filesystem::path LogOfSize(long long records) {
+  static std::map<long long, std::filesystem::path> made;
+  if (auto it = made.find(records); it != made.end()) return it->second;
+  auto dir = std::filesystem::temp_directory_path() / ("duvlog-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto path = dir / ("record-" + std::to_string(records) + ".dat");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string chunk;
+  for (long long i = 1; i <= records; ++i) {
+    std::string call = "K" + std::to_string(i % 10) + "X" + std::to_string(i % 997);
+    chunk += FitText(call, 10) + FitText("FN" + std::to_string(10 + i % 90), 5) + "12-22-2026" + "10:07:16" +
+             FitText(std::to_string(7 + i % 21) + ".074", 7) + FitText(i % 2 ? "FT8" : "SSB", 4) + (i % 3 ? "Y" : "N");
+    if (chunk.size() > (1 << 20)) {
+      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      chunk.clear();
+    }
+  }
+  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  made[records] = path;
+  return path;
+}
+
+double SequentialReadRate(const std::filesystem::path& log, long long records) {
+  int fd = ::open(log.c_str(), O_RDONLY);
+  std::vector<char> block(64 * 1024);
+  auto start = std::chrono::steady_clock::now();
+  off_t offset = 0;
+  for (ssize_t got; (got = ::pread(fd, block.data(), block.size(), offset)) > 0;) offset += got;
+  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::close(fd);
+  return static_cast<double>(records) / seconds;
+}
+
+BenchStation::BenchStation(const std::filesystem::path& path) {
+  keyboard.idle_polls_allowed = 10;
+  log.OpenLog(path.string());
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace duv::bench

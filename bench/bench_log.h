@@ -1,0 +1,37 @@
+// Logs of a given size for the benchmarks, and a whole station on the headless devices.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "context.h"
+#include "logstore/log_store.h"
+#include "platform/headless.h"
+#include "screen/console.h"
+#include "screen/printer_stream.h"
+
+namespace duv::bench {
+
+// A record.dat of `records` varied contacts in a scratch directory, made once per size per run.
+std::filesystem::path LogOfSize(long long records);
+
+// Records per second of reading the file sequentially in 64 KiB blocks: the floor a scan is held to.
+double SequentialReadRate(const std::filesystem::path& log, long long records);
+
+struct BenchStation {
+  explicit BenchStation(const std::filesystem::path& log);
+  ManualClock clock;
+  HeadlessDisplay display;
+  ScriptedKeyboard keyboard{&clock};
+  RecordingSpeaker speaker{&clock};
+  CapturedPrinter printer_device;
+  Console console{Devices{display, keyboard, clock, speaker}};
+  LogStore log;
+  PrinterStream printer{printer_device};
+  Context ctx{console, log, printer};
+};
+
+// The process's peak resident memory so far, in KiB.
+long PeakResidentKiB();
+
+}  // namespace duv::bench
