@@ -1,10 +1,11 @@
 # The front door: `make run` builds and starts the logbook here, `make test` passes the tests.
+SHELL := /bin/bash
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 SANITIZE := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
 
-.PHONY: all setup build run test sanitize bench fuzz clean
+.PHONY: all setup build run test sanitize bench fuzz lint clean
 
 all: build
 
@@ -52,3 +53,10 @@ bench: setup
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/startup_bench
 	$(BENCH_BUILD)/bench/scan_bench
+
+# Static checks on src/: clang-tidy with .clang-tidy, cppcheck with the suppressions it lists.
+lint: build
+	clang-tidy -p $(BUILD) --quiet $$(git ls-files 'src/*.cpp') 2>&1 | grep -v 'warnings generated' ; \
+	  test $${PIPESTATUS[0]} -eq 0
+	cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability --std=c++20 \
+	  --inline-suppr --suppressions-list=.cppcheck-suppressions -I src $$(git ls-files 'src/*.cpp')
