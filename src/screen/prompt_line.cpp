@@ -1,5 +1,134 @@
 #include "screen/prompt_line.h"
+
+#include <vector>
+
+#include "screen/line_editor.h"
+
 namespace duv {
-std::optional<std::string> ParseItem(std::string_view line) { return std::string(line); }
-std::string PromptLine(Console&, std::string_view, bool) { return {}; }
+namespace {
+
+// Where a typed line stands on the screen. The line begins at the cursor as it was when typing
+// began and runs on through the following rows; each row it reaches is opened with the console's
+// own new-row rule, so a long line low on the screen scrolls rows 1 to 24 and the rows already
+// shown move up with them.
+class LineOnScreen {
+ public:
+  explicit LineOnScreen(Console& console)
+      : console_(console), start_column_(console.CursorColumn()), rows_{console.CursorRow()} {}
+
+  // Shows `text` from the line's start, blanks the cells it no longer covers, and puts the cursor
+  // at `position`.
+  void Show(const std::string& text, std::size_t position) {
+    std::size_t cells = text.size() > shown_ ? text.size() : shown_;
+    for (std::size_t i = 0; i < cells; ++i) {
+      Place place = PlaceOf(i);
+      if (place.row < 1) continue;  // scrolled off the top
+      console_.Locate(place.row, place.column);
+      console_.WriteChar(i < text.size() ? static_cast<unsigned char>(text[i]) : ' ');
+    }
+    shown_ = text.size();
+    CursorTo(position);
+  }
+
+  // The cursor at `position`; at the end of a text whose last character is in column 80 it stands
+  // past that column, as after any write there, so the next write or new row starts the next row.
+  void CursorTo(std::size_t position) {
+    std::size_t offset = Offset(position);
+    std::size_t segment = offset / kColumns;
+    int column = static_cast<int>(offset % kColumns) + 1;
+    if (column == 1 && segment > 0 && position == shown_) {
+      StandPastEnd(rows_[segment - 1]);
+      return;
+    }
+    OpenRows(segment);
+    int row = rows_[segment];
+    if (row >= 1) console_.Locate(row, column);
+  }
+
+ private:
+  struct Place {
+    int row;
+    int column;
+  };
+
+  std::size_t Offset(std::size_t index) const { return static_cast<std::size_t>(start_column_ - 1) + index; }
+
+  Place PlaceOf(std::size_t index) {
+    std::size_t offset = Offset(index);
+    OpenRows(offset / kColumns);
+    return {rows_[offset / kColumns], static_cast<int>(offset % kColumns) + 1};
+  }
+
+  void OpenRows(std::size_t segment) {
+    while (rows_.size() <= segment) {
+      int last = rows_.back();
+      console_.Locate(last < 1 ? 1 : last, 1);
+      console_.NewRow();
+      if (last >= 24)
+        for (int& row : rows_)
+          if (row <= 24) --row;
+      rows_.push_back(console_.CursorRow());
+    }
+  }
+
+  // Writes the cell in column 80 again with its own colours, which leaves the console's cursor
+  // past the end of the row.
+  void StandPastEnd(int row) {
+    if (row < 1) return;
+    const Cell cell = console_.CellAt(row, kColumns);
+    int foreground = console_.Foreground();
+    int background = console_.Background();
+    console_.SetColor(cell.foreground + (cell.blink ? 16 : 0), cell.background);
+    console_.Locate(row, kColumns);
+    console_.WriteChar(cell.ch);
+    console_.SetColor(foreground, background);
+  }
+
+  Console& console_;
+  int start_column_;       // 1 to 81: a start past column 80 puts the first character on the next row
+  std::vector<int> rows_;  // the screen row of each stretch of 80 cells the line has reached
+  std::size_t shown_ = 0;  // characters of the line on the screen now
+};
+
+// Reads one edited line with echo; the cursor is left behind the typed text.
+std::string ReadLine(Console& console) {
+  LineEditor editor;
+  LineOnScreen screen(console);
+  for (;;) {
+    console.SetCursorShape(true, editor.insert_mode());
+    std::string key = console.WaitKey();
+    LineEditor::Outcome outcome = editor.Apply(key);
+    switch (outcome) {
+      case LineEditor::Outcome::Entered:
+      case LineEditor::Outcome::Break:
+        screen.CursorTo(editor.text().size());
+        console.SetCursorShape(false);
+        if (outcome == LineEditor::Outcome::Break) throw BreakRequested();
+        return editor.text();
+      case LineEditor::Outcome::Taken:
+      case LineEditor::Outcome::Refused:
+        screen.Show(editor.text(), editor.position());
+        if (outcome == LineEditor::Outcome::Refused) console.Bell();
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string PromptLine(Console& console, std::string_view prompt, bool withMark) {
+  for (;;) {
+    for (unsigned char ch : prompt) console.WriteChar(ch);
+    if (withMark) {
+      console.WriteChar('?');
+      console.WriteChar(' ');
+    }
+    std::string line = ReadLine(console);
+    console.NewRow();
+    if (std::optional<std::string> item = ParseItem(line)) return *item;
+    console.NewRow();
+    console.PrintText("Redo from start", Ending::NewLine);
+  }
+}
+
 }  // namespace duv
