@@ -1,0 +1,216 @@
+#include "entry/new_contact_form.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <tuple>
+
+#include "logstore/log_store.h"
+#include "support/test_station.h"
+
+namespace duv {
+namespace {
+
+using testing::RecordBytes;
+using testing::TestStation;
+
+// One line per answer, each ended by Enter.
+void Answer(TestStation& st, std::initializer_list<std::string_view> answers) {
+  for (std::string_view answer : answers) {
+    st.keyboard.Type(answer);
+    st.keyboard.Type("\r");
+  }
+}
+
+std::string Records(int n) {
+  std::string bytes;
+  for (int i = 1; i <= n; ++i) bytes += RecordBytes("OLD" + std::to_string(i), "AA00", "01-01-1990");
+  return bytes;
+}
+
+std::string RowOf(const Grid& grid, int row) {
+  std::string text;
+  for (const Cell& cell : grid[row - 1]) text += static_cast<char>(cell.ch);
+  return text;
+}
+
+TEST(NewContactForm, StoresEveryAnswerUpperCased) {
+  TestStation st;
+  Answer(st, {"k1abc", "fn42", "12-24-1994", "21:05:00", "14.074", "ft8", "y"});
+  NewContactForm(st.ctx);
+  EXPECT_EQ(st.LogBytes(), "K1ABC     FN42 12-24-199421:05:0014.074 FT8 Y");
+  EXPECT_EQ(st.log.recordCount(), 1);
+}
+
+TEST(NewContactForm, CutsEachAnswerToItsField) {
+  TestStation st;
+  Answer(st, {"ab1cdefghijk", "fn42ab", "1994/03/05 x", "9 o'clock pm", "144.1740", "psk31", "yes"});
+  NewContactForm(st.ctx);
+  EXPECT_EQ(st.LogBytes(),
+            RecordBytes("AB1CDEFGHI", "FN42A", "1994/03/05", "9 O'CLOC", "144.174", "PSK3", "Y"));
+}
+
+TEST(NewContactForm, KeepsCodePage437LettersAsTheyAre) {
+  TestStation st;
+  Answer(st, {"f\x82x", "", "", "", "", "r\x82t", ""});
+  NewContactForm(st.ctx);
+  EXPECT_EQ(st.LogBytes(), RecordBytes("F\x82X", "", "03-05-1994", "09:05:07", "", "R\x82T"));
+}
+
+TEST(NewContactForm, EmptyAnswersStoreBlanksOrTodaysDateAndTime) {
+  TestStation st;
+  st.clock.SetCalendar(2024, 11, 9, 7, 3, 2.6);
+  Answer(st, {"w1aw", "", "", "", "", "", ""});
+  NewContactForm(st.ctx);
+  // Blanks for grid (5), MHz (7), mode (4) and mark (1).
+  EXPECT_EQ(st.LogBytes(), "W1AW           11-09-202407:03:03            ");
+}
+
+// Every key takes `step` of the clock's time, so the defaults read when the empty answer comes
+// can differ from the ones offered in the prompt.
+class SlowTypist : public Keyboard {
+ public:
+  SlowTypist(ScriptedKeyboard& keys, ManualClock& clock, std::chrono::seconds step)
+      : keys_(keys), clock_(clock), step_(step) {}
+  std::string NextKey(std::chrono::milliseconds wait) override {
+    std::string key = keys_.NextKey(wait);
+    if (!key.empty()) clock_.Advance(step_);
+    return key;
+  }
+  void DiscardPending() override { keys_.DiscardPending(); }
+
+ private:
+  ScriptedKeyboard& keys_;
+  ManualClock& clock_;
+  std::chrono::seconds step_;
+};
+
+TEST(NewContactForm, DefaultsAreReadWhenTheEmptyAnswerIsGiven) {
+  TestStation st;
+  st.clock.SetCalendar(1994, 3, 5, 23, 59, 35);
+  SlowTypist typist(st.keyboard, st.clock, std::chrono::seconds(4));
+  Console console{Devices{st.display, typist, st.clock, st.speaker}};
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  Context ctx{console, st.log, st.printer};
+  // Six keys (24 s) pass before the date prompt, midnight during its answer.
+  Answer(st, {"w1aw", "", "", ""});
+  EXPECT_THROW(NewContactForm(ctx), ScriptExhausted);
+  EXPECT_EQ(console.RowText(8).substr(18, 37), "Enter Date (ENTER FOR 03-05-1994)? 03") << console.Dump();
+  EXPECT_EQ(console.RowText(8).substr(53, 10), "03-06-1994");
+  EXPECT_EQ(console.RowText(13).substr(18, 33), "Enter Time (ENTER FOR 00:00:03)? ");
+  EXPECT_EQ(console.RowText(13).substr(51, 8), "00:00:07");
+}
+
+TEST(NewContactForm, DrawsItsPanelsPromptsAndAnswersInPlace) {
+  TestStation st;
+  st.console.SetColor(7, 1);
+  st.console.ClearScreen();
+  Answer(st, {"k1abc", "fn42", "", "", "14.074", "ft8"});
+  EXPECT_THROW(NewContactForm(st.ctx), ScriptExhausted);  // waiting for the confirmation mark
+  const std::tuple<int, int, std::string> texts[] = {
+      {3, 7, "Enter Call Sign ? k1abc "},
+      {3, 44, "Enter Grid Square ? fn42 "},
+      {8, 19, "Enter Date (ENTER FOR 03-05-1994)? 03-05-1994 "},
+      {13, 19, "Enter Time (ENTER FOR 09:05:07)? 09:05:07 "},
+      {18, 17, "Enter Mhz ? 14.074 "},
+      {18, 47, "Enter Mode ? ft8 "},
+      {23, 35, "CONFIRMED? "},
+  };
+  for (const auto& [row, column, text] : texts)
+    EXPECT_EQ(st.TextAt(row, column, static_cast<int>(text.size())), text) << st.Screen();
+
+  const Cell frame_corner{201, 7, false, 4};
+  const std::tuple<int, int> corners[] = {{2, 5}, {2, 42}, {7, 17}, {12, 17}, {17, 15}, {17, 45}, {22, 33}};
+  for (const auto& [row, column] : corners) EXPECT_EQ(st.console.CellAt(row, column), frame_corner) << row;
+  EXPECT_EQ(st.console.CellAt(3, 25), (Cell{'k', 7, false, 4}));   // answers in the panel's colours
+  EXPECT_EQ(st.console.CellAt(25, 40), (Cell{219, 0, false, 4}));  // the last panel's shadow, on row 25
+
+  const CursorState& cursor = st.display.last_cursor;
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.row, 23);
+  EXPECT_EQ(cursor.column, 46);
+}
+
+TEST(NewContactForm, AsksForTheCallsignAgainUntilOneIsTyped) {
+  TestStation st;
+  st.console.SetColor(7, 1);
+  st.console.ClearScreen();
+  Answer(st, {"", "   "});
+  EXPECT_THROW(NewContactForm(st.ctx), ScriptExhausted);
+  EXPECT_EQ(st.TextAt(3, 7, 18), "Enter Call Sign ? ") << st.Screen();
+  EXPECT_EQ(st.display.last_cursor.row, 3);
+  EXPECT_EQ(st.display.last_cursor.column, 25);
+  EXPECT_EQ(st.console.CellAt(2, 42), (Cell{' ', 7, false, 1}));  // the grid panel is not drawn yet
+
+  TestStation next;
+  Answer(next, {"", "   ", "k1abc", "fn42", "", "", "", "", ""});
+  NewContactForm(next.ctx);
+  EXPECT_EQ(next.LogBytes(), RecordBytes("K1ABC", "FN42", "03-05-1994", "09:05:07"));
+  EXPECT_EQ(next.display.bells, 0);
+  EXPECT_TRUE(next.speaker.tones.empty());
+}
+
+TEST(NewContactForm, AppendsAfterTheWholeRecordsAndShowsTheNumber) {
+  struct Case {
+    std::string log;
+    long long number;
+    std::size_t kept;  // bytes of the old file that stay
+  };
+  const Case cases[] = {
+      {"", 1, 0},
+      {Records(1), 2, 45},
+      {Records(7), 8, 315},
+      {Records(2) + "0123456789", 3, 90},  // the partial record is written over
+  };
+  for (const Case& c : cases) {
+    TestStation st(c.log);
+    Answer(st, {"k1abc", "", "", "", "", "", ""});
+    NewContactForm(st.ctx);
+    std::string bytes = st.LogBytes();
+    ASSERT_EQ(bytes.size(), c.number * 45) << c.number;
+    EXPECT_EQ(bytes.substr(0, c.kept), c.log.substr(0, c.kept));
+    EXPECT_EQ(bytes.substr(c.kept), RecordBytes("K1ABC", "", "03-05-1994", "09:05:07"));
+    EXPECT_EQ(st.log.recordCount(), c.number);
+
+    // The notice is the last frame shown, during the one-second pause; then the screen is cleared.
+    std::string notice = "Saving Data....(RECORD # " + std::to_string(c.number) + " )";
+    EXPECT_EQ(RowOf(st.display.last_grid, 1), notice + std::string(80 - notice.size(), ' '));
+    EXPECT_EQ(st.display.last_grid[0][0], (Cell{'S', 7, false, 1}));
+    ASSERT_FALSE(st.clock.sleeps.empty());
+    EXPECT_EQ(st.clock.sleeps.back(), std::chrono::seconds(1));
+    EXPECT_EQ(st.Row(1), std::string(80, ' '));
+    EXPECT_EQ(st.console.CellAt(25, 80), (Cell{' ', 7, false, 1}));
+  }
+}
+
+TEST(NewContactForm, OverwritesEveryFieldOfTheRecordReadBefore) {
+  TestStation st(RecordBytes("OLDCALL", "AB12", "01-01-1990", "01:02:03", "7.0", "CW", "Y"));
+  st.log.ReadContact(1);
+  Answer(st, {"k1abc", "", "", "", "", "", ""});
+  NewContactForm(st.ctx);
+  EXPECT_EQ(st.LogBytes().substr(45), RecordBytes("K1ABC", "", "03-05-1994", "09:05:07"));
+}
+
+TEST(NewContactForm, CtrlCWritesNothing) {
+  TestStation st(Records(2));
+  st.keyboard.Type("k1abc\rfn4\x03");
+  EXPECT_THROW(NewContactForm(st.ctx), BreakRequested);
+  EXPECT_EQ(st.LogBytes(), Records(2));
+  EXPECT_EQ(st.log.recordCount(), 2);
+}
+
+TEST(NewContactForm, ARefusedAnswerIsAskedAgainBelow) {
+  TestStation st;
+  st.console.SetColor(7, 1);
+  st.console.ClearScreen();
+  Answer(st, {"k1abc, w1aw", "k1abc"});
+  EXPECT_THROW(NewContactForm(st.ctx), ScriptExhausted);
+  EXPECT_EQ(st.TextAt(5, 1, 15), "Redo from start") << st.Screen();
+  EXPECT_EQ(st.TextAt(6, 1, 8), "? k1abc ");
+  EXPECT_EQ(st.TextAt(3, 44, 20), "Enter Grid Square ? ");
+}
+
+}  // namespace
+}  // namespace duv
