@@ -1,2 +1,105 @@
-// Placeholder: the terminal adapter wires the real machine in here.
-int main() { return 0; }
+// The program: the real machine wired to the console, the log opened, the main loop run, and every
+// way out (the closing notice, a fatal error, Ctrl+C, a termination signal) ending with the
+// terminal's modes restored.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "logstore/log_store.h"
+#include "platform/printer_factory.h"
+#include "platform/real_clock.h"
+#include "platform/screen_text.h"
+#include "platform/speaker_factory.h"
+#include "platform/terminal.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_keyboard.h"
+#include "platform/termination.h"
+#include "screen/console.h"
+#include "screen/fatal_report.h"
+#include "screen/printer_stream.h"
+#include "shell/main_menu.h"
+
+namespace duv {
+namespace {
+
+bool KeyboardAndScreenAreTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+// Closing a file on the way out must not hide the failure that is being reported.
+void CloseFiles(LogStore& log, PrinterStream& printer) {
+  log.CloseLog();
+  try {
+    printer.Close();
+  } catch (const FatalError&) {
+  }
+}
+
+// The ending after a fatal error or Ctrl+C: files closed, then one key when a person is there.
+int EndAfterFailure(Console& console, LogStore& log, PrinterStream& printer) {
+  CloseFiles(log, printer);
+  if (KeyboardAndScreenAreTerminal()) AwaitReturnToSystem(console);
+  console.Present();
+  // The described ending reports success here; a failure ends with status 1.
+  return 1;
+}
+
+int RunStation(Terminal& terminal) {
+  TerminalDisplay display(terminal);
+  TerminalKeyboard keyboard(terminal, display);
+  RealClock clock;
+  std::unique_ptr<Speaker> speaker = MakeSpeaker(display);
+  std::unique_ptr<PrinterDevice> printer_device = MakePrinterDevice();
+  Console console({display, keyboard, clock, *speaker});
+  LogStore log;
+  PrinterStream printer(*printer_device);
+  Context ctx{console, log, printer};
+
+  int status = 0;
+  try {
+    try {
+      log.OpenLog("record.dat");
+      status = RunLogbook(ctx);
+      console.Present();
+    } catch (const FatalError& error) {
+      WriteFatalReport(console, error);
+      status = EndAfterFailure(console, log, printer);
+    } catch (const BreakRequested&) {
+      WriteBreak(console);
+      status = EndAfterFailure(console, log, printer);
+    }
+  } catch (const TerminationRequested& request) {
+    CloseFiles(log, printer);
+    terminal.Restore();
+    RaiseWithDefaultAction(request.signal());
+  }
+  // The last screen stays in the terminal above the shell's prompt: curses' own screen goes with
+  // it, so the grid is written out once more as plain text.
+  terminal.Restore();
+  std::string text = ScreenText(console.grid(), terminal.utf8());
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace
+}  // namespace duv
+
+int main() {
+  std::setlocale(LC_ALL, "");
+  duv::InstallTerminationHandlers();
+  std::string why;
+  std::unique_ptr<duv::Terminal> terminal = duv::Terminal::Open(why);
+  if (!terminal) {
+    std::fprintf(stderr, "duvlog: %s.\n", why.c_str());
+    return 1;
+  }
+  try {
+    return duv::RunStation(*terminal);
+  } catch (const std::exception& error) {
+    terminal->Restore();
+    std::fprintf(stderr, "duvlog: %s\n", error.what());
+    return 1;
+  }
+}

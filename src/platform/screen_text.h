@@ -1,0 +1,13 @@
+// The grid as plain text for a terminal that curses has let go of: 25 lines of UTF-8 (or ASCII
+// look-alikes) with SGR colours, so the last screen stays readable above the shell's prompt.
+#pragma once
+
+#include <string>
+
+#include "platform/devices.h"
+
+namespace duv {
+
+std::string ScreenText(const Grid& grid, bool utf8);
+
+}  // namespace duv

@@ -1,0 +1,111 @@
+#include "platform/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace duv {
+namespace {
+
+Terminal* g_active = nullptr;
+
+void RestoreActive() {
+  if (g_active != nullptr) g_active->Restore();
+}
+
+// The key code curses gave the terminal description's capability, or 0.
+int KeyCodeOf(const char* capability) {
+  char* sequence = tigetstr(capability);
+  if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return 0;
+  int code = key_defined(sequence);
+  return code > 0 ? code : 0;
+}
+
+}  // namespace
+
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
+  if (!isatty(STDOUT_FILENO)) {
+    why = "the screen must be a terminal, and standard output is not one";
+    return nullptr;
+  }
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    why = "TERM is not set, so the terminal's type is unknown";
+    return nullptr;
+  }
+  std::unique_ptr<Terminal> term(new Terminal);
+  term->screen_ = newterm(nullptr, stdout, stdin);
+  if (term->screen_ == nullptr) {
+    why = std::string("the terminal type '") + type + "' is unknown here (TERM)";
+    return nullptr;
+  }
+  term->active_ = true;
+  g_active = term.get();
+  static bool handlers_installed = false;
+  if (!handlers_installed) {
+    handlers_installed = true;
+    std::atexit(RestoreActive);
+    std::set_terminate([] {
+      RestoreActive();
+      std::abort();
+    });
+  }
+
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  set_escdelay(25);
+  curs_set(0);
+  leaveok(stdscr, TRUE);
+
+  term->utf8_ = LocaleIsUtf8();
+  bool colours = has_colors();
+  if (colours) start_color();
+  term->colours_ = PlanColours(colours, colours ? COLORS : 0, colours ? COLOR_PAIRS : 0);
+  for (int pair = 1; pair < PairCount(term->colours_); ++pair) {
+    CellLook look = PairColours(pair, term->colours_);
+    init_pair(static_cast<short>(pair), look.foreground, look.background);
+  }
+
+  term->key_codes_.ctrl_left = KeyCodeOf("kLFT5");
+  term->key_codes_.ctrl_right = KeyCodeOf("kRIT5");
+  term->key_codes_.ctrl_home = KeyCodeOf("kHOM5");
+  term->key_codes_.ctrl_end = KeyCodeOf("kEND5");
+  term->key_codes_.ctrl_up = KeyCodeOf("kUP5");
+  term->key_codes_.ctrl_down = KeyCodeOf("kDN5");
+
+  erase();
+  refresh();
+  return term;
+}
+
+Terminal::~Terminal() {
+  Restore();
+  if (screen_ != nullptr) delscreen(screen_);
+  if (g_active == this) g_active = nullptr;
+}
+
+void Terminal::Restore() {
+  if (!active_) return;
+  active_ = false;
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+}
+
+}  // namespace duv

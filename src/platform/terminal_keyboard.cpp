@@ -1,0 +1,68 @@
+#include "platform/terminal_keyboard.h"
+
+#include <curses.h>
+
+#include <algorithm>
+
+#include "platform/termination.h"
+
+namespace duv {
+namespace {
+
+// How long the rest of an escape sequence may take once its start has arrived.
+constexpr int kSequenceGapMs = 5;
+// The longest single read, so that a termination signal is noticed promptly.
+constexpr int kSliceMs = 10;
+
+}  // namespace
+
+bool TerminalKeyboard::ReadOnce(int timeout_ms) {
+  timeout(timeout_ms);
+  wint_t ch = 0;
+  int rc = get_wch(&ch);
+  if (rc == ERR) return false;
+  InputEvent event{rc == KEY_CODE_YES, static_cast<int>(ch)};
+  if (event.key_code && event.value == KEY_RESIZE) {
+    display_.Resized();
+    return true;
+  }
+  for (DecodedKey& key : decoder_.Feed(event)) {
+    if (key.refused) display_.Bell();
+    else if (!key.key.empty()) keys_.push_back(std::move(key.key));
+  }
+  return true;
+}
+
+std::string TerminalKeyboard::NextKey(std::chrono::milliseconds wait) {
+  ThrowIfTerminationRequested();
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  while (keys_.empty() && terminal_.active()) {
+    if (decoder_.pending()) {
+      if (!ReadOnce(kSequenceGapMs)) {
+        for (DecodedKey& key : decoder_.Flush())
+          if (!key.key.empty()) keys_.push_back(std::move(key.key));
+      }
+    } else {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      int slice = static_cast<int>(std::clamp<long long>(left.count(), 0, kSliceMs));
+      bool got = ReadOnce(slice);
+      ThrowIfTerminationRequested();
+      if (!got && slice == 0) break;
+      if (!got && std::chrono::steady_clock::now() >= deadline) break;
+    }
+  }
+  ThrowIfTerminationRequested();
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void TerminalKeyboard::DiscardPending() {
+  keys_.clear();
+  decoder_.Reset();
+  if (!terminal_.active()) return;
+  flushinp();
+}
+
+}  // namespace duv
