@@ -1,4 +1,90 @@
 #include "search/find_by_callsign.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "logstore/log_store.h"
+#include "screen/console.h"
+#include "screen/prompt_line.h"
+
 namespace duv {
-void FindByCallsign(Context&) {}
+namespace {
+
+std::string AskForKey(Console& con) {
+  con.SetColor(7, 1);
+  con.ClearScreen();
+  con.DrawPanel(3, 17, 5, 58, 4, 7);
+  con.Locate(4, 20);
+  return UpperCase(PromptLine(con, "ENTER CALLSIGN TO BE FOUND", true));
+}
+
+// The key is looked for from each of the ten positions of the field, its trailing blanks included; a
+// piece cut short by the field's end never equals it. A record's card is shown once, at the first
+// position that holds the key, and the empty key is held at the first position like any other.
+bool CallsignHoldsKey(std::string_view callsign_field, std::string_view key) {
+  return callsign_field.find(key) != std::string_view::npos;
+}
+
+}  // namespace
+
+void FindByCallsign(Context& ctx) {
+  do {
+    const std::string key = AskForKey(ctx.console);
+    const long long last = ctx.log.recordCount();
+    for (long long n = 1; n <= last; ++n) {
+      ctx.log.ReadContact(n);
+      if (CallsignHoldsKey(FieldText(ctx.log.currentRecord.callsign), key)) ShowFoundContact(ctx, n);
+    }
+  } while (EndOfCallsignSearch(ctx));
+}
+
+void ShowFoundContact(Context& ctx, long long n) {
+  Console& con = ctx.console;
+  const ContactRecord& record = ctx.log.currentRecord;
+  con.Tone(700, 1);
+  con.Tone(1200, 1);
+  con.DrawPanel(9, 26, 17, 51, 4, 7);
+  con.Locate(9, 27);
+  con.PrintNumber(n);
+  const std::pair<const char*, std::string> lines[] = {
+      {"CALLSIGN: ", FieldText(record.callsign)},  {"GRID: ", FieldText(record.grid)},
+      {"DATE: ", FieldText(record.date)},          {"TIME: ", FieldText(record.time)},
+      {"FREQUENCY: ", FieldText(record.mhz)},      {"MODE: ", FieldText(record.mode)},
+      {"CONFIRMED: ", FieldText(record.confirmed)}};
+  int row = 10;
+  for (const auto& [label, field] : lines) {
+    con.Locate(row++, 28);
+    con.PrintText(label, Ending::None);
+    con.PrintText(field);
+  }
+  con.Pause(1);
+  con.DrawPanel(20, 22, 22, 56, 4, 7);
+  con.CenterText(21, "Press any key to continue...");
+  con.WaitKey();
+}
+
+bool EndOfCallsignSearch(Context& ctx) {
+  Console& con = ctx.console;
+  con.SetColor(7, 1);
+  con.ClearScreen();
+  con.DrawPanel(11, 26, 16, 51, 4, 7);
+  con.Locate(12, 29);
+  con.PrintText("End of Search....");
+  for (;;) {
+    con.Pause(1);
+    con.Locate(14, 29);
+    const std::string answer = UpperCase(PromptLine(con, "Find More (Y/N)?", false));
+    if (answer == "Y") return true;
+    if (answer == "N") {
+      con.Pause(1);
+      return false;
+    }
+    con.Locate(15, 30);
+    con.PrintText("( pick Y or N )");
+    con.Tone(1000, 2);
+    con.Tone(400, 2);
+  }
+}
+
 }  // namespace duv

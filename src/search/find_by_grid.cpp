@@ -1,4 +1,79 @@
 #include "search/find_by_grid.h"
+
+#include <string>
+#include <string_view>
+
+#include "logstore/log_store.h"
+#include "screen/console.h"
+#include "screen/prompt_line.h"
+
 namespace duv {
-void FindByGrid(Context&) {}
+namespace {
+
+std::string AskForGrid(Console& con) {
+  con.SetColor(7, 1);
+  con.ClearScreen();
+  con.DrawPanel(3, 10, 5, 51, 4, 7);
+  con.Locate(4, 12);
+  return UpperCase(PromptLine(con, "ENTER GRID SQUARE WORKED", true));
+}
+
+// Only the start of the field counts, its trailing blanks included; a key longer than the field's five
+// characters never matches.
+bool GridBeginsWithKey(std::string_view grid_field, std::string_view key) {
+  return grid_field.substr(0, key.size()) == key;
+}
+
+// Every record writes its line over the same place, so afterwards row 13 tells that some record
+// matched and row 12 that some record did not.
+void ScanGrids(Context& ctx, const std::string& key) {
+  Console& con = ctx.console;
+  const long long last = ctx.log.recordCount();
+  for (long long n = 1; n <= last; ++n) {
+    ctx.log.ReadContact(n);
+    if (GridBeginsWithKey(FieldText(ctx.log.currentRecord.grid), key)) {
+      con.Locate(13, 24);
+      con.PrintText(" Found -- ", Ending::None);
+      con.PrintText(key);
+    } else {
+      con.Locate(12, 24);
+      con.PrintText("End of search");
+    }
+  }
+}
+
+// True when the operator asks for another grid.
+bool AskFindMore(Console& con) {
+  con.DrawPanel(15, 33, 21, 59, 7, 4);
+  con.Locate(16, 35);
+  con.PrintText("Would You like to");
+  con.Pause(2);
+  for (;;) {
+    con.Locate(18, 35);
+    const std::string answer = UpperCase(PromptLine(con, "Find more Grids (Y/N)?", false));
+    if (answer == "Y") return true;
+    if (answer == "N") {
+      con.Pause(2);
+      return false;
+    }
+    con.Tone(800, 1);
+    con.Tone(400, 2);
+    con.Locate(20, 35);
+    con.PrintText("Please pick ( Y OR N )");
+  }
+}
+
+}  // namespace
+
+void FindByGrid(Context& ctx) {
+  Console& con = ctx.console;
+  do {
+    const std::string key = AskForGrid(con);
+    con.DrawPanel(11, 22, 15, 39, 4, 7);
+    con.Tone(600, 1);
+    con.Tone(1000, 1);
+    ScanGrids(ctx, key);
+  } while (AskFindMore(con));
+}
+
 }  // namespace duv
