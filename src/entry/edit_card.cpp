@@ -1,0 +1,39 @@
+#include <string>
+
+#include "entry/contact_items.h"
+#include "entry/edit_by_callsign.h"
+#include "logstore/log_store.h"
+#include "screen/console.h"
+
+namespace duv {
+
+CardOutcome ShowEditCard(Context& ctx, long long i) {
+  Console& con = ctx.console;
+  con.Tone(700, 1);
+  con.Tone(1200, 1);
+  con.DrawPanel(7, 27, 15, 52, 4, 7);
+  con.Locate(7, 28);
+  con.PrintNumber(i);
+  int row = 8;
+  for (const ContactItem& item : kContactItems) {
+    con.Locate(row++, 29);
+    con.PrintText(item.label, Ending::None);
+    std::span<char> field = item.field(ctx.log.currentRecord);
+    con.PrintText(std::string_view(field.data(), field.size()));
+  }
+  con.DrawPanel(20, 27, 22, 52, 4, 7);
+  con.CenterText(21, "'E'dit  'N'ext  e'X'it");
+
+  // Every key but these three, extended keys included, moves on like "N".
+  const std::string key = UpperCase(con.WaitKey());
+  if (key == "E") {
+    EditItems(ctx, i);
+  } else if (key == "X") {
+    con.ClearScreen();  // in the card's red: the main menu repaints at once
+    con.SetColor(7, 1);
+    return CardOutcome::LeaveToMenu;
+  }
+  return CardOutcome::NextMatch;
+}
+
+}  // namespace duv
