@@ -13,11 +13,12 @@ int AnsiColour(int pc_colour);
 struct ColourPlan {
   bool colour = false;   // the terminal has colours and enough pairs for every combination
   bool sixteen = false;  // bright foregrounds as colours 8 to 15 rather than bold
+  bool spare_pair = false;  // more pairs than combinations: pair 0 is not needed
 };
 ColourPlan PlanColours(bool has_colours, int colors, int pairs);
 
 struct CellLook {
-  short pair = 0;      // colour pair number; pair 0 is the terminal's white on black
+  short pair = 0;      // colour pair number; pair 0 holds the terminal's default colours
   short foreground = 7;  // curses colour of the pair
   short background = 0;
   bool bold = false;
@@ -25,7 +26,7 @@ struct CellLook {
 };
 CellLook LookOf(const Cell& cell, const ColourPlan& plan);
 
-// Every pair the plan uses, with its colours, for start-up (pair 0 excluded: it is fixed).
+// The number of pairs the plan uses (pair 0 included), and each pair's colours for start-up.
 int PairCount(const ColourPlan& plan);
 CellLook PairColours(int pair, const ColourPlan& plan);
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -129,9 +130,14 @@ TmuxSession::TmuxSession(std::vector<std::string> argv, std::filesystem::path cw
   socket_ = state_.path() / "sock";
   status_file_ = state_.path() / "status";
   pid_file_ = state_.path() / "pid";
+  bells_file_ = state_.path() / "bells";
   auto conf = state_.path() / "tmux.conf";
   WriteFileBytes(conf,
                  "set -g status off\n"
+                 "set -g monitor-bell on\n"
+                 "set -g bell-action any\n"
+                 // The state directory's path holds no quotes or blanks.
+                 "set-hook -g alert-bell \"run-shell \\\"echo >> " + bells_file_.string() + "\\\"\"\n"
                  "set -g default-shell /bin/sh\n"
                  "set -g default-terminal xterm-256color\n"
                  "set -g default-size " + std::to_string(columns) + "x" + std::to_string(rows) + "\n"
@@ -271,6 +277,93 @@ bool TmuxSession::Kill(int signal) {
 
 void TmuxSession::PipeOutputTo(const std::filesystem::path& file) {
   Tmux({"pipe-pane", "-t", "duv", "cat > " + ShellQuote(file.string())});
+}
+
+int TmuxSession::Bells() const {
+  std::string text = ReadFileBytes(bells_file_);
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool TmuxSession::WaitForBells(int count, std::chrono::milliseconds timeout) {
+  auto deadline = Steady::now() + timeout;
+  for (;;) {
+    if (Bells() >= count) return true;
+    if (Steady::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::string TmuxSession::Format(std::string_view format) {
+  std::string out = Tmux({"display-message", "-p", "-t", "duv", std::string(format)});
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux({"resize-window", "-t", "duv", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+std::vector<std::vector<CellStyle>> TmuxSession::Styles() { return ParseStyles(Capture(true), columns_, rows_); }
+
+std::vector<std::vector<CellStyle>> ParseStyles(std::string_view captured, int columns, int rows) {
+  std::vector<std::vector<CellStyle>> out;
+  CellStyle style;
+  std::vector<CellStyle> row;
+  auto end_row = [&] {
+    row.resize(static_cast<std::size_t>(columns), CellStyle{});
+    out.push_back(std::move(row));
+    row.clear();
+  };
+  std::size_t i = 0;
+  while (i < captured.size() && static_cast<int>(out.size()) < rows) {
+    unsigned char c = static_cast<unsigned char>(captured[i]);
+    if (c == '\n') {
+      end_row();
+      ++i;
+      continue;
+    }
+    if (c == 0x1b && i + 1 < captured.size() && captured[i + 1] == '[') {
+      std::size_t end = captured.find_first_not_of("0123456789;:", i + 2);
+      if (end == std::string_view::npos) break;
+      std::vector<int> params;
+      std::string_view body = captured.substr(i + 2, end - i - 2);
+      std::size_t start = 0;
+      for (;;) {
+        std::size_t semi = body.find_first_of(";:", start);
+        std::string_view p = body.substr(start, semi == std::string_view::npos ? semi : semi - start);
+        params.push_back(p.empty() ? 0 : std::atoi(std::string(p).c_str()));
+        if (semi == std::string_view::npos) break;
+        start = semi + 1;
+      }
+      if (captured[end] == 'm') {
+        for (std::size_t k = 0; k < params.size(); ++k) {
+          int p = params[k];
+          if (p == 0) style = CellStyle{};
+          else if (p == 1) style.bold = true;
+          else if (p == 5) style.blink = true;
+          else if (p == 22) style.bold = false;
+          else if (p == 25) style.blink = false;
+          else if (p >= 30 && p <= 37) style.foreground = p - 30;
+          else if (p == 39) style.foreground = -1;
+          else if (p >= 40 && p <= 47) style.background = p - 40;
+          else if (p == 49) style.background = -1;
+          else if (p >= 90 && p <= 97) style.foreground = p - 90 + 8;
+          else if (p >= 100 && p <= 107) style.background = p - 100 + 8;
+          else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+            (p == 38 ? style.foreground : style.background) = params[k + 2];
+            k += 2;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    row.push_back(style);
+    i += length;
+  }
+  while (static_cast<int>(out.size()) < rows) end_row();
+  return out;
 }
 
 std::string ReadFileBytes(const std::filesystem::path& file) {

@@ -11,7 +11,8 @@
 //   std::string last = tm.Screen();                           // the pane stays readable after exit
 //
 // Screen() is the 25 rows as UTF-8 text, each padded with blanks to 80 cells and ended by '\n';
-// ScreenWithColours() is the same captured with the SGR escapes (capture-pane -e).
+// ScreenWithColours() is the same captured with the SGR escapes (capture-pane -e), and Styles()
+// the colours of every cell read from it. Bells() counts the bells the program rang.
 #pragma once
 
 #include <chrono>
@@ -43,6 +44,15 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A cell's colours as the terminal shows them: -1 for the terminal's default, 0 to 7 the ANSI
+// colours (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white), 8 to 15 bright.
+struct CellStyle {
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool blink = false;
+};
+
 class TmuxSession {
  public:
   // Starts argv[0] with its arguments in `cwd`, with a UTF-8 locale and TERM=xterm-256color unless
@@ -62,6 +72,7 @@ class TmuxSession {
   // The cells from (row, column) on, `length` of them, as UTF-8; row and column count from 1.
   std::string TextAt(int row, int column, int length);
   std::string CharAt(int row, int column) { return TextAt(row, column, 1); }
+  std::vector<std::vector<CellStyle>> Styles();  // [row - 1][column - 1]
 
   // Poll the screen every 20 ms until the text shows or the predicate holds; false on timeout.
   bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = kDefaultWait);
@@ -79,6 +90,13 @@ class TmuxSession {
   // Copies everything the program writes to the terminal from now on into `file` (pipe-pane).
   void PipeOutputTo(const std::filesystem::path& file);
 
+  // Bells rung so far; bells very close together may count once.
+  int Bells() const;
+  bool WaitForBells(int count, std::chrono::milliseconds timeout = kDefaultWait);
+  // A tmux format about the pane, e.g. "#{cursor_flag}" or "#{alternate_on}".
+  std::string Format(std::string_view format);
+  void Resize(int columns, int rows);
+
   const std::filesystem::path& state_dir() const { return state_.path(); }
 
  private:
@@ -89,6 +107,7 @@ class TmuxSession {
   std::filesystem::path socket_;
   std::filesystem::path status_file_;
   std::filesystem::path pid_file_;
+  std::filesystem::path bells_file_;
   int columns_;
   int rows_;
 };
@@ -99,5 +118,8 @@ void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
 
 // The code points of a UTF-8 text, each kept as its own UTF-8 piece.
 std::vector<std::string> SplitUtf8(std::string_view text);
+
+// The rows of a capture-pane -e text as cells with their colours.
+std::vector<std::vector<CellStyle>> ParseStyles(std::string_view captured, int columns, int rows);
 
 }  // namespace duv::e2e

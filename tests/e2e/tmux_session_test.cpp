@@ -59,9 +59,29 @@ TEST(TmuxSession, WaitGivesUpAtItsBound) {
 
 TEST(TmuxSession, CapturesColours) {
   TempDir dir;
-  TmuxSession tm({"sh", "-c", "printf '\\033[31mred\\033[0m'; sleep 5"}, dir.path());
+  TmuxSession tm({"sh", "-c", "printf 'a\\033[31;44mred\\033[0m\\n\\033[1;95mB\\033[0m'; sleep 5"}, dir.path());
   ASSERT_TRUE(tm.WaitForText("red"));
-  EXPECT_NE(tm.ScreenWithColours().find("\033[31mred"), std::string::npos);
+  EXPECT_NE(tm.ScreenWithColours().find("\033[31"), std::string::npos);
+  auto styles = tm.Styles();
+  ASSERT_EQ(styles.size(), 25u);
+  EXPECT_EQ(styles[0][0].foreground, -1);
+  EXPECT_EQ(styles[0][1].foreground, 1);
+  EXPECT_EQ(styles[0][1].background, 4);
+  EXPECT_EQ(styles[0][3].background, 4);
+  EXPECT_EQ(styles[0][4].background, -1);
+  EXPECT_EQ(styles[1][0].foreground, 13);
+}
+
+TEST(TmuxSession, CountsBellsAndReadsPaneFormats) {
+  TempDir dir;
+  TmuxSession tm({"sh", "-c", "read a; printf '\\a'; sleep 5"}, dir.path());
+  ASSERT_TRUE(tm.ProgramPid());
+  EXPECT_EQ(tm.Bells(), 0);
+  tm.SendKey("Enter");
+  EXPECT_TRUE(tm.WaitForBells(1));
+  EXPECT_EQ(tm.Format("#{pane_width}x#{pane_height}"), "80x25");
+  tm.Resize(60, 20);
+  EXPECT_EQ(tm.Format("#{pane_width}x#{pane_height}"), "60x20");
 }
 
 }  // namespace

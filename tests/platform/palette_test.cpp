@@ -60,7 +60,8 @@ TEST(Palette, BrightForegroundsAreColoursOrBold) {
 }
 
 TEST(Palette, EveryCombinationHasItsOwnPairWithinTheTerminalsPairs) {
-  for (ColourPlan plan : {PlanColours(true, 256, 65536), PlanColours(true, 8, 64)}) {
+  for (ColourPlan plan : {PlanColours(true, 256, 65536), PlanColours(true, 16, 128), PlanColours(true, 8, 64),
+                          PlanColours(true, 8, 256)}) {
     std::set<int> pairs;
     int foregrounds = plan.sixteen ? 16 : 8;
     for (int fg = 0; fg < foregrounds; ++fg)
@@ -75,9 +76,15 @@ TEST(Palette, EveryCombinationHasItsOwnPairWithinTheTerminalsPairs) {
           EXPECT_EQ(set_up.background, look.background) << fg << " on " << bg;
         }
       }
-    // White on black is the terminal's own pair 0, so 64 pairs are enough for eight colours.
-    EXPECT_EQ(LookOf(Colours(7, 0), plan).pair, 0);
-    EXPECT_EQ(PairCount(plan), foregrounds * 8);
+    if (plan.spare_pair) {
+      // Pair 0, the terminal's default colours, is left alone.
+      EXPECT_EQ(pairs.count(0), 0u);
+      EXPECT_EQ(PairCount(plan), foregrounds * 8 + 1);
+    } else {
+      // Just enough pairs: white on black is the terminal's default pair 0.
+      EXPECT_EQ(LookOf(Colours(7, 0), plan).pair, 0);
+      EXPECT_EQ(PairCount(plan), foregrounds * 8);
+    }
   }
 }
 
