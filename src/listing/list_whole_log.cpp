@@ -1,4 +1,128 @@
 #include "listing/list_whole_log.h"
+
+#include <array>
+#include <string>
+
+#include "logstore/log_store.h"
+#include "screen/console.h"
+#include "screen/printer_stream.h"
+#include "screen/prompt_line.h"
+
 namespace duv {
-void ListWholeLog(Context&) {}
+namespace {
+
+constexpr int kFirstContactRow = 3;
+constexpr int kQuestionRow = 24;  // the line counter after the 21st contact of a page
+constexpr double kListingPrinterWidth = 85;
+
+// The fields of a contact line in their order of output: where the screen shows each one and
+// whether it goes on paper. Each is put out at its full width, filling blanks included.
+struct FieldOut {
+  std::string text;
+  int screen_column;
+  bool printed;
+};
+
+std::array<FieldOut, 7> FieldsOf(const ContactRecord& record) {
+  return {{{FieldText(record.callsign), 3, true},
+           {FieldText(record.grid), 20, true},
+           {FieldText(record.confirmed), 70, true},
+           {FieldText(record.date), 27, true},
+           {FieldText(record.time), 40, false},
+           {FieldText(record.mhz), 53, true},
+           {FieldText(record.mode), 63, true}}};
+}
+
+// S or P, either case; every other key passes without a sign. True for the screen.
+bool AskForOutput(Console& con) {
+  con.ClearScreen();
+  con.DrawPanel(3, 19, 7, 58, 4, 7);
+  con.CenterText(5, "OUTPUT to SCREEN or PRINTER  (S/P) ");
+  con.DrawPanel(11, 13, 13, 66, 4, 7);
+  con.CenterText(12, "( please make sure printer is online if printing )");
+  for (;;) {
+    std::string key = UpperCase(con.WaitKey());
+    if (key == "S") return true;
+    if (key == "P") return false;
+  }
+}
+
+void StartPage(Context& ctx, bool to_screen) {
+  Console& con = ctx.console;
+  con.ClearScreen();
+  con.SetColor(4, 7);
+  if (to_screen) {
+    con.PrintText("  CALL SIGN        GRID     DATE        TIME        MHZ       MODE  CFM");
+    con.PrintText(std::string(75, '='));
+  } else {
+    ctx.printer.PrinterText("CALL SIGN     GRID         CFM             DATE         MHZ          MODE");
+    ctx.printer.PrinterText(std::string(78, '='));
+  }
+}
+
+void PutContact(Context& ctx, bool to_screen, int row) {
+  Console& con = ctx.console;
+  for (const FieldOut& field : FieldsOf(ctx.log.currentRecord)) {
+    if (!to_screen) {
+      if (!field.printed) continue;
+      ctx.printer.PrinterText(field.text, Ending::NextZone);
+    }
+    con.Locate(row, field.screen_column);
+    con.PrintText(field.text);
+  }
+}
+
+// True on "Y", false on "N"; anything else is answered with a tone and a reminder.
+bool WantsNextPage(Console& con, bool to_screen) {
+  const char* question = to_screen ? "Show next Page (Y/N)?" : "Print next page (Y/N)?";
+  for (;;) {
+    std::string answer = UpperCase(PromptLine(con, question, false));
+    if (answer == "Y") return true;
+    if (answer == "N") return false;
+    con.Tone(750, 1);
+    con.PrintText(" PRESS Y or N");
+  }
+}
+
+void AwaitContinue(Console& con) {
+  con.PrintText("PRESS 'C' TO CONTINUE");
+  while (UpperCase(con.WaitKey()) != "C") {
+    con.Tone(850, 2);
+    con.Tone(450, 2);
+    con.PrintText("I know its a pain, but please.....");
+    con.PrintText("PRESS 'C' TO CONTINUE");
+  }
+}
+
+// Runs the pages; false when the operator answers "N" at a page question.
+bool ListPages(Context& ctx, bool to_screen) {
+  StartPage(ctx, to_screen);
+  int line = kFirstContactRow;
+  const long long last = ctx.log.recordCount();
+  for (long long i = 1; i <= last; ++i) {
+    ctx.log.ReadContact(i);
+    ctx.printer.SetPrinterWidth(kListingPrinterWidth);
+    PutContact(ctx, to_screen, line);
+    // A record cut short by the end of the file is shown as read and ends the listing.
+    if (ctx.log.LogAtEnd()) break;
+    if (++line == kQuestionRow) {
+      if (!WantsNextPage(ctx.console, to_screen)) return false;
+      StartPage(ctx, to_screen);
+      line = kFirstContactRow;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void ListWholeLog(Context& ctx) {
+  Console& con = ctx.console;
+  const bool outputToScreen = AskForOutput(con);
+  con.SetColor(4, 7);
+  if (ListPages(ctx, outputToScreen)) AwaitContinue(con);
+  // Back to the main menu: what went to the printer is one finished job.
+  ctx.printer.EndJob();
+}
+
 }  // namespace duv

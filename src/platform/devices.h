@@ -79,6 +79,8 @@ class PrinterDevice {
   // Each throws FatalError with the printer's message on failure.
   virtual void Open() = 0;
   virtual void Write(std::string_view bytes) = 0;
+  // The end of one listing: a spooler submits what it was given since the last EndJob as one job.
+  virtual void EndJob() {}
   virtual void Close() = 0;
 };
 

@@ -1,0 +1,135 @@
+// The printer devices without a printer: the port's status bits and the print service's queue
+// reports as tables, the port adapter on stand-in files, the service adapter with no service.
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/lp.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/cups_printer.h"
+#include "platform/lp_printer.h"
+#include "screen/fatal_error.h"
+#include "support/test_station.h"
+
+namespace duv {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+std::string MessageOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const FatalError& e) {
+    return e.message();
+  }
+  return "<no fatal error>";
+}
+
+TEST(ParallelStatus, BitsGiveTheMessages) {
+  // Ready: not busy (inverted busy bit set), selected, no error (active low), paper present.
+  const int ready = LP_PBUSY | LP_PSELECD | LP_PERRORP;
+  struct Case { int status; const char* fault; bool busy; };
+  const Case cases[] = {
+      {ready, "", false},
+      {ready & ~LP_PBUSY, "", true},
+      {ready | LP_POUTPA, "Out of paper", false},
+      {(ready | LP_POUTPA) & ~LP_PERRORP & ~LP_PSELECD, "Out of paper", false},  // paper first
+      {ready & ~LP_PSELECD, "Device timeout", false},
+      {ready & ~LP_PERRORP, "Device fault", false},
+      {ready & ~LP_PERRORP & ~LP_PBUSY, "Device fault", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParallelStatusFault(c.status), c.fault) << std::hex << c.status;
+    EXPECT_EQ(ParallelStatusBusy(c.status), c.busy) << std::hex << c.status;
+  }
+}
+
+TEST(QueueFault, ReportsGiveTheMessages) {
+  struct Case { int state; const char* reasons; bool accepting; const char* fault; };
+  const Case cases[] = {
+      {3, "none", true, ""},
+      {4, "none", true, ""},
+      {4, "connecting-to-device", true, ""},
+      {3, "cups-waiting-for-job-completed,toner-low-warning", true, ""},
+      {3, "media-empty-error", true, "Out of paper"},
+      {3, "media-needed-warning", true, "Out of paper"},
+      {3, "media-empty", true, "Out of paper"},
+      {5, "paused,media-empty-report", true, "Out of paper"},
+      {5, "paused", true, "Device timeout"},
+      {5, "none", true, "Device timeout"},
+      {3, "offline-report", true, "Device timeout"},
+      {3, "timed-out-error", true, "Device timeout"},
+      {3, "media-jam-error", true, "Device fault"},
+      {3, "cover-open", true, "Device fault"},
+      {4, "marker-supply-empty-error,connecting-to-device", true, "Device fault"},
+      {3, "media-low-report", true, ""},
+      {3, "none", false, "Device unavailable"},
+      {5, "paused", false, "Device timeout"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QueueFault({c.state, c.reasons, c.accepting}), c.fault) << c.state << " " << c.reasons;
+}
+
+TEST(LpPrinter, WritesEveryByteUnchanged) {
+  TempDir dir;
+  const auto port = dir / "lp";
+  testing::WriteFileBytes(port, "");
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  {
+    LpPrinter printer(port.string());
+    printer.Open();
+    printer.Write("CALL SIGN\r\n");
+    printer.Write(all);
+    printer.EndJob();
+    printer.Close();
+  }
+  EXPECT_EQ(ReadFileBytes(port), "CALL SIGN\r\n" + all);
+}
+
+TEST(LpPrinter, NoPortIsDeviceUnavailable) {
+  TempDir dir;
+  LpPrinter missing((dir / "lp0").string());
+  EXPECT_EQ(MessageOf([&] { missing.Open(); }), "Device unavailable");
+  EXPECT_EQ(MessageOf([&] { missing.Write("x"); }), "Device unavailable");
+
+  // A port nobody is listening on refuses the open.
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  LpPrinter deaf(fifo.string());
+  EXPECT_EQ(MessageOf([&] { deaf.Open(); }), "Device unavailable");
+}
+
+TEST(LpPrinter, APrinterThatTakesNoBytesTimesOut) {
+  TempDir dir;
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // holds the line, never reads
+  ASSERT_GE(reader, 0);
+  LpPrinter stuck(fifo.string(), std::chrono::milliseconds(300));
+  stuck.Open();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(MessageOf([&] { stuck.Write(std::string(1 << 20, 'x')); }), "Device timeout");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::seconds(3));
+  ::close(reader);
+}
+
+TEST(CupsPrinter, NoPrintServiceIsDeviceUnavailable) {
+  TempDir dir;
+  ::setenv("CUPS_SERVER", (dir / "no-such.sock").c_str(), 1);
+  cupsSetServer(nullptr);  // the library keeps the server it first found; look again
+  CupsPrinter printer;
+  EXPECT_EQ(MessageOf([&] { printer.Open(); }), "Device unavailable");
+  EXPECT_EQ(MessageOf([&] { printer.Write("x"); }), "Device unavailable");
+  printer.Close();  // nothing to submit, nothing thrown
+}
+
+}  // namespace
+}  // namespace duv
