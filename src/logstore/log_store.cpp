@@ -1,41 +1,171 @@
-// Placeholder until the log store lands in full.
 #include "logstore/log_store.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "screen/fatal_error.h"
 
 namespace duv {
+namespace {
+
+static_assert(sizeof(off_t) >= 8, "logs over 2 GiB need 64-bit file offsets");
+
+constexpr off_t kRecordBytes = static_cast<off_t>(kRecordSize);
+// The highest record number whose bytes a file offset can still reach.
+constexpr long long kLastAddressable = (std::numeric_limits<off_t>::max() - kRecordBytes) / kRecordBytes + 1;
+
+off_t RecordOffset(long long n) { return static_cast<off_t>(n - 1) * kRecordBytes; }
+
+bool AccessRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+const char* OpenFailure(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "Permission denied";
+    case EMFILE:
+    case ENFILE: return "Too many files";
+    default: return "Path/File access error";
+  }
+}
+
+// A read, write or sync of the open log that the system refused or the device failed.
+const char* TransferFailure(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "Disk full";
+    case EBADF: return "Path/File access error";  // opened for writing only or reading only
+    case EACCES:
+    case EPERM:
+    case EROFS: return "Permission denied";
+    default: return "Device I/O error";
+  }
+}
+
+template <typename Call>
+auto Uninterrupted(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+// SIGTERM, SIGHUP and SIGINT wait while a record is written and synced, so none of them ends the
+// program with half a record in the file. They are delivered when the mask is restored.
+class TerminationHeld {
+ public:
+  TerminationHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&held, s);
+    pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  TerminationHeld(const TerminationHeld&) = delete;
+  TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+}  // namespace
 
 LogStore::LogStore(FileApi& files) : files_(files) {}
 LogStore::~LogStore() { CloseLog(); }
 
+// Read and write; a missing file is created; a file we may not open for both is tried for
+// writing only, then for reading only.
+int LogStore::OpenForTheRun(const std::string& path) {
+  int fd = files_.Open(path.c_str(), O_RDWR, 0);
+  if (fd >= 0) return fd;
+  if (errno == ENOENT) {
+    fd = files_.Open(path.c_str(), O_RDWR | O_CREAT, 0666);
+  } else if (AccessRefused(errno)) {
+    fd = files_.Open(path.c_str(), O_WRONLY, 0);
+    if (fd < 0 && AccessRefused(errno)) fd = files_.Open(path.c_str(), O_RDONLY, 0);
+  }
+  if (fd < 0) throw FatalError(OpenFailure(errno));
+  return fd;
+}
+
 void LogStore::OpenLog(const std::string& path) {
-  fd_ = files_.Open(path.c_str(), O_RDWR | O_CREAT, 0666);
-  if (fd_ < 0) throw FatalError("Path/File access error");
-  record_count_ = files_.Size(fd_) / static_cast<off_t>(kRecordSize);
+  CloseLog();
+  const int fd = OpenForTheRun(path);
+  if (files_.Lock(fd) != 0) {
+    const int error = errno;
+    files_.Close(fd);
+    // Another copy of the program holds the log.
+    if (error == EWOULDBLOCK) throw FatalError("Permission denied");
+    throw FatalError("Path/File access error");
+  }
+  const off_t size = files_.Size(fd);
+  if (size < 0) {
+    const int error = errno;
+    files_.Close(fd);
+    throw FatalError(TransferFailure(error));
+  }
+  fd_ = fd;
+  record_count_ = static_cast<long long>(size / kRecordBytes);
   at_end_ = false;
 }
 
 void LogStore::ReadContact(long long n) {
   if (n < 1) throw FatalError("Bad record number");
-  char buf[kRecordSize] = {};
-  ssize_t got = files_.ReadAt(fd_, buf, kRecordSize, (n - 1) * static_cast<off_t>(kRecordSize));
-  std::memcpy(&currentRecord, buf, kRecordSize);
-  at_end_ = got < static_cast<ssize_t>(kRecordSize);
+  if (n > kLastAddressable) {  // no file reaches that far
+    std::memset(&currentRecord, 0, kRecordSize);
+    at_end_ = true;
+    return;
+  }
+  const off_t offset = RecordOffset(n);
+  if (!read_ahead_.Serve(offset, &currentRecord, kRecordSize)) {
+    read_ahead_.Fill(files_, fd_, offset);
+    if (!read_ahead_.Serve(offset, &currentRecord, kRecordSize)) return ReadPlainly(offset);
+  }
+  at_end_ = false;
+}
+
+// One record straight from the file: what the file has, zeros for what it lacks.
+void LogStore::ReadPlainly(off_t offset) {
+  char bytes[kRecordSize] = {};
+  std::size_t got = 0;
+  while (got < kRecordSize) {
+    const ssize_t part = Uninterrupted(
+        [&] { return files_.ReadAt(fd_, bytes + got, kRecordSize - got, offset + static_cast<off_t>(got)); });
+    if (part < 0) throw FatalError(TransferFailure(errno));
+    if (part == 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  std::memcpy(&currentRecord, bytes, kRecordSize);
+  at_end_ = got < kRecordSize;
 }
 
 void LogStore::WriteContact(long long n) {
   if (n < 1) throw FatalError("Bad record number");
-  ssize_t put = files_.WriteAt(fd_, &currentRecord, kRecordSize, (n - 1) * static_cast<off_t>(kRecordSize));
-  if (put != static_cast<ssize_t>(kRecordSize)) throw FatalError("Disk full");
+  if (n > kLastAddressable) throw FatalError("Disk full");
+  read_ahead_.Forget();
+  const off_t offset = RecordOffset(n);
+  {
+    TerminationHeld held;
+    const ssize_t put = Uninterrupted([&] { return files_.WriteAt(fd_, &currentRecord, kRecordSize, offset); });
+    if (put < 0) throw FatalError(TransferFailure(errno));
+    if (put != static_cast<ssize_t>(kRecordSize)) throw FatalError("Disk full");
+    if (Uninterrupted([&] { return files_.Sync(fd_); }) != 0) throw FatalError(TransferFailure(errno));
+  }
   at_end_ = false;
 }
 
 void LogStore::CloseLog() {
-  if (fd_ >= 0) files_.Close(fd_);
+  read_ahead_.Forget();
+  if (fd_ < 0) return;
+  files_.Close(fd_);  // releases the lock; every record is already on disk
   fd_ = -1;
 }
 

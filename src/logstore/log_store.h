@@ -1,12 +1,17 @@
 // The log file "record.dat": record n at byte (n - 1) x 45, the record count and the one record
 // buffer every read and write passes through.
+//
+// The file is held under an exclusive lock from OpenLog to CloseLog, so a second copy of the
+// program cannot append over this one's records. Every WriteContact is one positioned write of the
+// whole record, made durable before it returns, with the termination signals held off meanwhile.
+// Reads are served from a read-ahead block that every write clears.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "logstore/contact_record.h"
 #include "logstore/file_api.h"
+#include "logstore/read_ahead.h"
 
 namespace duv {
 
@@ -18,12 +23,15 @@ class LogStore {
   LogStore(const LogStore&) = delete;
   LogStore& operator=(const LogStore&) = delete;
 
-  // Opens or creates the log, sets recordCount, clears the end flag. Throws FatalError.
+  // Opens or creates the log, locks it, sets recordCount, clears the end flag. Throws FatalError.
   void OpenLog(const std::string& path = "record.dat");
+  // Fills currentRecord from record n (n >= 1); past the end of the file the missing bytes are 0
+  // and the end flag is set.
   void ReadContact(long long n);
-  void WriteContact(long long n);  // durable before it returns
+  // Writes currentRecord as record n (n >= 1), durable before it returns.
+  void WriteContact(long long n);
   bool LogAtEnd() const { return at_end_; }
-  void CloseLog();
+  void CloseLog();  // releases the lock; closing again does nothing
   bool IsOpen() const { return fd_ >= 0; }
 
   long long recordCount() const { return record_count_; }
@@ -32,10 +40,14 @@ class LogStore {
   ContactRecord currentRecord{};
 
  private:
+  int OpenForTheRun(const std::string& path);
+  void ReadPlainly(off_t offset);
+
   FileApi& files_;
   int fd_ = -1;
   long long record_count_ = 0;
   bool at_end_ = false;
+  ReadAhead read_ahead_;
 };
 
 }  // namespace duv

@@ -1,0 +1,37 @@
+// One block of the log read ahead of a scan, so that reading records 1, 2, 3 ... costs one read
+// per block rather than one per record. It only ever hands out whole records it holds; anything
+// else (the end of the file, a failing read) is left to the plain read of the one record, so the
+// caller's zero fill, end flag and error messages stay exactly those of the unbuffered read.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "logstore/file_api.h"
+
+namespace duv {
+
+class ReadAhead {
+ public:
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  // Copies the `size` bytes at `offset` into `out` when the block holds all of them.
+  bool Serve(off_t offset, void* out, std::size_t size) const;
+  // Reads the block that holds `offset` afresh. A failing or short read just leaves a shorter
+  // block; the plain read reports the failure.
+  void Fill(FileApi& files, int fd, off_t offset);
+  // After a write, or when the file changes hands: nothing held is served again.
+  void Forget() { held_ = 0; }
+
+ private:
+  // Blocks start on page boundaries; a record starting anywhere in the first page still fits.
+  static constexpr off_t kAlignment = 4096;
+
+  std::unique_ptr<char[]> block_;  // allocated on the first fill, the same size for every log
+  off_t start_ = 0;
+  std::size_t held_ = 0;
+};
+
+}  // namespace duv

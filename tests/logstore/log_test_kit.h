@@ -1,0 +1,45 @@
+// Small helpers shared by the log store's tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "logstore/log_store.h"
+#include "screen/fatal_error.h"
+
+namespace duv::testing {
+
+// The message of the fatal error `step` ends with, or "(no fatal error)".
+template <typename Step>
+std::string FatalMessage(Step&& step) {
+  try {
+    step();
+  } catch (const FatalError& e) {
+    return e.message();
+  }
+  return "(no fatal error)";
+}
+
+inline std::string CurrentBytes(const LogStore& log) {
+  return std::string(reinterpret_cast<const char*>(&log.currentRecord), kRecordSize);
+}
+
+inline void SetCurrentBytes(LogStore& log, const std::string& bytes) {
+  bytes.copy(reinterpret_cast<char*>(&log.currentRecord), kRecordSize);
+}
+
+struct ChildOutcome {
+  enum How { kRan, kUnavailable, kFailed } how;
+  std::string text;  // what the steps returned, or why they did not run
+};
+
+// Runs `steps` in a child process and gives back the text they return. With `unprivileged`, the
+// child first becomes user and group 65534 when it runs as root, and checks in `dir` that file
+// modes hold for it; kUnavailable when that cannot be arranged.
+ChildOutcome InChildProcess(const std::filesystem::path& dir, bool unprivileged,
+                            const std::function<std::string()>& steps);
+
+}  // namespace duv::testing
