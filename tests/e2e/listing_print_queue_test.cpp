@@ -1,0 +1,157 @@
+// The print-service printer device against a real print service of the test's own: the bytes go
+// unchanged as one raw job per listing, and what the queue reports turns into the printer's
+// messages.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "listing_print_server.h"
+#include "platform/cups_printer.h"
+#include "screen/fatal_error.h"
+
+namespace duv::e2e {
+namespace {
+
+std::string MessageOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const FatalError& e) {
+    return e.message();
+  }
+  return "<no fatal error>";
+}
+
+struct PrintQueueTest : ::testing::Test {
+  void SetUp() override {
+    try {
+      server = std::make_unique<PrintServer>();
+    } catch (const PrintServerError& e) {
+      FAIL() << "cannot run a print service for the test: " << e.what();
+    }
+    // The library keeps the service it found first; point it at this one.
+    cupsSetServer(server->socket().c_str());
+  }
+  void TearDown() override { cupsSetServer(nullptr); }
+
+  // Sets what the queue reports about its printer, as a backend or a driver would.
+  void ReportReasons(const char* reasons) {
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                                5000, nullptr);
+    ASSERT_NE(http, nullptr);
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/printers/capture");
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons", nullptr, reasons);
+    ippDelete(cupsDoRequest(http, request, "/admin/"));
+    EXPECT_EQ(cupsLastError(), IPP_STATUS_OK) << cupsLastErrorString();
+    httpClose(http);
+  }
+
+  std::unique_ptr<PrintServer> server;
+};
+
+TEST_F(PrintQueueTest, EachListingIsOneRawJobWithEveryByteUnchanged) {
+  server->AddCaptureQueue();
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  CupsPrinter printer;
+  printer.Open();
+  printer.Write("CALL SIGN\r\n");
+  printer.Write(all);
+  printer.Write("\x0c\x1b@");  // form feed and a printer reset pass as they are
+  printer.EndJob();
+  printer.Write("second listing\r\n");
+  printer.EndJob();
+  printer.EndJob();  // nothing sent since: no job
+  std::optional<std::string> first = server->WaitForJob(1), second = server->WaitForJob(2);
+  ASSERT_TRUE(first) << server->ErrorLogTail();
+  EXPECT_EQ(*first, "CALL SIGN\r\n" + all + "\x0c\x1b@");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, "second listing\r\n");
+  EXPECT_FALSE(server->WaitForJob(3, std::chrono::milliseconds(300)));
+}
+
+TEST_F(PrintQueueTest, WhatWasSentIsStillPrintedWhenTheProgramEnds) {
+  server->AddCaptureQueue();
+  {
+    CupsPrinter printer;
+    printer.Open();
+    printer.Write("half a listing\r\n");
+    printer.Close();
+    printer.Close();
+  }
+  {
+    CupsPrinter printer;
+    printer.Open();
+    printer.Write("cut short\r\n");
+  }  // the program ends without closing the stream
+  std::optional<std::string> closed = server->WaitForJob(1), destroyed = server->WaitForJob(2);
+  ASSERT_TRUE(closed) << server->ErrorLogTail();
+  EXPECT_EQ(*closed, "half a listing\r\n");
+  ASSERT_TRUE(destroyed);
+  EXPECT_EQ(*destroyed, "cut short\r\n");
+}
+
+TEST_F(PrintQueueTest, QueueConditionsGiveThePrinterMessages) {
+  server->AddCaptureQueue();
+  struct Case {
+    std::vector<std::vector<std::string>> admin;
+    const char* reasons;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{"cupsdisable", "capture"}}, nullptr, "Device timeout"},
+      {{{"cupsenable", "capture"}, {"cupsreject", "capture"}}, nullptr, "Device unavailable"},
+      {{{"cupsaccept", "capture"}}, "media-empty-error", "Out of paper"},
+      {{}, "media-needed-warning", "Out of paper"},
+      {{}, "offline-report", "Device timeout"},
+      {{}, "media-jam-error", "Device fault"},
+      {{}, "none", ""},
+  };
+  for (const Case& c : cases) {
+    for (const auto& command : c.admin) server->Admin(command);
+    if (c.reasons) ReportReasons(c.reasons);
+    CupsPrinter printer;
+    EXPECT_EQ(c.message[0] ? MessageOf([&] { printer.Open(); }) : (printer.Open(), std::string()), c.message)
+        << (c.reasons ? c.reasons : c.admin.back()[0]);
+  }
+  EXPECT_TRUE(server->ReceivedJobs().empty());
+}
+
+TEST_F(PrintQueueTest, NoDefaultQueueIsDeviceUnavailable) {
+  CupsPrinter none;
+  EXPECT_EQ(MessageOf([&] { none.Open(); }), "Device unavailable");
+  server->AddCaptureQueue(/*make_default=*/false);
+  CupsPrinter not_chosen;
+  EXPECT_EQ(MessageOf([&] { not_chosen.Open(); }), "Device unavailable");
+}
+
+TEST_F(PrintQueueTest, AJobRefusedAtTheEndIsDeviceUnavailable) {
+  server->AddCaptureQueue();
+  CupsPrinter printer;
+  printer.Open();
+  printer.Write("CALL SIGN\r\n");
+  server->Admin({"cupsreject", "capture"});
+  EXPECT_EQ(MessageOf([&] { printer.EndJob(); }), "Device unavailable");
+  printer.Close();  // the refused bytes are not offered again
+  server->Admin({"cupsaccept", "capture"});
+  printer.Write("next listing\r\n");  // a new job checks the queue again
+  printer.EndJob();
+  std::optional<std::string> job = server->WaitForJob(1);
+  ASSERT_TRUE(job) << server->ErrorLogTail();
+  EXPECT_EQ(*job, "next listing\r\n");
+}
+
+TEST_F(PrintQueueTest, AQueueStoppedBetweenListingsIsSeenByTheNextOne) {
+  server->AddCaptureQueue();
+  CupsPrinter printer;
+  printer.Open();
+  printer.Write("first\r\n");
+  printer.EndJob();
+  ASSERT_TRUE(server->WaitForJob(1)) << server->ErrorLogTail();
+  server->Admin({"cupsdisable", "capture"});
+  EXPECT_EQ(MessageOf([&] { printer.Write("second\r\n"); }), "Device timeout");
+}
+
+}  // namespace
+}  // namespace duv::e2e

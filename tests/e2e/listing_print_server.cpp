@@ -1,0 +1,260 @@
+#include "listing_print_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace duv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Steady = std::chrono::steady_clock;
+
+constexpr const char* kSystemServerBin = "/usr/lib/cups";
+constexpr const char* kCupsd = "/usr/sbin/cupsd";
+
+void WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::trunc);
+  out << text;
+  if (!out) throw PrintServerError("cannot write " + file.string());
+}
+
+bool Accepts(const fs::path& socket_path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socket_path.c_str(), sizeof addr.sun_path - 1);
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry(*e);
+    std::string name = entry.substr(0, entry.find('='));
+    if (!extra.count(name)) env.push_back(entry);
+  }
+  for (const auto& [name, value] : extra) env.push_back(name + "=" + value);
+  return env;
+}
+
+// Waits for a child, killing it if it is still there at the deadline.
+int Reap(pid_t pid, Steady::time_point deadline) {
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done < 0) return -1;
+    if (Steady::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+               std::string& output, std::chrono::milliseconds limit) {
+  output.clear();
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+  std::vector<std::string> env_text = EnvironmentWith(env);
+  std::vector<char*> envp, args;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::dup2(fds[1], 2);
+    int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::execvpe(args[0], args.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  const auto deadline = Steady::now() + limit;
+  char buf[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+    if (left <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    output.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  return Reap(pid, deadline);
+}
+
+PrintServer::PrintServer() : socket_(dir_.path() / "cups.sock"), jobs_(dir_.path() / "jobs") {
+  WriteConfiguration();
+  Start();
+}
+
+PrintServer::~PrintServer() { Stop(); }
+
+void PrintServer::WriteConfiguration() {
+  const fs::path& d = dir_.path();
+  fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec);
+  for (const char* sub : {"root", "bin", "bin/backend", "cache", "state", "spool", "tmp", "log", "jobs", "home"})
+    fs::create_directories(d / sub);
+
+  // The service's programs are the system's own, beside one backend of ours.
+  std::error_code missing;
+  for (const auto& entry : fs::directory_iterator(kSystemServerBin, missing))
+    if (entry.path().filename() != "backend") fs::create_symlink(entry.path(), d / "bin" / entry.path().filename());
+  if (missing) throw PrintServerError(std::string("no print service programs in ") + kSystemServerBin +
+                                      ": install Debian's cups (scripts/setup.sh)");
+  const fs::path backend = d / "bin/backend/capture";
+  fs::copy_file(fs::path(DUVLOG_E2E_FIXTURES) / "capture_backend", backend);
+  // Owned by root and private to it, a backend runs as root and may write into jobs/.
+  fs::permissions(backend, fs::perms::owner_all);
+
+  WriteText(d / "root/cupsd.conf",
+            "Listen " + socket_.string() + "\n"
+            "WebInterface No\n"
+            "Browsing No\n"
+            "BrowseLocalProtocols none\n"
+            "LogLevel debug\n"
+            "DefaultAuthType None\n"
+            "<Policy default>\n"
+            "  <Limit All>\n"
+            "    Order deny,allow\n"
+            "  </Limit>\n"
+            "</Policy>\n");
+  WriteText(d / "root/cups-files.conf",
+            "ServerRoot " + (d / "root").string() + "\n"
+            "ServerBin " + (d / "bin").string() + "\n"
+            "DataDir /usr/share/cups\n"
+            "CacheDir " + (d / "cache").string() + "\n"
+            "StateDir " + (d / "state").string() + "\n"
+            "RequestRoot " + (d / "spool").string() + "\n"
+            "TempDir " + (d / "tmp").string() + "\n"
+            "ErrorLog " + (d / "log/error_log").string() + "\n"
+            "AccessLog " + (d / "log/access_log").string() + "\n"
+            "PageLog " + (d / "log/page_log").string() + "\n"
+            "SystemGroup root\n");
+}
+
+void PrintServer::Start() {
+  if (::access(kCupsd, X_OK) != 0)
+    throw PrintServerError(std::string(kCupsd) + " is missing: install Debian's cups (scripts/setup.sh)");
+  const fs::path& d = dir_.path();
+  const std::string conf = (d / "root/cupsd.conf").string();
+  const std::string files = (d / "root/cups-files.conf").string();
+  const std::string out = (d / "log/cupsd.out").string();
+  pid_t pid = ::fork();
+  if (pid < 0) throw PrintServerError("cannot fork for cupsd");
+  if (pid == 0) {
+    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::setsid();
+    ::execl(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  pid_ = pid;
+  const auto deadline = Steady::now() + kDefaultWait;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      throw PrintServerError("cupsd could not be started (exit status " +
+                             std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "); it said:\n" +
+                             ReadFileBytes(out) + ErrorLogTail());
+    }
+    if (Accepts(socket_)) return;
+    if (Steady::now() >= deadline) {
+      Stop();
+      throw PrintServerError("cupsd did not answer on " + socket_.string() + " within " +
+                             std::to_string(kDefaultWait.count()) + " ms\n" + ErrorLogTail());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void PrintServer::Stop() {
+  if (pid_ < 0) return;
+  ::kill(pid_, SIGTERM);
+  Reap(pid_, Steady::now() + std::chrono::seconds(5));
+  pid_ = -1;
+}
+
+std::map<std::string, std::string> PrintServer::ClientEnvironment() const {
+  return {{"CUPS_SERVER", socket_.string()}, {"HOME", (dir_.path() / "home").string()}};
+}
+
+void PrintServer::Admin(const std::vector<std::string>& argv) {
+  std::string output;
+  int status = RunCommand(argv, ClientEnvironment(), output);
+  if (status != 0) {
+    std::string command;
+    for (const auto& a : argv) command += a + " ";
+    throw PrintServerError(command + "failed (" + std::to_string(status) + "): " + output + ErrorLogTail());
+  }
+}
+
+void PrintServer::AddCaptureQueue(bool make_default) {
+  Admin({"lpadmin", "-p", "capture", "-E", "-v", "capture:" + jobs_.string()});
+  if (make_default) Admin({"lpadmin", "-d", "capture"});
+}
+
+std::optional<std::string> PrintServer::WaitForJob(int job_id, std::chrono::milliseconds timeout) const {
+  const fs::path file = jobs_ / ("job-" + std::to_string(job_id) + ".prn");
+  const auto deadline = Steady::now() + timeout;
+  for (;;) {
+    if (fs::exists(file)) return ReadFileBytes(file);
+    if (Steady::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::vector<int> PrintServer::ReceivedJobs() const {
+  std::vector<int> ids;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(jobs_, ignored)) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with("job-") && name.ends_with(".prn")) ids.push_back(std::stoi(name.substr(4)));
+  }
+  return ids;
+}
+
+std::string PrintServer::ErrorLogTail() const {
+  std::string log = ReadFileBytes(dir_.path() / "log/error_log");
+  std::string tail;
+  // The last lines that report trouble, enough to tell why.
+  std::size_t start = log.size() > 4000 ? log.size() - 4000 : 0;
+  std::string last = log.substr(start);
+  for (std::size_t at = 0, end; at < last.size(); at = end + 1) {
+    end = last.find('\n', at);
+    if (end == std::string::npos) end = last.size();
+    std::string line = last.substr(at, end - at);
+    if (line.starts_with("E ") || line.starts_with("W ")) tail += line + "\n";
+  }
+  return tail.empty() ? "" : "\ncupsd error_log:\n" + tail;
+}
+
+}  // namespace duv::e2e

@@ -1,0 +1,185 @@
+// Printing the whole log through the real program onto a real print service: main menu "4", "P",
+// the pages confirmed, "C"; the queue's backend keeps the bytes it was given.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "listing_print_server.h"
+#include "tmux_session.h"
+
+namespace duv::e2e {
+namespace {
+
+std::string Fit(const std::string& text, std::size_t width) {
+  std::string out = text.substr(0, width);
+  out.resize(width, ' ');
+  return out;
+}
+
+struct Contact {
+  std::string call, grid, date, time, mhz, mode, cfm;
+};
+
+// Contact i (from 1): every field tells its number, so a line out of place shows.
+Contact Nth(int i) {
+  std::string n3 = std::to_string(1000 + i).substr(1), n2 = n3.substr(1);
+  const char* modes[] = {"SSB", "CW", "FT8", "RTTY"};
+  return {"K" + n3 + "AB", "FN" + n2, "03-" + n2 + "-1994", "12:34:" + n2, "14.0" + n3, modes[i % 4], i % 2 ? "Y" : "N"};
+}
+
+// A contact's row on the screen while printing: each field at its column, no time.
+std::string PrintingRow(const Contact& c) {
+  std::string row(80, ' ');
+  auto put = [&](int column, const std::string& text, std::size_t width) { row.replace(column - 1, width, Fit(text, width)); };
+  put(3, c.call, 10);
+  put(20, c.grid, 5);
+  put(27, c.date, 10);
+  put(53, c.mhz, 7);
+  put(63, c.mode, 4);
+  put(70, c.cfm, 1);
+  return row;
+}
+
+std::string LogOf(int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i) {
+    Contact c = Nth(i);
+    bytes += Fit(c.call, 10) + Fit(c.grid, 5) + Fit(c.date, 10) + Fit(c.time, 8) + Fit(c.mhz, 7) + Fit(c.mode, 4) +
+             Fit(c.cfm, 1);
+  }
+  return bytes;
+}
+
+// The paper of a printed listing of `count` contacts, pages of 21, built from the column layout.
+std::string PaperOf(int count) {
+  const std::string heading =
+      "CALL SIGN     GRID         CFM             DATE         MHZ          MODE\r\n" + std::string(78, '=') + "\r\n";
+  std::string paper = heading;
+  for (int i = 1; i <= count; ++i) {
+    Contact c = Nth(i);
+    paper += Fit(c.call, 10) + std::string(4, ' ') + Fit(c.grid, 5) + std::string(9, ' ') + c.cfm +
+             std::string(13, ' ') + Fit(c.date, 10) + std::string(4, ' ') + Fit(c.mhz, 7) + std::string(7, ' ') +
+             Fit(c.mode, 4) + "\r\n";
+    if (i % 21 == 0) paper += heading;
+  }
+  return paper;
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  if (start < bytes.size()) lines.push_back(bytes.substr(start) + "<no CR LF>");
+  return lines;
+}
+
+// With a parallel port the program prints there, out of the test's reach.
+bool MachineHasParallelPort() {
+  struct stat port {};
+  return ::stat("/dev/lp0", &port) == 0;
+}
+
+#define REQUIRE_NO_PARALLEL_PORT()                                                              \
+  if (MachineHasParallelPort())                                                                 \
+  GTEST_SKIP() << "this machine has /dev/lp0, where the program prints instead of the print " \
+                  "service; run these tests where it has none"
+
+// Starts the private print service or fails the test saying why.
+#define START_PRINT_SERVER(server)                               \
+  std::unique_ptr<PrintServer> server;                           \
+  try {                                                          \
+    server = std::make_unique<PrintServer>();                    \
+  } catch (const PrintServerError& e) {                          \
+    FAIL() << "cannot run a print service for the test: " << e.what(); \
+  }
+
+struct Station {
+  explicit Station(std::map<std::string, std::string> env, int contacts) : log(LogOf(contacts)) {
+    WriteFileBytes(dir.path() / "record.dat", log);
+    tm = std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path(), env);
+  }
+  std::string LogBytes() const { return ReadFileBytes(dir.path() / "record.dat"); }
+
+  TempDir dir;
+  std::string log;
+  std::unique_ptr<TmuxSession> tm;
+};
+
+TEST(ListingOnPaper, FortyFiveContactsReachTheDefaultQueueAsOneRawJob) {
+  REQUIRE_NO_PARALLEL_PORT();
+  START_PRINT_SERVER(server);
+  server->AddCaptureQueue();
+  Station st(server->ClientEnvironment(), 45);
+  TmuxSession& tm = *st.tm;
+
+  ASSERT_TRUE(tm.WaitForText("45  RECORD'S")) << tm.Screen();
+  tm.SendKeys("4");
+  ASSERT_TRUE(tm.WaitForText("OUTPUT to SCREEN or PRINTER  (S/P)")) << tm.Screen();
+  tm.SendKeys("P");
+  ASSERT_TRUE(tm.WaitForText("Print next page (Y/N)?")) << tm.Screen();
+  // Each field shows where the screen listing has it, the time left out.
+  EXPECT_EQ(tm.TextAt(3, 1, 80), PrintingRow(Nth(1))) << tm.Screen();
+  EXPECT_EQ(tm.TextAt(23, 1, 80), PrintingRow(Nth(21)));
+  EXPECT_EQ(tm.TextAt(1, 1, 80), std::string(80, ' '));
+  tm.SendKeys("Y");
+  tm.SendKey("Enter");
+  ASSERT_TRUE(tm.WaitUntil([&](const std::string&) {
+    return tm.TextAt(23, 3, 6) == "K042AB" && tm.TextAt(24, 1, 22) == "Print next page (Y/N)?";
+  })) << tm.Screen();
+  tm.SendKeys("Y");
+  tm.SendKey("Enter");
+  ASSERT_TRUE(tm.WaitForText("PRESS 'C' TO CONTINUE")) << tm.Screen();
+  EXPECT_EQ(tm.TextAt(5, 3, 6), "K045AB") << tm.Screen();
+  EXPECT_FALSE(server->WaitForJob(1, std::chrono::milliseconds(300)))
+      << "the job went before the listing was left";
+  tm.SendKeys("c");
+  ASSERT_TRUE(tm.WaitForText("CHOOSE YOUR OPTIONS")) << tm.Screen();
+
+  std::optional<std::string> job = server->WaitForJob(1);
+  ASSERT_TRUE(job) << "no job reached the queue" << server->ErrorLogTail();
+  const std::string expected = PaperOf(45);
+  std::vector<std::string> got = Lines(*job), want = Lines(expected);
+  EXPECT_EQ(got.size(), 51u);
+  for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
+  EXPECT_EQ(*job, expected);
+  EXPECT_EQ(server->ReceivedJobs(), std::vector<int>{1});
+  EXPECT_EQ(st.LogBytes(), st.log);
+}
+
+TEST(ListingOnPaper, NoPrinterAtAllEndsWithDeviceUnavailable) {
+  REQUIRE_NO_PARALLEL_PORT();
+  TempDir nowhere;
+  Station st({{"CUPS_SERVER", (nowhere.path() / "no-print-service.sock").string()},
+              {"HOME", nowhere.path().string()}},
+             3);
+  TmuxSession& tm = *st.tm;
+  ASSERT_TRUE(tm.WaitForText("3  RECORD'S")) << tm.Screen();
+  tm.SendKeys("4");
+  ASSERT_TRUE(tm.WaitForText("(S/P)")) << tm.Screen();
+  tm.SendKeys("p");
+  ASSERT_TRUE(tm.WaitForText("Device unavailable in module")) << tm.Screen();
+  EXPECT_EQ(tm.Screen().find("K001AB"), std::string::npos) << "a contact was listed before the failure";
+  EXPECT_EQ(st.LogBytes(), st.log);
+}
+
+TEST(ListingOnPaper, StoppedQueueEndsWithDeviceTimeout) {
+  REQUIRE_NO_PARALLEL_PORT();
+  START_PRINT_SERVER(server);
+  server->AddCaptureQueue();
+  server->Admin({"cupsdisable", "capture"});
+  Station st(server->ClientEnvironment(), 2);
+  TmuxSession& tm = *st.tm;
+  ASSERT_TRUE(tm.WaitForText("2  RECORD'S")) << tm.Screen();
+  tm.SendKeys("4");
+  ASSERT_TRUE(tm.WaitForText("(S/P)")) << tm.Screen();
+  tm.SendKeys("P");
+  ASSERT_TRUE(tm.WaitForText("Device timeout in module")) << tm.Screen();
+  EXPECT_TRUE(server->ReceivedJobs().empty());
+  EXPECT_EQ(st.LogBytes(), st.log);
+}
+
+}  // namespace
+}  // namespace duv::e2e
