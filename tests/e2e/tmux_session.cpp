@@ -224,10 +224,17 @@ std::string TmuxSession::Screen() {
 
 std::string TmuxSession::ScreenWithColours() { return Capture(true); }
 
-std::string TmuxSession::TextAt(int row, int column, int length) {
-  auto rows = Rows();
-  if (row < 1 || row > rows_ || column < 1) return {};
-  auto cells = SplitUtf8(rows[row - 1]);
+std::string TmuxSession::TextAt(int row, int column, int length) { return TextIn(Screen(), row, column, length); }
+
+std::string TextIn(const std::string& screen, int row, int column, int length) {
+  std::size_t start = 0;
+  for (int r = 1; r < row && start != std::string::npos; ++r) {
+    start = screen.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (row < 1 || column < 1 || start == std::string::npos || start >= screen.size()) return {};
+  std::size_t end = screen.find('\n', start);
+  auto cells = SplitUtf8(std::string_view(screen).substr(start, end == std::string::npos ? end : end - start));
   std::string out;
   for (int c = column; c < column + length && c <= static_cast<int>(cells.size()); ++c) out += cells[c - 1];
   return out;

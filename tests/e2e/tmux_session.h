@@ -119,6 +119,9 @@ void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
 // The code points of a UTF-8 text, each kept as its own UTF-8 piece.
 std::vector<std::string> SplitUtf8(std::string_view text);
 
+// The cells of a Screen() text from (row, column) on, like TmuxSession::TextAt, for predicates.
+std::string TextIn(const std::string& screen, int row, int column, int length);
+
 // The rows of a capture-pane -e text as cells with their colours.
 std::vector<std::vector<CellStyle>> ParseStyles(std::string_view captured, int columns, int rows);
 
