@@ -26,13 +26,17 @@ bool AccessRefused(int error) { return error == EACCES || error == EPERM || erro
 const char* OpenFailure(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return "Path not found";
+    case ENOTDIR:
+      return "Path not found";
     case EACCES:
     case EPERM:
-    case EROFS: return "Permission denied";
+    case EROFS:
+      return "Permission denied";
     case EMFILE:
-    case ENFILE: return "Too many files";
-    default: return "Path/File access error";
+    case ENFILE:
+      return "Too many files";
+    default:
+      return "Path/File access error";
   }
 }
 
@@ -41,12 +45,16 @@ const char* TransferFailure(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return "Disk full";
-    case EBADF: return "Path/File access error";  // opened for writing only or reading only
+    case EFBIG:
+      return "Disk full";
+    case EBADF:
+      return "Path/File access error";  // opened for writing only or reading only
     case EACCES:
     case EPERM:
-    case EROFS: return "Permission denied";
-    default: return "Device I/O error";
+    case EROFS:
+      return "Permission denied";
+    default:
+      return "Device I/O error";
   }
 }
 
@@ -154,7 +162,8 @@ void LogStore::WriteContact(long long n) {
   const off_t offset = RecordOffset(n);
   {
     TerminationHeld held;
-    const ssize_t put = Uninterrupted([&] { return files_.WriteAt(fd_, &currentRecord, kRecordSize, offset); });
+    const ssize_t put =
+        Uninterrupted([&] { return files_.WriteAt(fd_, &currentRecord, kRecordSize, offset); });
     if (put < 0) throw FatalError(TransferFailure(errno));
     if (put != static_cast<ssize_t>(kRecordSize)) throw FatalError("Disk full");
     if (Uninterrupted([&] { return files_.Sync(fd_); }) != 0) throw FatalError(TransferFailure(errno));

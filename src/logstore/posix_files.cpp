@@ -10,7 +10,9 @@ namespace {
 
 class Posix final : public FileApi {
  public:
-  int Open(const char* path, int flags, mode_t mode) override { return ::open(path, flags | O_CLOEXEC, mode); }
+  int Open(const char* path, int flags, mode_t mode) override {
+    return ::open(path, flags | O_CLOEXEC, mode);
+  }
   ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) override {
     return ::pread(fd, buffer, size, offset);
   }

@@ -15,7 +15,7 @@ namespace duv {
 
 class ReadAhead {
  public:
-  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 
   // Copies the `size` bytes at `offset` into `out` when the block holds all of them.
   bool Serve(off_t offset, void* out, std::size_t size) const;

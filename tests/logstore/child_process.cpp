@@ -62,18 +62,25 @@ ChildOutcome InChildProcess(const std::filesystem::path& dir, bool unprivileged,
   ::close(pipe_ends[1]);
   std::string text;
   char chunk[512];
-  for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<std::size_t>(n));
   ::close(pipe_ends[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
   const int end = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   switch (end) {
-    case kDone: return {ChildOutcome::kRan, text};
-    case kCannotDrop: return {ChildOutcome::kUnavailable, "cannot become an unprivileged user"};
-    case kModesIgnored: return {ChildOutcome::kUnavailable, "file modes do not bind the child (it can override them)"};
-    case kDirUnreachable: return {ChildOutcome::kUnavailable, "the temporary directory is out of an unprivileged user's reach"};
-    case kThrew: return {ChildOutcome::kFailed, "the child's steps threw"};
-    default: return {ChildOutcome::kFailed, "the child ended abnormally, status " + std::to_string(status)};
+    case kDone:
+      return {ChildOutcome::kRan, text};
+    case kCannotDrop:
+      return {ChildOutcome::kUnavailable, "cannot become an unprivileged user"};
+    case kModesIgnored:
+      return {ChildOutcome::kUnavailable, "file modes do not bind the child (it can override them)"};
+    case kDirUnreachable:
+      return {ChildOutcome::kUnavailable, "the temporary directory is out of an unprivileged user's reach"};
+    case kThrew:
+      return {ChildOutcome::kFailed, "the child's steps threw"};
+    default:
+      return {ChildOutcome::kFailed, "the child ended abnormally, status " + std::to_string(status)};
   }
 }
 

@@ -10,7 +10,9 @@ namespace duv::testing {
 namespace {
 
 std::string FlagsText(int flags) {
-  std::string text = (flags & O_ACCMODE) == O_RDWR ? "O_RDWR" : (flags & O_ACCMODE) == O_WRONLY ? "O_WRONLY" : "O_RDONLY";
+  std::string text = (flags & O_ACCMODE) == O_RDWR     ? "O_RDWR"
+                     : (flags & O_ACCMODE) == O_WRONLY ? "O_WRONLY"
+                                                       : "O_RDONLY";
   if (flags & O_CREAT) text += "|O_CREAT";
   if (flags & O_TRUNC) text += "|O_TRUNC";
   if (flags & O_EXCL) text += "|O_EXCL";

@@ -19,11 +19,11 @@ class FaultFiles final : public FileApi {
 
   struct Fault {
     Call call;
-    int error = 0;             // fail with this errno, or
-    long long transfer = -1;   // for ReadAt and WriteAt: move at most this many bytes
-    int open_flags = -1;       // for Open: only when flags & (O_ACCMODE | O_CREAT) equal this
-    int skip = 0;              // let this many matching calls through first
-    int times = -1;            // then fail this many of them; -1: all
+    int error = 0;            // fail with this errno, or
+    long long transfer = -1;  // for ReadAt and WriteAt: move at most this many bytes
+    int open_flags = -1;      // for Open: only when flags & (O_ACCMODE | O_CREAT) equal this
+    int skip = 0;             // let this many matching calls through first
+    int times = -1;           // then fail this many of them; -1: all
   };
 
   void Inject(Fault fault) { faults_.push_back(fault); }

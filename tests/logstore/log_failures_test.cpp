@@ -33,7 +33,11 @@ TEST(LogFailures, TheOrderOfAttemptsWhenOpening) {
   } cases[] = {
       {"read and write", true, {}, {"Open O_RDWR"}, nullptr},
       {"missing, created", false, {}, {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"}, nullptr},
-      {"write only after a refusal", true, {OpenFails(O_RDWR, EACCES)}, {"Open O_RDWR", "Open O_WRONLY"}, nullptr},
+      {"write only after a refusal",
+       true,
+       {OpenFails(O_RDWR, EACCES)},
+       {"Open O_RDWR", "Open O_WRONLY"},
+       nullptr},
       {"read only after two refusals",
        true,
        {OpenFails(O_RDWR, EACCES), OpenFails(O_WRONLY, EACCES)},
@@ -64,12 +68,32 @@ TEST(LogFailures, TheOrderOfAttemptsWhenOpening) {
        {OpenFails(O_RDWR, EACCES), OpenFails(O_WRONLY, EMFILE)},
        {"Open O_RDWR", "Open O_WRONLY"},
        "Too many files"},
-      {"a path part missing", false, {OpenFails(kCreate, ENOENT)}, {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"}, "Path not found"},
+      {"a path part missing",
+       false,
+       {OpenFails(kCreate, ENOENT)},
+       {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"},
+       "Path not found"},
       {"a path part no directory", true, {OpenFails(O_RDWR, ENOTDIR)}, {"Open O_RDWR"}, "Path not found"},
-      {"not allowed to create", false, {OpenFails(kCreate, EACCES)}, {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"}, "Permission denied"},
-      {"create on a write-protected disk", false, {OpenFails(kCreate, EROFS)}, {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"}, "Permission denied"},
-      {"the process's descriptors used up", true, {OpenFails(O_RDWR, EMFILE)}, {"Open O_RDWR"}, "Too many files"},
-      {"the system's descriptors used up", true, {OpenFails(O_RDWR, ENFILE)}, {"Open O_RDWR"}, "Too many files"},
+      {"not allowed to create",
+       false,
+       {OpenFails(kCreate, EACCES)},
+       {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"},
+       "Permission denied"},
+      {"create on a write-protected disk",
+       false,
+       {OpenFails(kCreate, EROFS)},
+       {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"},
+       "Permission denied"},
+      {"the process's descriptors used up",
+       true,
+       {OpenFails(O_RDWR, EMFILE)},
+       {"Open O_RDWR"},
+       "Too many files"},
+      {"the system's descriptors used up",
+       true,
+       {OpenFails(O_RDWR, ENFILE)},
+       {"Open O_RDWR"},
+       "Too many files"},
       {"a directory", true, {OpenFails(O_RDWR, EISDIR)}, {"Open O_RDWR"}, "Path/File access error"},
       {"a loop of links", true, {OpenFails(O_RDWR, ELOOP)}, {"Open O_RDWR"}, "Path/File access error"},
       {"a busy file", true, {OpenFails(O_RDWR, ETXTBSY)}, {"Open O_RDWR"}, "Path/File access error"},
@@ -180,7 +204,8 @@ TEST(LogFailures, InterruptedCallsAreMadeAgain) {
   FaultFiles files;
   LogStore log(files);
   log.OpenLog((dir / "record.dat").string());
-  for (Call call : {Call::kReadAt, Call::kWriteAt, Call::kSync}) files.Inject({.call = call, .error = EINTR, .times = 1});
+  for (Call call : {Call::kReadAt, Call::kWriteAt, Call::kSync})
+    files.Inject({.call = call, .error = EINTR, .times = 1});
   files.calls.clear();
   log.ReadContact(2);
   EXPECT_EQ(CurrentBytes(log), RecordBytes("K2CD"));
@@ -231,10 +256,12 @@ TEST(LogDurability, EachWriteIsOnePositionedTransferThenASync) {
   for (long long n : {3LL, 1LL, 3LL, 4LL}) {
     SetCurrentBytes(log, RecordBytes("N" + std::to_string(n)));
     log.WriteContact(n);
-    EXPECT_EQ(files.calls, (std::vector<std::string>{"WriteAt " + std::to_string((n - 1) * 45) + " 45", "Sync"}));
+    EXPECT_EQ(files.calls,
+              (std::vector<std::string>{"WriteAt " + std::to_string((n - 1) * 45) + " 45", "Sync"}));
     files.calls.clear();
   }
-  EXPECT_EQ(plain.LogBytes(), RecordBytes("N1") + RecordBytes("K2CD") + RecordBytes("N3") + RecordBytes("N4"));
+  EXPECT_EQ(plain.LogBytes(),
+            RecordBytes("N1") + RecordBytes("K2CD") + RecordBytes("N3") + RecordBytes("N4"));
 }
 
 TEST(LogFailures, WriteFailures) {
@@ -253,7 +280,8 @@ TEST(LogFailures, WriteFailures) {
       {{.call = Call::kSync, .error = ENOSPC}, "Disk full"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message + std::string(" ") + std::to_string(c.fault.error) + "/" + std::to_string(c.fault.transfer));
+    SCOPED_TRACE(c.message + std::string(" ") + std::to_string(c.fault.error) + "/" +
+                 std::to_string(c.fault.transfer));
     TempDir dir;
     WriteFileBytes(dir / "record.dat", kTwoRecords);
     FaultFiles files;
@@ -275,19 +303,20 @@ TEST(LogFailures, WriteFailures) {
 
 TEST(LogDurability, TerminationSignalsWaitUntilTheRecordIsOnDisk) {
   TempDir dir;
+  std::vector<std::string> seen;  // outlives the store, whose closing still reports to it
   FaultFiles files;
   LogStore log(files);
   log.OpenLog((dir / "record.dat").string());
   CountingHandlers handlers;
   ASSERT_FALSE(TerminationBlocked());
-  std::vector<std::string> seen;
   files.during = [&](Call call) {
     if (call != Call::kWriteAt && call != Call::kSync) return;
     if (call == Call::kWriteAt) {
       for (int s : CountingHandlers::kSignals) ::raise(s);
     }
-    seen.push_back(std::string(call == Call::kWriteAt ? "write" : "sync") + (TerminationBlocked() ? " held" : " open") +
-                   " delivered " + std::to_string(g_signals_delivered));
+    seen.push_back(std::string(call == Call::kWriteAt ? "write" : "sync") +
+                   (TerminationBlocked() ? " held" : " open") + " delivered " +
+                   std::to_string(g_signals_delivered));
   };
   SetCurrentBytes(log, RecordBytes("K1AB"));
   log.WriteContact(1);

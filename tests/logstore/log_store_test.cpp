@@ -1,5 +1,7 @@
 // The log file on the real file system: opening, counting, reading, writing, the end flag, the
 // lock, and fitting texts into fields.
+#include "logstore/log_store.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +11,6 @@
 #include <filesystem>
 
 #include "log_test_kit.h"
-#include "logstore/log_store.h"
 #include "support/test_station.h"
 
 namespace duv::testing {
@@ -22,7 +23,8 @@ const std::string kZeros(45, '\0');
 // `count` distinct records, then `tail` stray bytes.
 std::string LogOf(int count, int tail = 0) {
   std::string bytes;
-  for (int i = 1; i <= count; ++i) bytes += RecordBytes("K" + std::to_string(i), "FN42", "01-02-2026", "10:00:00", "14.074", "FT8", "Y");
+  for (int i = 1; i <= count; ++i)
+    bytes += RecordBytes("K" + std::to_string(i), "FN42", "01-02-2026", "10:00:00", "14.074", "FT8", "Y");
   for (int i = 0; i < tail; ++i) bytes += static_cast<char>('a' + i % 26);
   return bytes;
 }
@@ -67,7 +69,7 @@ TEST(LogOpen, PathsThatCannotHoldTheLog) {
   } cases[] = {
       {dir / "missing" / "record.dat", "Path not found"},
       {dir / "plain" / "record.dat", "Path not found"},  // a path part that is no directory
-      {dir / "record.dat", "Path/File access error"},     // the log's name is taken by a directory
+      {dir / "record.dat", "Path/File access error"},    // the log's name is taken by a directory
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -235,7 +237,8 @@ TEST(FitText, CutsOrFillsAndChangesNothingElse) {
       {"", 1, " "},
       {"ANY", 0, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(FitText(c.text, c.width), c.field) << '"' << c.text << "\" in " << c.width;
+  for (const auto& c : cases)
+    EXPECT_EQ(FitText(c.text, c.width), c.field) << '"' << c.text << "\" in " << c.width;
 }
 
 TEST(LogLock, ASecondStoreOnTheSameLogIsRefusedAndChangesNothing) {

@@ -73,7 +73,9 @@ TEST_P(LogReadAheadModel, EveryReadIsThePlainRead) {
     EXPECT_FALSE(log.LogAtEnd());
     EXPECT_EQ(CurrentBytes(log), record);
   };
-  auto pick = [&](long long low, long long high) { return std::uniform_int_distribution<long long>(low, high)(random); };
+  auto pick = [&](long long low, long long high) {
+    return std::uniform_int_distribution<long long>(low, high)(random);
+  };
 
   for (int step = 0; step < 400; ++step) {
     const long long count = log.recordCount();
@@ -94,7 +96,9 @@ TEST_P(LogReadAheadModel, EveryReadIsThePlainRead) {
         if (!read_and_compare(pick(1, count + 3))) return;
         break;
       case 6:
-      case 7: write(pick(1, count)); break;
+      case 7:
+        write(pick(1, count));
+        break;
       case 8:
         log.RaiseRecordCount();
         write(log.recordCount());

@@ -56,7 +56,8 @@ TEST(LogPermissions, TheFileModesDecideHowTheLogOpens) {
       ASSERT_EQ(::chmod(log_path.c_str(), c.file_mode), 0);
     }
     ASSERT_EQ(::chmod(dir.path().c_str(), c.dir_mode), 0);
-    ChildOutcome child = InChildProcess(probes.path(), true, [&] { return OpenReadWrite(log_path.string()); });
+    ChildOutcome child =
+        InChildProcess(probes.path(), true, [&] { return OpenReadWrite(log_path.string()); });
     ::chmod(dir.path().c_str(), 0777);
     if (child.how == ChildOutcome::kUnavailable) GTEST_SKIP() << child.text;
     ASSERT_EQ(child.how, ChildOutcome::kRan) << child.text;
