@@ -3,6 +3,7 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/termination.h"
 
@@ -45,8 +46,11 @@ std::string TerminalKeyboard::NextKey(std::chrono::milliseconds wait) {
     } else {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       int slice = static_cast<int>(std::clamp<long long>(left.count(), 0, kSliceMs));
+      auto slice_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(slice);
       bool got = ReadOnce(slice);
       ThrowIfTerminationRequested();
+      // Input at its end (a redirected keyboard) answers at once: wait out the slice, never spin.
+      if (!got) std::this_thread::sleep_until(slice_end);
       if (!got && slice == 0) break;
       if (!got && std::chrono::steady_clock::now() >= deadline) break;
     }

@@ -2,6 +2,7 @@
 // terminal, measured on the real program over five seconds and printed. The bounds are loose
 // sanity checks; the figures are the result.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -62,6 +63,25 @@ TEST(IdleFigures, MainMenuProcessorTimeAndTerminalBytes) {
   EXPECT_GT(bytes_after, bytes_before) << "nothing reached the terminal: is the pipe working?";
   EXPECT_LT(cpu, 0.20);
   EXPECT_LT(bytes_per_second, 1000.0);
+}
+
+TEST(IdleFigures, AKeyboardAtTheEndOfItsInputDoesNotSpin) {
+  TempDir dir;
+  // The screen is the terminal; the keys come from an empty file, which answers every read at once.
+  TmuxSession tm({"sh", "-c", std::string("exec ") + DUVLOG_BINARY + " </dev/null"}, dir.path());
+  ASSERT_TRUE(tm.WaitForText("RECORD'S")) << tm.Screen();
+  auto pid = tm.ProgramPid();
+  ASSERT_TRUE(pid);
+  auto start = Clock::now();
+  long long ticks_before = CpuTicks(*pid);
+  std::this_thread::sleep_for(2s);
+  long long ticks_after = CpuTicks(*pid);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double cpu = static_cast<double>(ticks_after - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+  std::printf("Main menu, keyboard at end of input: %.2f%% of one core\n", cpu * 100);
+  EXPECT_LT(cpu, 0.20);
+  EXPECT_TRUE(tm.Kill(SIGTERM));
+  EXPECT_EQ(tm.WaitForExit(), 128 + SIGTERM);
 }
 
 }  // namespace
