@@ -12,6 +12,7 @@ namespace duv {
 namespace {
 
 constexpr int kConnectTimeoutMs = 5000;
+constexpr double kAnswerTimeoutSeconds = 30;
 constexpr int kStateStopped = 5;
 
 struct HttpCloser {
@@ -32,6 +33,8 @@ Connection Connect() {
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                               kConnectTimeoutMs, nullptr);
   if (http == nullptr) throw FatalError("Device unavailable");
+  // A service that stops answering fails the request instead of holding the program.
+  httpSetTimeout(http, kAnswerTimeoutSeconds, nullptr, nullptr);
   return Connection(http);
 }
 

@@ -1,6 +1,7 @@
 // Printing the whole log through the real program onto a real print service: main menu "4", "P",
 // the pages confirmed, "C"; the queue's backend keeps the bytes it was given.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -52,7 +53,8 @@ std::string LogOf(int count) {
   return bytes;
 }
 
-// The paper of a printed listing of `count` contacts, pages of 21, built from the column layout.
+// Contacts 1 to `count` on paper, pages of 21 each under the heading and the rule, built from the
+// column layout.
 std::string PaperOf(int count) {
   const std::string heading =
       "CALL SIGN     GRID         CFM             DATE         MHZ          MODE\r\n" + std::string(78, '=') + "\r\n";
@@ -62,7 +64,7 @@ std::string PaperOf(int count) {
     paper += Fit(c.call, 10) + std::string(4, ' ') + Fit(c.grid, 5) + std::string(9, ' ') + c.cfm +
              std::string(13, ' ') + Fit(c.date, 10) + std::string(4, ' ') + Fit(c.mhz, 7) + std::string(7, ' ') +
              Fit(c.mode, 4) + "\r\n";
-    if (i % 21 == 0) paper += heading;
+    if (i % 21 == 0 && i < count) paper += heading;
   }
   return paper;
 }
@@ -147,6 +149,37 @@ TEST(ListingOnPaper, FortyFiveContactsReachTheDefaultQueueAsOneRawJob) {
   EXPECT_EQ(*job, expected);
   EXPECT_EQ(server->ReceivedJobs(), std::vector<int>{1});
   EXPECT_EQ(st.LogBytes(), st.log);
+}
+
+// The program ends at the first page question, by Ctrl+C or by a termination signal: the page
+// already sent is still handed to the queue.
+TEST(ListingOnPaper, WhatWasSentIsPrintedWhenTheProgramEndsMidListing) {
+  REQUIRE_NO_PARALLEL_PORT();
+  for (const char* ending : {"C-c", "SIGTERM"}) {
+    SCOPED_TRACE(ending);
+    START_PRINT_SERVER(server);
+    server->AddCaptureQueue();
+    Station st(server->ClientEnvironment(), 30);
+    TmuxSession& tm = *st.tm;
+    ASSERT_TRUE(tm.WaitForText("30  RECORD'S")) << tm.Screen();
+    tm.SendKeys("4");
+    ASSERT_TRUE(tm.WaitForText("(S/P)")) << tm.Screen();
+    tm.SendKeys("P");
+    ASSERT_TRUE(tm.WaitForText("Print next page (Y/N)?")) << tm.Screen();
+    if (std::string(ending) == "C-c") {
+      tm.SendKey("C-c");
+      ASSERT_TRUE(tm.WaitForText("Hit any key to return to system")) << tm.Screen();
+      // Keys pressed in the first moments of the notice are discarded: press until one is taken.
+      for (int tries = 0; tries < 20 && !tm.WaitForExit(std::chrono::milliseconds(500)); ++tries) tm.SendKeys("x");
+    } else {
+      ASSERT_TRUE(tm.Kill(SIGTERM));
+    }
+    ASSERT_TRUE(tm.WaitForExit()) << tm.Screen();
+    std::optional<std::string> job = server->WaitForJob(1);
+    ASSERT_TRUE(job) << "the page sent was lost" << server->ErrorLogTail();
+    EXPECT_EQ(*job, PaperOf(21));
+    EXPECT_EQ(st.LogBytes(), st.log);
+  }
 }
 
 TEST(ListingOnPaper, NoPrinterAtAllEndsWithDeviceUnavailable) {
