@@ -1,9 +1,29 @@
 #include "platform/speaker_factory.h"
 
+#include <cstdlib>
+
+#include "platform/alsa_speaker.h"
 #include "platform/bell_speaker.h"
 
 namespace duv {
+namespace {
 
-std::unique_ptr<Speaker> MakeSpeaker(Display& bell) { return std::make_unique<BellSpeaker>(bell); }
+// Over SSH the machine's sound device is not where the operator sits; the terminal's bell is.
+bool OperatorIsRemote() {
+  for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Speaker> MakeSpeaker(Display& bell) {
+  if (!OperatorIsRemote()) {
+    if (auto speaker = AlsaSpeaker::Open(bell)) return speaker;
+  }
+  return std::make_unique<BellSpeaker>(bell);
+}
 
 }  // namespace duv
