@@ -21,10 +21,12 @@ build: setup $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/duvlog
 
-# Unit and end-to-end tests, then the unit tests again under AddressSanitizer and UBSan.
+# Unit and end-to-end tests, then the unit tests again under AddressSanitizer and UBSan, then each
+# fuzzer for ten seconds.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 
 sanitize: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
@@ -39,10 +41,12 @@ clean:
 # Each libFuzzer target for FUZZ_SECONDS on a scratch copy of its seed corpus.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
-FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+# Undefined behaviour stops the run (float-cast-overflow is not in clang's "undefined" group).
+FUZZ_SANITIZE := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+FUZZ_FLAGS := -fsanitize=fuzzer-no-link $(FUZZ_SANITIZE) -fno-omit-frame-pointer
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVLOG_TESTS=OFF \
-	  -DDUVLOG_FUZZ=ON -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+	  -DDUVLOG_FUZZ=ON -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(FUZZ_SANITIZE)" >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD)/tests/fuzz tests/fuzz/corpus $(FUZZ_SECONDS)
 

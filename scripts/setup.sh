@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev googletest libbenchmark-dev tmux
-          locales libcups2-dev cups cups-client libasound2-dev sox)
+          locales libcups2-dev cups cups-client libasound2-dev sox
+          clang libclang-rt-14-dev clang-tidy cppcheck time)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -26,7 +26,15 @@ const char* DumpGlyph(unsigned char ch) {
 
 }  // namespace
 
-int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundHalfEven(double value) {
+  // Far outside every range, or not a number: a value no service accepts, held small enough that
+  // neither the conversion nor the services' own arithmetic on it can overflow.
+  constexpr int kFar = 1 << 30;
+  const double rounded = std::nearbyint(value);
+  if (!(rounded > -kFar)) return -kFar;
+  if (rounded > kFar) return kFar;
+  return static_cast<int>(rounded);
+}
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);

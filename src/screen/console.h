@@ -22,7 +22,8 @@ struct Devices {
 };
 
 // Whole-number arguments arrive as numbers; a fraction rounds to the nearest whole number, an
-// exact half to the even neighbour (38.5 gives 38).
+// exact half to the even neighbour (38.5 gives 38). Beyond plus or minus 2^30 the value is held at
+// that bound, and not a number gives minus 2^30: every service refuses both.
 int RoundHalfEven(double value);
 
 // Each byte a to z becomes A to Z; every other byte, accented letters included, stays.

@@ -1,0 +1,169 @@
+// The line editor under random key sequences, on its own and through PromptLine on the headless
+// console. At every key the program waits for: the line holds at most 255 characters, the typing
+// position is inside it, the console's cursor stands where that position is on the screen (and on
+// the screen), and the cells from the line's start show the line. The sequence always ends with
+// Enter and an empty line, so PromptLine must return (or, after Ctrl+C, break).
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "screen/console.h"
+#include "screen/line_editor.h"
+#include "screen/prompt_line.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+struct Reader {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::uint8_t Byte() {
+    if (size == 0) return 0;
+    --size;
+    return *data++;
+  }
+};
+
+// The editing keys by their scan codes, and a few the editor does not know.
+constexpr std::uint8_t kScanCodes[] = {0, 71, 72, 75, 77, 79, 80, 82, 83, 115, 116, 117, 59, 73, 81, 119, 132};
+
+std::vector<std::string> KeysFrom(Reader& in) {
+  std::vector<std::string> keys;
+  while (in.size > 0) {
+    const std::uint8_t b = in.Byte();
+    switch (b >> 6) {
+      case 0:  // printable characters, mostly
+        keys.emplace_back(1, static_cast<char>(32 + b % 64));
+        break;
+      case 1:  // any byte at all, control characters and code page 437 letters included
+        keys.emplace_back(1, static_cast<char>(in.Byte()));
+        break;
+      case 2:  // an extended key
+        keys.push_back(duv::ScriptedKeyboard::Extended(kScanCodes[in.Byte() % sizeof kScanCodes]));
+        break;
+      default:  // a run of one character, to reach the 255-character limit
+        keys.insert(keys.end(), 1 + in.Byte(), std::string(1, static_cast<char>('A' + b % 26)));
+        if (b & 1) keys.emplace_back(1, static_cast<char>(b & 2 ? 9 : 8));  // Tab or Backspace
+        break;
+    }
+  }
+  keys.emplace_back("\r");
+  keys.emplace_back("\x1b");
+  keys.emplace_back("\r");
+  return keys;
+}
+
+bool Ends(duv::LineEditor::Outcome outcome) {
+  return outcome == duv::LineEditor::Outcome::Entered || outcome == duv::LineEditor::Outcome::Break;
+}
+
+// Feeds the keys to PromptLine and, before each one, holds the console against a line editor that
+// has been given the same keys.
+class CheckingKeyboard : public duv::Keyboard {
+ public:
+  CheckingKeyboard(std::vector<std::string> keys, duv::Console*& console, duv::HeadlessDisplay& display)
+      : keys_(std::move(keys)), console_(console), display_(display) {}
+
+  std::string NextKey(std::chrono::milliseconds) override {
+    if (next_ == keys_.size()) std::abort();  // the closing empty line was not taken
+    CheckScreen();
+    const std::string& key = keys_[next_++];
+    if (Ends(mirror_.Apply(key))) {
+      mirror_ = duv::LineEditor();
+      line_started_ = false;
+    }
+    return key;
+  }
+  void DiscardPending() override { next_ = keys_.size(); }
+
+ private:
+  void CheckScreen() {
+    duv::Console& con = *console_;
+    const int row = con.CursorRow();
+    const int column = con.CursorColumn();
+    Check(row >= 1 && row <= duv::kRows && column >= 1 && column <= duv::kColumns + 1);
+    const duv::CursorState& shown = display_.last_cursor;
+    Check(shown.visible && shown.row >= 1 && shown.row <= duv::kRows && shown.column >= 1 &&
+          shown.column <= duv::kColumns);
+    Check(shown.large == mirror_.insert_mode());
+
+    const std::string& text = mirror_.text();
+    const std::size_t position = mirror_.position();
+    Check(text.size() <= duv::LineEditor::kMaxLength && position <= text.size());
+    if (!line_started_) {  // the first wait of a line: it begins at the cursor
+      line_started_ = true;
+      start_row_ = row;
+      start_column_ = column;
+    }
+    // A line that starts on row 25 continues on the scrolled rows above it; only the bounds hold there.
+    if (start_row_ == duv::kRows) return;
+    const std::size_t offset = static_cast<std::size_t>(start_column_ - 1) + position;
+    std::size_t segment = offset / duv::kColumns;
+    int expected_column = static_cast<int>(offset % duv::kColumns) + 1;
+    if (expected_column == 1 && segment > 0 && position == text.size()) {
+      --segment;  // at the end of a text that fills column 80, past that column
+      expected_column = duv::kColumns + 1;
+    }
+    Check(column == expected_column);
+    const int first_row = row - static_cast<int>(segment);  // rows 1 to 24 may have scrolled
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::size_t at = static_cast<std::size_t>(start_column_ - 1) + i;
+      const int r = first_row + static_cast<int>(at / duv::kColumns);
+      if (r < 1) continue;
+      Check(r <= duv::kRows);
+      Check(con.CellAt(r, static_cast<int>(at % duv::kColumns) + 1).ch == static_cast<unsigned char>(text[i]));
+    }
+  }
+
+  std::vector<std::string> keys_;
+  std::size_t next_ = 0;
+  duv::Console*& console_;
+  duv::HeadlessDisplay& display_;
+  duv::LineEditor mirror_;
+  bool line_started_ = false;
+  int start_row_ = 1;
+  int start_column_ = 1;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Reader in{data, size};
+  const int row = 1 + in.Byte() % duv::kRows;
+  const int column = 1 + in.Byte() % duv::kColumns;
+  const std::uint8_t shape = in.Byte();
+  std::string prompt(shape % 90, static_cast<char>('a' + shape % 26));
+  std::vector<std::string> keys = KeysFrom(in);
+
+  // The editor on its own: the line stays within its bounds after every key.
+  duv::LineEditor editor;
+  for (const std::string& key : keys) {
+    const duv::LineEditor::Outcome outcome = editor.Apply(key);
+    Check(editor.text().size() <= duv::LineEditor::kMaxLength && editor.position() <= editor.text().size());
+    if (Ends(outcome)) editor = duv::LineEditor();
+  }
+
+  duv::HeadlessDisplay display;
+  duv::ManualClock clock;
+  duv::Console* console = nullptr;
+  CheckingKeyboard keyboard(keys, console, display);
+  duv::RecordingSpeaker speaker(&clock);
+  duv::Console con({display, keyboard, clock, speaker});
+  console = &con;
+  con.Locate(row, column);
+  try {
+    const std::string item = duv::PromptLine(con, prompt, shape & 1);
+    Check(item.size() <= duv::LineEditor::kMaxLength);
+  } catch (const duv::BreakRequested&) {
+  }
+  Check(con.CursorRow() >= 1 && con.CursorRow() <= duv::kRows);
+  Check(con.CursorColumn() >= 1 && con.CursorColumn() <= duv::kColumns + 1);
+  for (const auto& cells : con.grid())
+    for (const auto& cell : cells) Check(cell.foreground <= 15 && cell.background <= 7);
+  return 0;
+}
