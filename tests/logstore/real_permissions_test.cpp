@@ -76,11 +76,16 @@ TEST(LogPermissions, OutOfDescriptors) {
   WriteFileBytes(dir / "record.dat", kTwoRecords);
   const std::string path = (dir / "record.dat").string();
   ChildOutcome child = InChildProcess(dir.path(), false, [&] {
+    // One open and one failure beforehand: a sanitizer checking the first use of a polymorphic
+    // type needs descriptors of its own, which must not be the ones this test takes away.
+    LogStore log;
+    log.OpenLog(path);
+    log.CloseLog();
+    FatalMessage([] { throw FatalError("Too many files"); });
     rlimit few{16, 16};
     if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return std::string("no limit");
     while (::dup(0) >= 0) {
     }
-    LogStore log;
     return FatalMessage([&] { log.OpenLog(path); });
   });
   ASSERT_EQ(child.how, ChildOutcome::kRan) << child.text;
