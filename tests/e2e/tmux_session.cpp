@@ -146,6 +146,11 @@ TmuxSession::TmuxSession(std::vector<std::string> argv, std::filesystem::path cw
   env.try_emplace("LANG", "C.UTF-8");
   env.try_emplace("LC_ALL", "C.UTF-8");
   env.try_emplace("TERM", "xterm-256color");
+  // Unless a test asks for sound, ALSA finds no device, so tones ring the terminal's bell (which
+  // the tests count) and never play on the machine's speakers.
+  auto no_sound = state_.path() / "no-sound.conf";
+  WriteFileBytes(no_sound, "# no sound device\n");
+  env.try_emplace("ALSA_CONFIG_PATH", no_sound.string());
 
   // The inner shell records its own pid and becomes the program; the outer one records the exit
   // status and keeps the pane alive so the last screen can still be read.
