@@ -1,0 +1,122 @@
+#include "adif/adif_command.h"
+
+#include <exception>
+#include <ostream>
+
+namespace duv {
+std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine command;
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") return command;
+    if (arg == "--version") {
+      command.what = CommandLine::kVersion;
+      return command;
+    }
+  }
+  if (args.empty()) return std::string("a command is needed: export or import");
+  if (args[0] == "export")
+    command.what = CommandLine::kExport;
+  else if (args[0] == "import")
+    command.what = CommandLine::kImport;
+  else
+    return "unknown command '" + args[0] + "': export or import";
+  const bool exporting = command.what == CommandLine::kExport;
+
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    // "--log FILE" or "--log=FILE".
+    std::string name = args[i];
+    std::optional<std::string> attached;
+    if (const std::size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+      attached = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    auto value = [&]() -> std::optional<std::string> {
+      if (attached) return attached;
+      if (i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
+    auto flag = [&](bool& set) -> std::optional<std::string> {
+      if (attached) return name + " takes no value";
+      set = true;
+      return std::nullopt;
+    };
+    std::optional<std::string> error;
+    if (name == "--log") {
+      const auto log = value();
+      if (!log) return std::string("--log needs a file name");
+      command.log = *log;
+    } else if (name == "--zone") {
+      const auto zone = value();
+      if (zone == "local")
+        command.zone = Zone::kLocal;
+      else if (zone == "utc")
+        command.zone = Zone::kUtc;
+      else
+        return "--zone takes local or utc" + (zone ? ", not '" + *zone + "'" : std::string());
+    } else if (exporting && (name == "-o" || name == "--output")) {
+      const auto output = value();
+      if (!output) return name + " needs a file name";
+      command.output = *output;
+    } else if (!exporting && name == "--dry-run") {
+      error = flag(command.dry_run);
+    } else if (!exporting && name == "--keep-duplicates") {
+      error = flag(command.keep_duplicates);
+    } else if (!exporting && !name.starts_with("-") && command.input.empty()) {
+      command.input = name;
+    } else {
+      return "'" + args[i] + "' is not an option of " + args[0];
+    }
+    if (error) return *error;
+  }
+  if (!exporting && command.input.empty()) return std::string("import needs the .adi file to read");
+  return command;
+}
+
+std::string UsageText() {
+  return "Usage:\n"
+         "  duvlog-adif export [--log FILE] [--zone local|utc] [-o OUT.adi]\n"
+         "  duvlog-adif import FILE.adi [--log FILE] [--zone local|utc] [--dry-run] [--keep-duplicates]\n"
+         "  duvlog-adif --help | --version\n"
+         "\n"
+         "export   writes the log as an ADIF file, to standard output unless -o names a file.\n"
+         "import   appends the contacts of an ADIF (.adi) file to the log, all of them or none.\n"
+         "\n"
+         "  --log FILE         the log file (default record.dat in this directory)\n"
+         "  --zone local|utc   the zone the log's dates and times are in: the machine's own zone,\n"
+         "                     TZ honoured (the default), or UTC. ADIF files are always UTC.\n"
+         "  -o, --output OUT   where the export goes (- for standard output)\n"
+         "  --dry-run          check and count everything, write nothing\n"
+         "  --keep-duplicates  also add contacts whose callsign, date and time are already in the log\n"
+         "\n"
+         "Exit status: 0 done; 1 failed, nothing written; 2 exported, but fields were left out.\n";
+}
+
+std::string VersionText() { return std::string("duvlog-adif ") + DUVLOG_VERSION + "\n"; }
+
+int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const auto parsed = ParseCommandLine(args);
+  if (const auto* error = std::get_if<std::string>(&parsed)) {
+    err << "duvlog-adif: " << *error << "\nTry 'duvlog-adif --help'.\n";
+    return kFailed;
+  }
+  const CommandLine& command = std::get<CommandLine>(parsed);
+  try {
+    switch (command.what) {
+      case CommandLine::kHelp:
+        out << UsageText();
+        return kDone;
+      case CommandLine::kVersion:
+        out << VersionText();
+        return kDone;
+      case CommandLine::kExport:
+        return ExportCommand(command, std::time(nullptr), out, err);
+      case CommandLine::kImport:
+        return ImportCommand(command, out, err);
+    }
+  } catch (const std::exception& e) {
+    err << "duvlog-adif: " << e.what() << "\n";
+  }
+  return kFailed;
+}
+
+}  // namespace duv

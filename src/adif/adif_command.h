@@ -1,0 +1,43 @@
+// duvlog-adif: "export" writes the log as an ADIF .adi file, "import" appends an .adi file's contacts
+// to it. Messages go to `err`, the export's ADI text and the import's account to `out`.
+#pragma once
+
+#include <ctime>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "adif/contact_time.h"
+
+namespace duv {
+
+// Exit statuses.
+inline constexpr int kDone = 0;
+inline constexpr int kFailed = 1;   // nothing written
+inline constexpr int kLeftOut = 2;  // exported, with fields left out
+
+struct CommandLine {
+  enum What { kHelp, kVersion, kExport, kImport } what = kHelp;
+  std::string log = "record.dat";
+  Zone zone = Zone::kLocal;
+  std::string output;  // empty or "-": standard output
+  std::string input;
+  bool dry_run = false;
+  bool keep_duplicates = false;
+};
+
+// The arguments after the program's name; the text of what is wrong with them otherwise.
+std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();
+std::string VersionText();
+
+int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The two commands; `now` is the export's creation time.
+int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err);
+int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err);
+
+}  // namespace duv

@@ -1,0 +1,157 @@
+#include "adif/contact_export.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "adif/adi_parser.h"
+#include "adif/band_table.h"
+#include "adif/grid_locator.h"
+#include "adif/mode_table.h"
+
+namespace duv {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string Quoted(std::string_view text) { return "\"" + Shown(text) + "\""; }
+
+class ContactWriter {
+ public:
+  explicit ContactWriter(ExportedContact& out) : out_(out) {}
+
+  void Add(std::string_view name, std::string_view value) {
+    out_.fields.push_back({std::string(name), std::string(value)});
+  }
+  void LeaveOut(std::string_view name, std::string why) {
+    out_.left_out.push_back({std::string(name), std::move(why)});
+  }
+
+  // The field's text without the blanks around it; nothing (and the field left out) when it holds a
+  // byte ADI text cannot carry.
+  template <std::size_t N>
+  std::optional<std::string_view> Text(std::string_view name, const char (&field)[N]) {
+    const std::string_view raw(field, N);
+    for (unsigned char c : raw) {
+      if (c < ' ' || c > '~') {
+        char why[64];
+        std::snprintf(why, sizeof why, "holds byte 0x%02X, outside ASCII 32 to 126", c);
+        LeaveOut(name, why);
+        return std::nullopt;
+      }
+    }
+    return Trimmed(raw);
+  }
+
+ private:
+  ExportedContact& out_;
+};
+
+void WriteDateAndTime(ContactWriter& w, const ContactRecord& record, Zone zone) {
+  const auto date_text = w.Text("QSO_DATE", record.date);
+  const auto time_text = w.Text("TIME_ON", record.time);
+  std::optional<CalendarDate> date;
+  std::optional<TimeOfDay> time;
+  if (date_text) {
+    date = ParseLogDate(*date_text);
+    if (date_text->empty())
+      w.LeaveOut("QSO_DATE", "the date is empty");
+    else if (!date)
+      w.LeaveOut("QSO_DATE", Quoted(*date_text) + " is not a date mm-dd-yyyy from 1930 on");
+  }
+  if (time_text) {
+    time = ParseLogTime(*time_text);
+    if (time_text->empty())
+      w.LeaveOut("TIME_ON", "the time is empty");
+    else if (!time)
+      w.LeaveOut("TIME_ON", Quoted(*time_text) + " is not a time hh:mm:ss");
+  }
+  if (zone == Zone::kUtc) {
+    if (date) w.Add("QSO_DATE", AdifDateText(*date));
+    if (time) w.Add("TIME_ON", AdifTimeText(*time));
+    return;
+  }
+  if (date && time) {
+    const Moment utc = LocalToUtc({*date, *time});
+    w.Add("QSO_DATE", AdifDateText(utc.date));
+    w.Add("TIME_ON", AdifTimeText(utc.time));
+  } else if (date) {
+    w.LeaveOut("QSO_DATE", "a local date cannot be turned into UTC without its time");
+  } else if (time) {
+    w.LeaveOut("TIME_ON", "a local time cannot be turned into UTC without its date");
+  }
+}
+
+void WriteFrequency(ContactWriter& w, const ContactRecord& record) {
+  const auto text = w.Text("FREQ", record.mhz);
+  if (!text || text->empty()) return;
+  const std::optional<double> mhz = FrequencyMhz(*text);
+  if (!mhz) return w.LeaveOut("FREQ", Quoted(*text) + " is not a number of MHz");
+  w.Add("FREQ", *text);
+  if (const auto band = BandFor(*mhz))
+    w.Add("BAND", *band);
+  else
+    w.LeaveOut("BAND", "no ADIF band holds " + std::string(*text) + " MHz");
+}
+
+void WriteMode(ContactWriter& w, const ContactRecord& record) {
+  const auto text = w.Text("MODE", record.mode);
+  if (!text || text->empty()) return;
+  // A mode that fills its field may be the start of a longer name the form cut.
+  const bool may_be_cut = record.mode[sizeof record.mode - 1] != ' ';
+  const std::optional<AdifMode> mode = ModeFor(*text, may_be_cut);
+  if (!mode) return w.LeaveOut("MODE", Quoted(*text) + " is not an ADIF mode or submode");
+  w.Add("MODE", mode->mode);
+  if (!mode->submode.empty()) w.Add("SUBMODE", mode->submode);
+}
+
+}  // namespace
+
+std::optional<double> FrequencyMhz(std::string_view text) {
+  bool point = false, digit = false;
+  for (char c : text) {
+    if (c == '.' && !point)
+      point = true;
+    else if (c >= '0' && c <= '9')
+      digit = true;
+    else
+      return std::nullopt;
+  }
+  if (!digit) return std::nullopt;
+  double mhz = 0;
+  // from_chars does not take a number that begins with its point.
+  const std::string padded = text.front() == '.' ? "0" + std::string(text) : std::string(text);
+  if (std::from_chars(padded.data(), padded.data() + padded.size(), mhz).ec != std::errc{})
+    return std::nullopt;
+  if (!(mhz > 0)) return std::nullopt;
+  return mhz;
+}
+
+ExportedContact ExportContact(const ContactRecord& record, Zone zone) {
+  ExportedContact out;
+  ContactWriter w(out);
+  if (const auto call = w.Text("CALL", record.callsign)) {
+    if (call->empty())
+      w.LeaveOut("CALL", "the callsign is empty");
+    else
+      w.Add("CALL", *call);
+  }
+  if (const auto grid = w.Text("GRIDSQUARE", record.grid); grid && !grid->empty()) {
+    if (const auto locator = ExportedGrid(*grid))
+      w.Add("GRIDSQUARE", *locator);
+    else
+      w.LeaveOut("GRIDSQUARE", Quoted(*grid) + " is not a grid locator");
+  }
+  WriteDateAndTime(w, record, zone);
+  WriteFrequency(w, record);
+  WriteMode(w, record);
+  w.Add("QSL_RCVD", record.confirmed[0] == 'Y' || record.confirmed[0] == 'y' ? "Y" : "N");
+  return out;
+}
+
+}  // namespace duv

@@ -1,0 +1,30 @@
+// One stored contact as ADIF fields: CALL, GRIDSQUARE, QSO_DATE, TIME_ON, FREQ, BAND, MODE, SUBMODE
+// and QSL_RCVD, in that order. A field that cannot be written validly is left out, with the reason.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "adif/adi_field.h"
+#include "adif/contact_time.h"
+#include "logstore/contact_record.h"
+
+namespace duv {
+
+struct LeftOutField {
+  std::string field;  // the ADIF field's name
+  std::string why;
+};
+
+struct ExportedContact {
+  std::vector<AdiField> fields;
+  std::vector<LeftOutField> left_out;
+};
+
+// `zone` is the zone the log's date and time are in; ADIF's are UTC.
+ExportedContact ExportContact(const ContactRecord& record, Zone zone);
+
+// A frequency as ADIF writes a number of MHz: digits with at most one decimal point, above zero.
+std::optional<double> FrequencyMhz(std::string_view text);
+
+}  // namespace duv

@@ -1,0 +1,159 @@
+#include "adif/contact_import.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "screen/console.h"
+
+namespace duv {
+namespace {
+
+constexpr std::array<std::string_view, 9> kKeptFields = {"CALL", "GRIDSQUARE", "QSO_DATE", "TIME_ON", "FREQ",
+                                                         "BAND", "MODE",       "SUBMODE",  "QSL_RCVD"};
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool IsPrintableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= ' ' && c <= '~'; });
+}
+
+// A number too long for the field loses the zeros that end its fraction before anything is cut.
+std::string FrequencyToFit(std::string_view text, std::size_t width) {
+  std::string mhz(text);
+  if (mhz.size() <= width || mhz.find('.') == std::string::npos) return mhz;
+  while (mhz.back() == '0') mhz.pop_back();
+  if (mhz.back() == '.') mhz.pop_back();
+  return mhz;
+}
+
+class RecordReader {
+ public:
+  RecordReader(const AdiRecord& adif, ImportedContact& out) : adif_(adif), out_(out) {}
+
+  // The value of a field the log keeps, blanks around it dropped; empty when absent.
+  std::string_view Value(std::string_view name) const {
+    const AdiField* field = adif_.Find(name);
+    return field ? Trimmed(field->value) : std::string_view{};
+  }
+  std::size_t OffsetOf(std::string_view name) const {
+    const AdiField* field = adif_.Find(name);
+    return field ? field->offset : adif_.offset;
+  }
+
+  void Problem(std::size_t offset, std::string message) {
+    out_.problems.push_back({adif_.number, offset, std::move(message)});
+  }
+
+  template <std::size_t N>
+  void Store(char (&field)[N], std::string_view name, std::string_view value) {
+    if (!IsPrintableAscii(value)) {
+      Problem(OffsetOf(name),
+              std::string(name) + " holds a byte outside printable ASCII: \"" + Shown(value) + "\"");
+      return;
+    }
+    if (value.size() > N) out_.cut.emplace_back(name);
+    StoreField(field, UpperCase(value));
+  }
+
+ private:
+  const AdiRecord& adif_;
+  ImportedContact& out_;
+};
+
+void CheckFieldsOnce(const AdiRecord& adif, RecordReader& r, ImportedContact& out) {
+  std::vector<std::string_view> seen;
+  for (const AdiField& field : adif.fields) {
+    const bool kept = std::find(kKeptFields.begin(), kKeptFields.end(), field.name) != kKeptFields.end();
+    if (!kept) {
+      if (!Trimmed(field.value).empty()) out.no_place.push_back(field.name);
+      continue;
+    }
+    if (std::find(seen.begin(), seen.end(), field.name) != seen.end()) {
+      r.Problem(field.offset, field.name + " appears twice in the record");
+    }
+    seen.push_back(field.name);
+  }
+}
+
+void StoreDateAndTime(RecordReader& r, ImportedContact& out, Zone zone) {
+  const std::string_view date_text = r.Value("QSO_DATE"), time_text = r.Value("TIME_ON");
+  std::optional<CalendarDate> date;
+  std::optional<TimeOfDay> time;
+  if (!date_text.empty() && !(date = ParseAdifDate(date_text))) {
+    r.Problem(r.OffsetOf("QSO_DATE"),
+              "QSO_DATE \"" + Shown(date_text) + "\" is not a date YYYYMMDD from 1930 on");
+  }
+  if (!time_text.empty() && !(time = ParseAdifTime(time_text))) {
+    r.Problem(r.OffsetOf("TIME_ON"), "TIME_ON \"" + Shown(time_text) + "\" is not a time HHMM or HHMMSS");
+  }
+  if (date && time) {
+    const Moment moment = zone == Zone::kLocal ? UtcToLocal({*date, *time}) : Moment{*date, *time};
+    StoreField(out.record.date, LogDateText(moment.date));
+    StoreField(out.record.time, LogTimeText(moment.time));
+    return;
+  }
+  const bool one_alone = (date && time_text.empty()) || (time && date_text.empty());
+  if (zone == Zone::kLocal && one_alone) {
+    r.Problem(r.OffsetOf(date ? "QSO_DATE" : "TIME_ON"),
+              std::string(date ? "QSO_DATE without TIME_ON" : "TIME_ON without QSO_DATE") +
+                  " cannot be turned into local time (--zone utc takes it as it stands)");
+    return;
+  }
+  if (date) StoreField(out.record.date, LogDateText(*date));
+  if (time) StoreField(out.record.time, LogTimeText(*time));
+}
+
+void StoreConfirmation(RecordReader& r, ImportedContact& out) {
+  const std::string mark = UpperCase(r.Value("QSL_RCVD"));
+  if (mark.empty()) return;
+  // V, verified, is the retired spelling of Y; R (requested) and I (ignore) are not received.
+  if (mark == "Y" || mark == "V") return StoreField(out.record.confirmed, "Y");
+  StoreField(out.record.confirmed, "N");
+  if (mark != "N") out.no_place.emplace_back("QSL_RCVD");
+}
+
+}  // namespace
+
+ImportedContact ImportContact(const AdiRecord& adif, Zone zone) {
+  ImportedContact out;
+  out.file_record = adif.number;
+  StoreField(out.record.callsign, "");
+  StoreField(out.record.grid, "");
+  StoreField(out.record.date, "");
+  StoreField(out.record.time, "");
+  StoreField(out.record.mhz, "");
+  StoreField(out.record.mode, "");
+  StoreField(out.record.confirmed, "");
+  RecordReader r(adif, out);
+  CheckFieldsOnce(adif, r, out);
+
+  const std::string_view call = r.Value("CALL");
+  if (call.empty())
+    r.Problem(adif.offset, "the record has no CALL");
+  else
+    r.Store(out.record.callsign, "CALL", call);
+  if (const auto grid = r.Value("GRIDSQUARE"); !grid.empty()) r.Store(out.record.grid, "GRIDSQUARE", grid);
+  StoreDateAndTime(r, out, zone);
+
+  const std::string_view freq = r.Value("FREQ");
+  if (!freq.empty())
+    r.Store(out.record.mhz, "FREQ", FrequencyToFit(freq, sizeof out.record.mhz));
+  else if (!r.Value("BAND").empty())
+    out.no_place.emplace_back("BAND");  // only a frequency has a place
+
+  const std::string_view submode = r.Value("SUBMODE");
+  if (!submode.empty())
+    r.Store(out.record.mode, "SUBMODE", submode);
+  else if (const auto mode = r.Value("MODE"); !mode.empty())
+    r.Store(out.record.mode, "MODE", mode);
+
+  StoreConfirmation(r, out);
+  return out;
+}
+
+}  // namespace duv

@@ -1,0 +1,27 @@
+// One ADIF record as the new-contact form would store it: upper case, each value cut to its field
+// (CALL 10, GRIDSQUARE 5, the date mm-dd-yyyy and the time hh:mm:ss in the log's zone, FREQ 7, the
+// SUBMODE or else the MODE 4, QSL_RCVD Y as the mark Y). What the log has no place for, and what was
+// cut, is named, so nothing is lost unseen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "adif/adi_parser.h"
+#include "adif/contact_time.h"
+#include "logstore/contact_record.h"
+
+namespace duv {
+
+struct ImportedContact {
+  long file_record = 0;
+  ContactRecord record{};
+  std::vector<std::string> no_place;  // ADIF field names whose values the log cannot hold
+  std::vector<std::string> cut;       // field names whose values were cut to fit
+  std::vector<AdiProblem> problems;   // why the record cannot be taken; empty when it can
+};
+
+// `zone` is the zone the log keeps its dates and times in; ADIF's are UTC.
+ImportedContact ImportContact(const AdiRecord& adif, Zone zone);
+
+}  // namespace duv

@@ -1,0 +1,156 @@
+#include "adif/contact_time.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace duv {
+namespace {
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+std::optional<CalendarDate> Checked(const CalendarDate& date) {
+  if (date.year < kFirstAdifYear || date.year > 9999) return std::nullopt;
+  if (date.month < 1 || date.month > 12) return std::nullopt;
+  if (date.day < 1 || date.day > DaysInMonth(date.year, date.month)) return std::nullopt;
+  return date;
+}
+
+std::optional<TimeOfDay> Checked(const TimeOfDay& time) {
+  if (time.hour > 23 || time.minute > 59 || time.second > 59) return std::nullopt;
+  return time;
+}
+
+// Reads `min` to `max` digits from the front of `text` into `value`.
+bool TakeNumber(std::string_view& text, std::size_t min, std::size_t max, int& value) {
+  std::size_t n = 0;
+  value = 0;
+  while (n < text.size() && n < max && text[n] >= '0' && text[n] <= '9')
+    value = value * 10 + (text[n++] - '0');
+  text.remove_prefix(n);
+  return n >= min;
+}
+
+bool TakeSeparator(std::string_view& text, std::string_view allowed) {
+  if (text.empty() || allowed.find(text.front()) == std::string_view::npos) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::tm AsTm(const Moment& m) {
+  std::tm tm{};
+  tm.tm_year = m.date.year - 1900;
+  tm.tm_mon = m.date.month - 1;
+  tm.tm_mday = m.date.day;
+  tm.tm_hour = m.time.hour;
+  tm.tm_min = m.time.minute;
+  tm.tm_sec = m.time.second;
+  return tm;
+}
+
+Moment FromTm(const std::tm& tm) {
+  return {{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}, {tm.tm_hour, tm.tm_min, tm.tm_sec}};
+}
+
+std::string Formatted(const char* format, int a, int b, int c) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+}  // namespace
+
+bool operator==(const CalendarDate& a, const CalendarDate& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+bool operator==(const TimeOfDay& a, const TimeOfDay& b) {
+  return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
+}
+
+std::optional<CalendarDate> ParseLogDate(std::string_view text) {
+  text = Trimmed(text);
+  CalendarDate date;
+  if (!TakeNumber(text, 1, 2, date.month) || !TakeSeparator(text, "-/")) return std::nullopt;
+  if (!TakeNumber(text, 1, 2, date.day) || !TakeSeparator(text, "-/")) return std::nullopt;
+  if (!TakeNumber(text, 4, 4, date.year) || !text.empty()) return std::nullopt;
+  return Checked(date);
+}
+
+std::optional<TimeOfDay> ParseLogTime(std::string_view text) {
+  text = Trimmed(text);
+  TimeOfDay time;
+  if (!TakeNumber(text, 1, 2, time.hour) || !TakeSeparator(text, ":")) return std::nullopt;
+  if (!TakeNumber(text, 2, 2, time.minute)) return std::nullopt;
+  if (!text.empty() && (!TakeSeparator(text, ":") || !TakeNumber(text, 2, 2, time.second)))
+    return std::nullopt;
+  if (!text.empty()) return std::nullopt;
+  return Checked(time);
+}
+
+std::optional<CalendarDate> ParseAdifDate(std::string_view text) {
+  CalendarDate date;
+  if (text.size() != 8) return std::nullopt;
+  if (!TakeNumber(text, 4, 4, date.year) || !TakeNumber(text, 2, 2, date.month) ||
+      !TakeNumber(text, 2, 2, date.day)) {
+    return std::nullopt;
+  }
+  return Checked(date);
+}
+
+std::optional<TimeOfDay> ParseAdifTime(std::string_view text) {
+  TimeOfDay time;
+  if (text.size() != 4 && text.size() != 6) return std::nullopt;
+  if (!TakeNumber(text, 2, 2, time.hour) || !TakeNumber(text, 2, 2, time.minute)) return std::nullopt;
+  if (!text.empty() && !TakeNumber(text, 2, 2, time.second)) return std::nullopt;
+  return Checked(time);
+}
+
+std::string LogDateText(const CalendarDate& d) { return Formatted("%02d-%02d-%04d", d.month, d.day, d.year); }
+std::string LogTimeText(const TimeOfDay& t) {
+  return Formatted("%02d:%02d:%02d", t.hour, t.minute, t.second);
+}
+std::string AdifDateText(const CalendarDate& d) { return Formatted("%04d%02d%02d", d.year, d.month, d.day); }
+std::string AdifTimeText(const TimeOfDay& t) { return Formatted("%02d%02d%02d", t.hour, t.minute, t.second); }
+
+Moment LocalToUtc(const Moment& local) {
+  tzset();
+  // Asked once as summer time and once as standard time: the readings whose instant shows again as
+  // the same local time are the real ones.
+  std::optional<std::time_t> chosen;
+  std::time_t standard = 0;
+  for (int summer : {1, 0}) {
+    std::tm tm = AsTm(local);
+    tm.tm_isdst = summer;
+    const std::time_t at = std::mktime(&tm);
+    if (!summer) standard = at;
+    std::tm shown{};
+    localtime_r(&at, &shown);
+    const Moment back = FromTm(shown);
+    if (back.date == local.date && back.time == local.time && (!chosen || at < *chosen)) chosen = at;
+  }
+  const std::time_t at = chosen.value_or(standard);
+  std::tm utc{};
+  gmtime_r(&at, &utc);
+  return FromTm(utc);
+}
+
+Moment UtcToLocal(const Moment& utc) {
+  tzset();
+  std::tm tm = AsTm(utc);
+  const std::time_t at = timegm(&tm);
+  std::tm local{};
+  localtime_r(&at, &local);
+  return FromTm(local);
+}
+
+}  // namespace duv

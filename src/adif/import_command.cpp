@@ -1,0 +1,150 @@
+// duvlog-adif import: the whole file read and converted first; only then, under the log's lock, the
+// new contacts appended one by one, each on disk before the next.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+
+#include "adif/adi_parser.h"
+#include "adif/adif_command.h"
+#include "adif/import_plan.h"
+#include "adif/log_snapshot.h"
+#include "logstore/log_store.h"
+#include "screen/fatal_error.h"
+
+namespace duv {
+namespace {
+
+// The real file calls, noting whether the lock was refused because another program holds it.
+class LockWatchingFiles final : public FileApi {
+ public:
+  int Open(const char* path, int flags, mode_t mode) override { return files_.Open(path, flags, mode); }
+  ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) override {
+    return files_.ReadAt(fd, buffer, size, offset);
+  }
+  ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) override {
+    return files_.WriteAt(fd, buffer, size, offset);
+  }
+  off_t Size(int fd) override { return files_.Size(fd); }
+  int Sync(int fd) override { return files_.Sync(fd); }
+  int Lock(int fd) override {
+    const int result = files_.Lock(fd);
+    held_elsewhere_ = result != 0 && (errno == EWOULDBLOCK || errno == EAGAIN);
+    return result;
+  }
+  int Close(int fd) override { return files_.Close(fd); }
+
+  bool held_elsewhere() const { return held_elsewhere_; }
+
+ private:
+  FileApi& files_ = PosixFiles();
+  bool held_elsewhere_ = false;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+  std::string bytes;
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw std::runtime_error("cannot read " + path + ": " + std::strerror(error));
+    }
+    if (got == 0) break;
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::vector<ContactRecord> AllRecords(LogStore& log) {
+  std::vector<ContactRecord> records;
+  records.reserve(static_cast<std::size_t>(log.recordCount()));
+  for (long long n = 1; n <= log.recordCount(); ++n) {
+    log.ReadContact(n);
+    records.push_back(log.currentRecord);
+  }
+  return records;
+}
+
+std::string Contacts(std::size_t n) { return std::to_string(n) + (n == 1 ? " contact" : " contacts"); }
+std::string Records(long long n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
+int DryRun(const CommandLine& command, const ConvertedFile& file, std::ostream& out) {
+  const LogSnapshot log = ReadLogSnapshot(command.log, true);
+  const ImportPlan plan = PlanImport(file, log.records, command.keep_duplicates);
+  out << "Dry run: " << Contacts(plan.contacts.size()) << " would be added; the log would then hold "
+      << Records(static_cast<long long>(log.records.size()) + static_cast<long long>(plan.contacts.size()))
+      << ". Nothing was written.\n"
+      << PlanSummary(plan);
+  return kDone;
+}
+
+}  // namespace
+
+int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err) {
+  const std::string bytes = ReadWholeFile(command.input);
+  const ConvertedFile file = ConvertFile(ParseAdi(bytes), command.zone);
+  if (!file.problems.empty()) {
+    for (const AdiProblem& problem : file.problems) {
+      err << "duvlog-adif: " << command.input << ": " << ProblemText(problem) << "\n";
+    }
+    err << "duvlog-adif: nothing was written to " << command.log << "\n";
+    return kFailed;
+  }
+  if (file.contacts.empty()) {
+    out << command.input << " holds no contacts; the log is unchanged.\n";
+    return kDone;
+  }
+  if (command.dry_run) return DryRun(command, file, out);
+
+  LockWatchingFiles files;
+  LogStore log(files);
+  try {
+    log.OpenLog(command.log);
+  } catch (const FatalError& e) {
+    if (files.held_elsewhere()) {
+      err << "duvlog-adif: " << command.log << " is in use by a running logbook; leave the logbook first. "
+          << "Nothing was written.\n";
+    } else {
+      err << "duvlog-adif: cannot open the log " << command.log << ": " << e.message()
+          << ". Nothing was written.\n";
+    }
+    return kFailed;
+  }
+
+  const long long before = log.recordCount();
+  std::size_t added = 0;
+  try {
+    const ImportPlan plan = PlanImport(file, AllRecords(log), command.keep_duplicates);
+    for (const ContactRecord& contact : plan.contacts) {
+      log.currentRecord = contact;
+      log.RaiseRecordCount();
+      log.WriteContact(log.recordCount());
+      ++added;
+    }
+    log.CloseLog();
+    out << "Added " << Contacts(added) << "; the log now holds " << Records(log.recordCount()) << ".\n"
+        << PlanSummary(plan);
+    return kDone;
+  } catch (const FatalError& e) {
+    log.CloseLog();
+    err << "duvlog-adif: " << command.log << ": " << e.message();
+    if (added == 0) {
+      err << ". Nothing was written.\n";
+    } else {
+      err << " after adding " << Contacts(added) << "; the log holds "
+          << Records(before + static_cast<long long>(added)) << ".\n";
+    }
+    return kFailed;
+  }
+}
+
+}  // namespace duv

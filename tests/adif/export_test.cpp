@@ -1,0 +1,123 @@
+// The export against hand-written .adi files: every field of every record, the lengths, the zone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "adif/adi_parser.h"
+#include "adif/log_export.h"
+#include "adif_test_kit.h"
+
+namespace duv {
+namespace {
+
+using testing::AsRecord;
+using testing::Fixture;
+using testing::RecordBytes;
+
+const AdiHeader kHeader{"9.9.9", testing::UtcTime(2024, 1, 2, 3, 4, 5)};
+
+// Field by field first, so a difference is named; then byte for byte.
+void ExpectSameAdi(const std::string& written, const std::string& expected) {
+  const AdiDocument got = ParseAdi(written), want = ParseAdi(expected);
+  ASSERT_TRUE(got.problems.empty()) << got.problems.front().message << "\n" << written;
+  ASSERT_TRUE(want.problems.empty()) << "the fixture: " << want.problems.front().message;
+  ASSERT_EQ(got.header.size(), want.header.size());
+  for (std::size_t i = 0; i < want.header.size(); ++i) {
+    EXPECT_EQ(got.header[i].name, want.header[i].name);
+    EXPECT_EQ(got.header[i].value, want.header[i].value) << want.header[i].name;
+  }
+  ASSERT_EQ(got.records.size(), want.records.size()) << written;
+  for (std::size_t r = 0; r < want.records.size(); ++r) {
+    SCOPED_TRACE("record " + std::to_string(r + 1));
+    const auto& g = got.records[r].fields;
+    const auto& w = want.records[r].fields;
+    for (std::size_t f = 0; f < std::max(g.size(), w.size()); ++f) {
+      const std::string gf = f < g.size() ? g[f].name + "=" + g[f].value : "(none)";
+      const std::string wf = f < w.size() ? w[f].name + "=" + w[f].value : "(none)";
+      EXPECT_EQ(gf, wf) << "field " << f + 1;
+    }
+  }
+  EXPECT_EQ(written, expected);
+}
+
+TEST(Export, LocalTimesBecomeUtcAcrossMidnightAndTheYear) {
+  testing::ZoneForTest zone(testing::kNewYork);
+  const std::vector<ContactRecord> log = {
+      AsRecord(RecordBytes("W1AW", "FN31", "03-05-1994", "23:30:07", "14.070", "CW", "Y")),
+      AsRecord(RecordBytes("K2XYZ", "FN20P", "12-31-1999", "22:00:00", "7.074", "FT4", "N")),
+      AsRecord(RecordBytes("VE3ABC", "EN93", "07-04-2021", "20:15:00", "144.174", "USB", "")),
+      AsRecord(RecordBytes("g4abc", "io91", "01-15-2022", "12:00:00", "3.573", "ft8", "y")),
+      AsRecord(RecordBytes("JA1AA", "PM", "01-01-2000", "08:00:00", "3.5", "PSK3", "Y")),
+  };
+  const LogExport exported = ExportLog(log, Zone::kLocal, kHeader);
+  ExpectSameAdi(exported.text, Fixture("export_local_new_york.adi"));
+  EXPECT_EQ(exported.contacts, 5);
+  EXPECT_TRUE(exported.left_out.empty()) << LeftOutReport(exported);
+}
+
+TEST(Export, FieldsThatCannotBeWrittenValidlyAreLeftOutAndNamed) {
+  testing::ZoneForTest zone(testing::kNewYork);  // must not matter with the log in UTC
+  const std::vector<ContactRecord> log = {
+      AsRecord(RecordBytes("W1AW", "FN31", "03-05-1994", "23:30:07", "14.070", "CW", "Y")),
+      AsRecord(RecordBytes("K\x82"
+                           "ABC",
+                           "FN42", "06-01-2020", "10:00:00", "28.074", "FT8", "Y")),
+      AsRecord(RecordBytes("N0CALL", "FN3", "13-01-2020", "25:00:00", "14,070", "XYZ", "N")),
+      AsRecord(RecordBytes("EA8XX", "IL18P", "02-29-2020", "10:00:00", "15.000", "PSK6", "Y")),
+      AsRecord(RecordBytes("", "", "01-02-1929", "09:05", "", "", "")),
+  };
+  const LogExport exported = ExportLog(log, Zone::kUtc, kHeader);
+  ExpectSameAdi(exported.text, Fixture("export_utc_left_out.adi"));
+
+  std::vector<std::pair<long long, std::string>> left_out;
+  for (const LeftOutOfRecord& item : exported.left_out) left_out.emplace_back(item.record, item.field.field);
+  const std::vector<std::pair<long long, std::string>> expected = {
+      {2, "CALL"}, {3, "GRIDSQUARE"}, {3, "QSO_DATE"}, {3, "TIME_ON"},  {3, "FREQ"},
+      {3, "MODE"}, {4, "BAND"},       {5, "CALL"},     {5, "QSO_DATE"},
+  };
+  EXPECT_EQ(left_out, expected) << LeftOutReport(exported);
+  const std::string report = LeftOutReport(exported);
+  for (const char* line :
+       {"record 2, CALL: holds byte 0x82, outside ASCII 32 to 126",
+        "record 3, GRIDSQUARE: \"FN3\" is not a grid locator",
+        "record 3, FREQ: \"14,070\" is not a number of MHz", "record 3, MODE: \"XYZ\" is not an ADIF mode",
+        "record 4, BAND: no ADIF band holds 15.000 MHz", "record 5, CALL: the callsign is empty",
+        "record 5, QSO_DATE: \"01-02-1929\" is not a date"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+}
+
+TEST(Export, ALocalDateOrTimeAloneCannotBeTurnedIntoUtc) {
+  testing::ZoneForTest zone(testing::kNewYork);
+  const std::vector<ContactRecord> log = {
+      AsRecord(RecordBytes("W1AW", "", "03-05-1994", "late", "", "", "")),
+      AsRecord(RecordBytes("K2XYZ", "", "someday", "23:30:07", "", "", "")),
+  };
+  const LogExport local = ExportLog(log, Zone::kLocal, kHeader);
+  std::vector<std::string> fields;
+  for (const LeftOutOfRecord& item : local.left_out)
+    fields.push_back(std::to_string(item.record) + " " + item.field.field);
+  EXPECT_EQ(fields, (std::vector<std::string>{"1 TIME_ON", "1 QSO_DATE", "2 QSO_DATE", "2 TIME_ON"}));
+  EXPECT_EQ(local.text.find("QSO_DATE:"), std::string::npos);
+  EXPECT_EQ(local.text.find("TIME_ON:"), std::string::npos);
+
+  const LogExport utc = ExportLog(log, Zone::kUtc, kHeader);
+  EXPECT_NE(utc.text.find("<QSO_DATE:8>19940305 "), std::string::npos) << utc.text;
+  EXPECT_NE(utc.text.find("<TIME_ON:6>233007 "), std::string::npos) << utc.text;
+  EXPECT_EQ(utc.left_out.size(), 2u);
+}
+
+TEST(Export, AFrequencyIsANumberOfMegahertz) {
+  for (const char* ok : {"14.070", "7", "0.475", ".475", "10368.1", "14."}) {
+    EXPECT_TRUE(FrequencyMhz(ok).has_value()) << ok;
+  }
+  for (const char* bad : {"14,070", "14.0.7", "-14.07", "0", "0.000", "14 070", ".", "", "1e3", "20m"}) {
+    EXPECT_FALSE(FrequencyMhz(bad).has_value()) << bad;
+  }
+  EXPECT_DOUBLE_EQ(*FrequencyMhz(".475"), 0.475);
+}
+
+}  // namespace
+}  // namespace duv

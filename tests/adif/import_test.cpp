@@ -1,0 +1,215 @@
+// The import on the shapes other loggers write and on files that must be refused whole.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "adif/import_plan.h"
+#include "adif_test_kit.h"
+
+namespace duv {
+namespace {
+
+using testing::AsBytes;
+using testing::Fixture;
+using testing::RecordBytes;
+
+struct Shape {
+  const char* fixture;
+  Zone zone;
+  const char* tz;
+  std::vector<std::string> records;
+  std::map<std::string, long> no_place;
+  std::map<std::string, long> cut;
+};
+
+TEST(Import, TheShapesOtherLoggersWrite) {
+  const Shape shapes[] = {
+      {"import_header_lower_case_crlf.adi",
+       Zone::kUtc,
+       "UTC0",
+       {RecordBytes("DL1ABC", "JO62Q", "01-02-2023", "09:30:00", "14.074", "FT4", "Y"),
+        RecordBytes("OK1XY", "", "01-02-2023", "23:59:59", "7.0305", "CW", ""),
+        RecordBytes("F5ABC", "", "01-03-2023", "00:00:01", "", "LSB", "N")},
+       {{"APP_FIXTURE_ID", 1},
+        {"BAND", 1},
+        {"COMMENT", 1},
+        {"NAME", 1},
+        {"QSL_RCVD", 1},
+        {"RST_RCVD", 2},
+        {"RST_SENT", 2}},
+       {{"GRIDSQUARE", 1}}},
+      // The same file into a log kept in New York time: the last two go back over midnight.
+      {"import_header_lower_case_crlf.adi",
+       Zone::kLocal,
+       testing::kNewYork,
+       {RecordBytes("DL1ABC", "JO62Q", "01-02-2023", "04:30:00", "14.074", "FT4", "Y"),
+        RecordBytes("OK1XY", "", "01-02-2023", "18:59:59", "7.0305", "CW", ""),
+        RecordBytes("F5ABC", "", "01-02-2023", "19:00:01", "", "LSB", "N")},
+       {{"APP_FIXTURE_ID", 1},
+        {"BAND", 1},
+        {"COMMENT", 1},
+        {"NAME", 1},
+        {"QSL_RCVD", 1},
+        {"RST_RCVD", 2},
+        {"RST_SENT", 2}},
+       {{"GRIDSQUARE", 1}}},
+      {"import_no_header_one_line.adi",
+       Zone::kUtc,
+       "UTC0",
+       {RecordBytes("PA/DL1ABC/", "", "07-04-2022", "12:00:00", "1296.12", "FM", "N"),
+        RecordBytes("VE3ABC/VE8", "EN82", "07-05-2022", "00:01:00", "3.583", "OLIV", "")},
+       {},
+       {{"CALL", 1}, {"FREQ", 1}, {"SUBMODE", 1}}},
+      {"import_header_starts_with_tag.adi",
+       Zone::kLocal,
+       testing::kTokyo,
+       {RecordBytes("K1ZZ", "", "11-27-2021", "09:01:00", "14.025", "CW", ""),
+        RecordBytes("W4ABC", "", "11-27-2021", "09:02:30", "7.001", "CW", "")},
+       {{"CONTEST_ID", 2}, {"OPERATOR", 2}, {"RST_RCVD", 2}, {"RST_SENT", 2}, {"SRX_STRING", 2}, {"STX", 2}},
+       {}},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(std::string(shape.fixture) + " in " + shape.tz);
+    testing::ZoneForTest zone(shape.tz);
+    const AdiDocument doc = ParseAdi(Fixture(shape.fixture));
+    const ConvertedFile file = ConvertFile(doc, shape.zone);
+    ASSERT_TRUE(file.problems.empty()) << ProblemText(file.problems.front());
+    const ImportPlan plan = PlanImport(file, {}, false);
+    std::vector<std::string> records;
+    for (const ContactRecord& r : plan.contacts) records.push_back(AsBytes(r));
+    EXPECT_EQ(records, shape.records);
+    EXPECT_EQ(plan.no_place, shape.no_place);
+    EXPECT_EQ(plan.cut, shape.cut);
+  }
+}
+
+TEST(Import, RecordsThatCannotBeTakenStopTheWholeFile) {
+  struct Case {
+    std::string text;
+    Zone zone;
+    std::vector<std::string> problems;  // ProblemText of each, in file order
+  };
+  const std::string first = "<CALL:4>W1AW<EOR>\n";  // 18 bytes
+  const Case cases[] = {
+      {first + "<QSO_DATE:8>19940305<TIME_ON:4>1300<EOR>\n",
+       Zone::kUtc,
+       {"record 2 at byte 18: the record has no CALL"}},
+      {first + "<CALL:0><EOR><CALL:3>   <EOR>",
+       Zone::kUtc,
+       {"record 2 at byte 18: the record has no CALL", "record 3 at byte 31: the record has no CALL"}},
+      {"<CALL:4>W1AW<QSO_DATE:8>19941305<TIME_ON:4>1200<EOR>",
+       Zone::kUtc,
+       {"record 1 at byte 12: QSO_DATE \"19941305\" is not a date YYYYMMDD from 1930 on"}},
+      {"<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:4>1260<EOR>",
+       Zone::kUtc,
+       {"record 1 at byte 32: TIME_ON \"1260\" is not a time HHMM or HHMMSS"}},
+      {"<CALL:4>W1AW<QSO_DATE:8>19940305<EOR>",
+       Zone::kLocal,
+       {"record 1 at byte 12: QSO_DATE without TIME_ON cannot be turned into local time (--zone utc takes it "
+        "as it stands)"}},
+      {"<CALL:4>W1AW<CALL:5>K2XYZ<EOR>",
+       Zone::kUtc,
+       {"record 1 at byte 12: CALL appears twice in the record"}},
+      {"<CALL:5>K\xC3\xB6"
+       "AB<EOR>",
+       Zone::kUtc,
+       {"record 1 at byte 0: CALL holds a byte outside printable ASCII: \"K\\xC3\\xB6AB\""}},
+      // Problems of whole records come first, then the one that stopped the reading.
+      {first + "<QSO_DATE:8>19940305<EOR><CALL:10>W1AW<EOR>",
+       Zone::kUtc,
+       {"record 2 at byte 18: the record has no CALL",
+        "record 3 at byte 43: the length of CALL (10) runs past the end of the file"}},
+      {first + "<CALL 4>K2XYZ<EOR>", Zone::kUtc, {"record 2 at byte 18: a bad tag: \"<CALL \""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ConvertedFile file = ConvertFile(ParseAdi(c.text), c.zone);
+    std::vector<std::string> problems;
+    for (const AdiProblem& p : file.problems) problems.push_back(ProblemText(p));
+    EXPECT_EQ(problems, c.problems);
+  }
+  // Under UTC a date without a time is taken as it stands.
+  const ConvertedFile utc = ConvertFile(ParseAdi("<CALL:4>W1AW<QSO_DATE:8>19940305<EOR>"), Zone::kUtc);
+  ASSERT_TRUE(utc.problems.empty());
+  EXPECT_EQ(AsBytes(utc.contacts[0].record), RecordBytes("W1AW", "", "03-05-1994"));
+}
+
+TEST(Import, ValuesAreFittedAsTheNewContactFormFitsThem) {
+  struct Case {
+    const char* fields;
+    std::string record;
+    std::vector<std::string> cut;
+    std::vector<std::string> no_place;
+  };
+  const Case cases[] = {
+      {"<CALL:12>ve3abc/mm123", RecordBytes("VE3ABC/MM1"), {"CALL"}, {}},
+      {"<CALL:4>W1AW<GRIDSQUARE:8>fn31pr12<FREQ:12>14.070000000",
+       RecordBytes("W1AW", "FN31P", "", "", "14.07"),
+       {"GRIDSQUARE"},
+       {}},
+      {"<CALL:4>W1AW<FREQ:10>1296.10000", RecordBytes("W1AW", "", "", "", "1296.1"), {}, {}},
+      {"<CALL:4>W1AW<FREQ:9>10368.000", RecordBytes("W1AW", "", "", "", "10368"), {}, {}},
+      {"<CALL:4>W1AW<FREQ:9>14.074123", RecordBytes("W1AW", "", "", "", "14.0741"), {"FREQ"}, {}},
+      {"<CALL:4>W1AW<MODE:6>DOMINO", RecordBytes("W1AW", "", "", "", "", "DOMI"), {"MODE"}, {}},
+      {"<CALL:4>W1AW<MODE:3>PSK<SUBMODE:5>psk31",
+       RecordBytes("W1AW", "", "", "", "", "PSK3"),
+       {"SUBMODE"},
+       {}},
+      {"<CALL:4>W1AW<MODE:3>SSB<SUBMODE:0>", RecordBytes("W1AW", "", "", "", "", "SSB"), {}, {}},
+      {"<CALL:4>W1AW<QSL_RCVD:1>V", RecordBytes("W1AW", "", "", "", "", "", "Y"), {}, {}},
+      {"<CALL:4>W1AW<QSL_RCVD:1>n", RecordBytes("W1AW", "", "", "", "", "", "N"), {}, {}},
+      {"<CALL:4>W1AW<QSL_RCVD:1>I", RecordBytes("W1AW", "", "", "", "", "", "N"), {}, {"QSL_RCVD"}},
+      {"<CALL:4>W1AW<BAND:3>20m<FREQ:6>14.070", RecordBytes("W1AW", "", "", "", "14.070"), {}, {}},
+      {"<CALL:6> W1AW <NAME:0><NAME_INTL:5>J\xC3\xB6rg<TIME_OFF:4>1200",
+       RecordBytes("W1AW"),
+       {},
+       {"NAME_INTL", "TIME_OFF"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const ConvertedFile file = ConvertFile(ParseAdi(std::string(c.fields) + "<EOR>"), Zone::kUtc);
+    ASSERT_TRUE(file.problems.empty()) << ProblemText(file.problems.front());
+    EXPECT_EQ(AsBytes(file.contacts[0].record), c.record);
+    EXPECT_EQ(file.contacts[0].cut, c.cut);
+    EXPECT_EQ(file.contacts[0].no_place, c.no_place);
+  }
+}
+
+TEST(Import, ContactsAlreadyThereAreSkippedUnlessKept) {
+  const std::vector<ContactRecord> log = {
+      testing::AsRecord(RecordBytes("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "CW", "Y")),
+      testing::AsRecord(RecordBytes("k2xyz", "", "03-05-1994", "12:00:00")),
+  };
+  const std::string text =
+      "<CALL:4>w1aw<QSO_DATE:8>19940305<TIME_ON:4>1200<MODE:3>SSB<EOR>"  // in the log, whatever else differs
+      "<CALL:5>K2XYZ<QSO_DATE:8>19940305<TIME_ON:6>120000<EOR>"          // the log's lower case too
+      "<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:6>120001<EOR>"           // a second later: new
+      "<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:6>120001<NAME:3>Bob<EOR>";  // twice in the file
+  const ConvertedFile file = ConvertFile(ParseAdi(text), Zone::kUtc);
+  ASSERT_TRUE(file.problems.empty());
+
+  const ImportPlan skipping = PlanImport(file, log, false);
+  ASSERT_EQ(skipping.contacts.size(), 1u);
+  EXPECT_EQ(AsBytes(skipping.contacts[0]), RecordBytes("W1AW", "", "03-05-1994", "12:00:01"));
+  ASSERT_EQ(skipping.duplicates.size(), 3u);
+  EXPECT_EQ(skipping.duplicates[0].log_record, 1);
+  EXPECT_EQ(skipping.duplicates[1].log_record, 2);
+  EXPECT_EQ(skipping.duplicates[2].log_record, 0);
+  EXPECT_EQ(skipping.duplicates[2].earlier_file_record, 3);
+  EXPECT_TRUE(skipping.no_place.empty()) << "counted over the contacts added only";
+  const std::string summary = PlanSummary(skipping);
+  EXPECT_NE(summary.find("record 1: W1AW 03-05-1994 12:00:00, log record 1"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("record 4: W1AW 03-05-1994 12:00:01, record 3 of this file"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("skipped"), std::string::npos) << summary;
+
+  const ImportPlan keeping = PlanImport(file, log, true);
+  EXPECT_EQ(keeping.contacts.size(), 4u);
+  EXPECT_EQ(keeping.duplicates.size(), 3u);
+  EXPECT_EQ(keeping.no_place, (std::map<std::string, long>{{"NAME", 1}}));
+}
+
+}  // namespace
+}  // namespace duv
