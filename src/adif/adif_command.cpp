@@ -1,5 +1,6 @@
 #include "adif/adif_command.h"
 
+#include <ctime>
 #include <exception>
 #include <ostream>
 
@@ -100,6 +101,7 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
     return kFailed;
   }
   const CommandLine& command = std::get<CommandLine>(parsed);
+  tzset();  // the zone of the log's dates and times, read once
   try {
     switch (command.what) {
       case CommandLine::kHelp:

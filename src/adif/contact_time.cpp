@@ -123,29 +123,30 @@ std::string AdifDateText(const CalendarDate& d) { return Formatted("%04d%02d%02d
 std::string AdifTimeText(const TimeOfDay& t) { return Formatted("%02d%02d%02d", t.hour, t.minute, t.second); }
 
 Moment LocalToUtc(const Moment& local) {
-  tzset();
-  // Asked once as summer time and once as standard time: the readings whose instant shows again as
-  // the same local time are the real ones.
+  std::tm fields = AsTm(local);
+  const std::time_t as_if_utc = timegm(&fields);
+  // The zone's offset a day before and a day after: the instant is the local time less one of them.
+  // The candidates that show again as the same local time are real; of two, the first is taken.
   std::optional<std::time_t> chosen;
-  std::time_t standard = 0;
-  for (int summer : {1, 0}) {
-    std::tm tm = AsTm(local);
-    tm.tm_isdst = summer;
-    const std::time_t at = std::mktime(&tm);
-    if (!summer) standard = at;
+  std::time_t before_change = 0;
+  for (std::time_t near : {as_if_utc - 86400, as_if_utc + 86400}) {
+    std::tm there{};
+    localtime_r(&near, &there);
+    const std::time_t at = as_if_utc - there.tm_gmtoff;
+    if (near < as_if_utc) before_change = at;
     std::tm shown{};
     localtime_r(&at, &shown);
     const Moment back = FromTm(shown);
     if (back.date == local.date && back.time == local.time && (!chosen || at < *chosen)) chosen = at;
   }
-  const std::time_t at = chosen.value_or(standard);
+  // A time the clocks skipped is read with the offset in force before they moved.
+  const std::time_t at = chosen.value_or(before_change);
   std::tm utc{};
   gmtime_r(&at, &utc);
   return FromTm(utc);
 }
 
 Moment UtcToLocal(const Moment& utc) {
-  tzset();
   std::tm tm = AsTm(utc);
   const std::time_t at = timegm(&tm);
   std::tm local{};

@@ -43,8 +43,9 @@ std::string LogTimeText(const TimeOfDay& time);     // hh:mm:ss
 std::string AdifDateText(const CalendarDate& date);
 std::string AdifTimeText(const TimeOfDay& time);
 
-// With the process's time zone. A local time that the clocks skipped is read as the standard time
-// it stands for; one they passed twice is taken at its first passing.
+// In the zone the process took from TZ (or the system's setting) at its last tzset(). A local time
+// the clocks skipped is read with the offset in force before they moved; one they passed twice is
+// taken at its first passing.
 Moment LocalToUtc(const Moment& local);
 Moment UtcToLocal(const Moment& utc);
 
