@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -20,9 +21,11 @@ std::filesystem::path LogOfSize(long long records) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::string chunk;
   for (long long i = 1; i <= records; ++i) {
-    std::string call = "K" + std::to_string(i % 10) + "X" + std::to_string(i % 997);
-    chunk += FitText(call, 10) + FitText("FN" + std::to_string(10 + i % 90), 5) + "12-22-2026" + "10:07:16" +
-             FitText(std::to_string(7 + i % 21) + ".074", 7) + FitText(i % 2 ? "FT8" : "SSB", 4) + (i % 3 ? "Y" : "N");
+    std::string call = std::string("K").append(std::to_string(i % 10)).append("X").append(std::to_string(i % 997));
+    std::string grid = std::string("FN").append(std::to_string(10 + i % 90));
+    std::string mhz = std::to_string(7 + i % 21).append(".074");
+    chunk.append(FitText(call, 10)).append(FitText(grid, 5)).append("12-22-2026").append("10:07:16");
+    chunk.append(FitText(mhz, 7)).append(FitText(i % 2 ? "FT8" : "SSB", 4)).append(i % 3 ? "Y" : "N");
     if (chunk.size() > (1 << 20)) {
       out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
       chunk.clear();
@@ -36,12 +39,16 @@ std::filesystem::path LogOfSize(long long records) {
 double SequentialReadRate(const std::filesystem::path& log, long long records) {
   int fd = ::open(log.c_str(), O_RDONLY);
   std::vector<char> block(64 * 1024);
-  auto start = std::chrono::steady_clock::now();
-  off_t offset = 0;
-  for (ssize_t got; (got = ::pread(fd, block.data(), block.size(), offset)) > 0;) offset += got;
-  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double best = 0;
+  for (int pass = 0; pass < 3; ++pass) {  // the best of three: a floor, not a typical figure
+    auto start = std::chrono::steady_clock::now();
+    off_t offset = 0;
+    for (ssize_t got; (got = ::pread(fd, block.data(), block.size(), offset)) > 0;) offset += got;
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = std::max(best, static_cast<double>(records) / seconds);
+  }
   ::close(fd);
-  return static_cast<double>(records) / seconds;
+  return best;
 }
 
 BenchStation::BenchStation(const std::filesystem::path& path) {

@@ -1,17 +1,57 @@
 // Start-up: OpenLog and the first main-menu frame, on an empty log and on a 1,000,000-record log.
-// Time and memory must not grow with the log.
+// Time and memory must not grow with the log: each run reports the heap it held at its peak and
+// its resident memory growth, and LargeBesideEmpty times both logs in turns within one benchmark
+// and reports the ratio.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
 
 #include "bench_log.h"
 #include "shell/main_menu.h"
 
+namespace {
+
+// Every heap block the program holds, counted by its usable size.
+std::atomic<long long> g_heap_now{0};
+std::atomic<long long> g_heap_peak{0};
+
+void* Counted(void* block) {
+  if (block == nullptr) throw std::bad_alloc();
+  long long now = g_heap_now += static_cast<long long>(malloc_usable_size(block));
+  long long peak = g_heap_peak.load();
+  while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now)) {
+  }
+  return block;
+}
+
+void Uncounted(void* block) {
+  if (block == nullptr) return;
+  g_heap_now -= static_cast<long long>(malloc_usable_size(block));
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Counted(std::malloc(size == 0 ? 1 : size)); }
+void* operator new[](std::size_t size) { return Counted(std::malloc(size == 0 ? 1 : size)); }
+void operator delete(void* block) noexcept { Uncounted(block); }
+void operator delete[](void* block) noexcept { Uncounted(block); }
+void operator delete(void* block, std::size_t) noexcept { Uncounted(block); }
+void operator delete[](void* block, std::size_t) noexcept { Uncounted(block); }
+
 namespace duv::bench {
 namespace {
 
-void OpenLogAndFirstMainMenuFrame(benchmark::State& state) {
-  auto path = LogOfSize(state.range(0));
-  long before = PeakResidentKiB();
-  for (auto _ : state) {
+// One start-up: the log opened, the main menu drawn once; the peak heap it held beyond what was
+// held before, in bytes.
+long long StartUp(const std::filesystem::path& path) {
+  const long long before = g_heap_now.load();
+  g_heap_peak = before;
+  {
     BenchStation station(path);
     station.keyboard.Type("9");  // the frame is drawn, then a wrong key ends the wait
     station.keyboard.idle_polls_allowed = 0;
@@ -21,10 +61,43 @@ void OpenLogAndFirstMainMenuFrame(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(station.display.frames);
   }
+  return g_heap_peak.load() - before;
+}
+
+void OpenLogAndFirstMainMenuFrame(benchmark::State& state) {
+  auto path = LogOfSize(state.range(0));
+  long before = PeakResidentKiB();
+  long long heap = 0;
+  for (auto _ : state) heap = StartUp(path);
+  state.counters["heap_peak_B"] = static_cast<double>(heap);
   state.counters["peak_rss_growth_KiB"] = static_cast<double>(PeakResidentKiB() - before);
 }
 
+void LargeBesideEmpty(benchmark::State& state) {
+  auto empty = LogOfSize(0);
+  auto large = LogOfSize(1'000'000);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration on_empty{}, on_large{};
+  long long heap_empty = 0, heap_large = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    heap_empty = StartUp(empty);
+    auto t1 = Clock::now();
+    heap_large = StartUp(large);
+    on_large += Clock::now() - t1;
+    on_empty += t1 - t0;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["empty_us"] = std::chrono::duration<double, std::micro>(on_empty).count() / n;
+  state.counters["large_us"] = std::chrono::duration<double, std::micro>(on_large).count() / n;
+  state.counters["large_vs_empty"] =
+      std::chrono::duration<double>(on_large).count() / std::chrono::duration<double>(on_empty).count();
+  state.counters["heap_empty_B"] = static_cast<double>(heap_empty);
+  state.counters["heap_large_B"] = static_cast<double>(heap_large);
+}
+
 BENCHMARK(OpenLogAndFirstMainMenuFrame)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LargeBesideEmpty)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace duv::bench

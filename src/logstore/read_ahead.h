@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "logstore/file_api.h"
@@ -17,8 +18,15 @@ class ReadAhead {
  public:
   static constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 
-  // Copies the `size` bytes at `offset` into `out` when the block holds all of them.
-  bool Serve(off_t offset, void* out, std::size_t size) const;
+  // Copies the `size` bytes at `offset` into `out` when the block holds all of them. Inline: a scan
+  // calls it once per record.
+  bool Serve(off_t offset, void* out, std::size_t size) const {
+    if (held_ == 0 || offset < start_) return false;
+    const off_t from = offset - start_;
+    if (from > static_cast<off_t>(held_) || held_ - static_cast<std::size_t>(from) < size) return false;
+    std::memcpy(out, block_.get() + from, size);
+    return true;
+  }
   // Reads the block that holds `offset` afresh. A failing or short read just leaves a shorter
   // block; the plain read reports the failure.
   void Fill(FileApi& files, int fd, off_t offset);

@@ -34,7 +34,9 @@ void FindByCallsign(Context& ctx) {
     const long long last = ctx.log.recordCount();
     for (long long n = 1; n <= last; ++n) {
       ctx.log.ReadContact(n);
-      if (CallsignHoldsKey(FieldText(ctx.log.currentRecord.callsign), key)) ShowFoundContact(ctx, n);
+      const ContactRecord& record = ctx.log.currentRecord;
+      // The field in place, all ten bytes: a scan copies nothing it does not show.
+      if (CallsignHoldsKey(std::string_view(record.callsign, sizeof record.callsign), key)) ShowFoundContact(ctx, n);
     }
   } while (EndOfCallsignSearch(ctx));
 }

@@ -25,13 +25,25 @@ bool GridBeginsWithKey(std::string_view grid_field, std::string_view key) {
 }
 
 // Every record writes its line over the same place, so afterwards row 13 tells that some record
-// matched and row 12 that some record did not.
+// matched and row 12 that some record did not. The two lines never overlap and neither scrolls the
+// screen, so writing one again changes no cell: each is written the first time it is needed, and
+// after that a record only puts the cursor where its line's end of line leaves it (column 1 of the
+// row below), so the screen and the cursor stand exactly as if every record had written its line.
 void ScanGrids(Context& ctx, const std::string& key) {
   Console& con = ctx.console;
+  int found_end_row = 0;  // where each line's end of line leaves the cursor, once it has been written
+  int not_found_end_row = 0;
   const long long last = ctx.log.recordCount();
   for (long long n = 1; n <= last; ++n) {
     ctx.log.ReadContact(n);
-    if (GridBeginsWithKey(FieldText(ctx.log.currentRecord.grid), key)) {
+    const ContactRecord& record = ctx.log.currentRecord;
+    const bool found = GridBeginsWithKey(std::string_view(record.grid, sizeof record.grid), key);
+    int& end_row = found ? found_end_row : not_found_end_row;
+    if (end_row != 0) {
+      if (con.CursorRow() != end_row || con.CursorColumn() != 1) con.Locate(end_row, 1);
+      continue;
+    }
+    if (found) {
       con.Locate(13, 24);
       con.PrintText(" Found -- ", Ending::None);
       con.PrintText(key);
@@ -39,6 +51,7 @@ void ScanGrids(Context& ctx, const std::string& key) {
       con.Locate(12, 24);
       con.PrintText("End of search");
     }
+    end_row = con.CursorRow();
   }
 }
 

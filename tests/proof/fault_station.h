@@ -1,0 +1,53 @@
+// A whole station on the headless devices whose log goes through the fault-injecting file layer,
+// run the way the program runs: RunLogbook until it returns or fails, a failure written as the
+// fatal-error report and the log closed, as main does.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "context.h"
+#include "fault_files.h"
+#include "logstore/log_store.h"
+#include "platform/headless.h"
+#include "screen/console.h"
+#include "screen/printer_stream.h"
+#include "support/test_station.h"
+
+namespace duv::testing {
+
+struct FaultStation {
+  // Writes `log_bytes` to record.dat first when given; the log is opened by Run().
+  explicit FaultStation(const std::string& log_bytes = "");
+
+  // Opens the log and runs the logbook on the typed keys. Returns the message of the failure that
+  // ended it, with the report written on the screen: "" when the closing notice ended it, "(the keys
+  // ran out)" when the program still waited for a key.
+  std::string Run(std::string_view keys);
+
+  std::string LogBytes() const { return ReadFileBytes(log_path); }
+  std::string Screen() const { return console.Dump(); }
+  // The rows of the screen that hold the report's line for `message`, or 0.
+  int ReportRow(const std::string& message) const;
+
+  TempDir dir;
+  std::filesystem::path log_path;
+  FaultFiles files;
+  ManualClock clock;
+  HeadlessDisplay display;
+  ScriptedKeyboard keyboard{&clock};
+  RecordingSpeaker speaker{&clock};
+  CapturedPrinter printer_device;
+  Console console{Devices{display, keyboard, clock, speaker}};
+  LogStore log{files};
+  PrinterStream printer{printer_device};
+  Context ctx{console, log, printer};
+};
+
+// The keys of one new contact through the main menu and the form.
+std::string NewContactKeys(std::string_view callsign);
+
+// A log of `count` records, each from RecordBytes with a callsign of its own number.
+std::string LogOf(int count, std::string_view grid = "FN31");
+
+}  // namespace duv::testing
