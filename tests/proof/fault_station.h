@@ -9,14 +9,14 @@
 #include "context.h"
 #include "fault_files.h"
 #include "logstore/log_store.h"
-#include "platform/headless.h"
+#include "platform/headless_machine.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
 #include "support/test_station.h"
 
 namespace duv::testing {
 
-struct FaultStation {
+struct FaultStation : HeadlessMachine {
   // Writes `log_bytes` to record.dat first when given; the log is opened by Run().
   explicit FaultStation(const std::string& log_bytes = "");
 
@@ -33,12 +33,6 @@ struct FaultStation {
   TempDir dir;
   std::filesystem::path log_path;
   FaultFiles files;
-  ManualClock clock;
-  HeadlessDisplay display;
-  ScriptedKeyboard keyboard{&clock};
-  RecordingSpeaker speaker{&clock};
-  CapturedPrinter printer_device;
-  Console console{Devices{display, keyboard, clock, speaker}};
   LogStore log{files};
   PrinterStream printer{printer_device};
   Context ctx{console, log, printer};

@@ -8,7 +8,7 @@
 
 #include "context.h"
 #include "logstore/log_store.h"
-#include "platform/headless.h"
+#include "platform/headless_machine.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
 
@@ -33,7 +33,7 @@ std::string RecordBytes(std::string_view callsign, std::string_view grid = "", s
                         std::string_view time = "", std::string_view mhz = "", std::string_view mode = "",
                         std::string_view confirmed = "");
 
-struct TestStation {
+struct TestStation : HeadlessMachine {
   // Writes `log_bytes` to record.dat first (when given), then opens the log.
   explicit TestStation(const std::string& log_bytes = "", bool create_log = true);
 
@@ -46,12 +46,6 @@ struct TestStation {
 
   TempDir dir;
   std::filesystem::path log_path;
-  ManualClock clock;
-  HeadlessDisplay display;
-  ScriptedKeyboard keyboard{&clock};
-  RecordingSpeaker speaker{&clock};
-  CapturedPrinter printer_device;
-  Console console{Devices{display, keyboard, clock, speaker}};
   LogStore log;
   PrinterStream printer{printer_device};
   Context ctx{console, log, printer};
