@@ -50,13 +50,16 @@ fuzz: setup
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD)/tests/fuzz tests/fuzz/corpus $(FUZZ_SECONDS)
 
-# Benchmarks: scans, start-up; each figure printed beside its floor.
+# Benchmarks: scans, start-up, then the real program's peak memory and terminal output in tmux;
+# each figure printed beside its floor or target.
 BENCH_BUILD ?= build-bench
 bench: setup
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDUVLOG_TESTS=OFF -DDUVLOG_BENCH=ON >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/startup_bench
 	$(BENCH_BUILD)/bench/scan_bench
+	bash bench/peak_memory.sh $(BENCH_BUILD)/duvlog
+	bash bench/terminal_bytes.sh $(BENCH_BUILD)/duvlog
 
 # Static checks on src/: clang-tidy with .clang-tidy, cppcheck with the suppressions it lists.
 lint: build

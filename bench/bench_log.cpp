@@ -8,16 +8,35 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace duv::bench {
 
+namespace {
+
+// This run's scratch directory, removed with everything in it when the benchmark program ends.
+struct ScratchDir {
+  ScratchDir() : path(std::filesystem::temp_directory_path() / ("duvlog-bench-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::filesystem::path path;
+};
+
+}  // namespace
+
 std::filesystem::path LogOfSize(long long records) {
+  static ScratchDir dir;
   static std::map<long long, std::filesystem::path> made;
   if (auto it = made.find(records); it != made.end()) return it->second;
-  auto dir = std::filesystem::temp_directory_path() / ("duvlog-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  auto path = dir / ("record-" + std::to_string(records) + ".dat");
+  auto path = dir.path / ("record-" + std::to_string(records) + ".dat");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::string chunk;
   for (long long i = 1; i <= records; ++i) {

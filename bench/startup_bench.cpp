@@ -28,7 +28,9 @@ void* Counted(void* block) {
   return block;
 }
 
-void Uncounted(void* block) {
+// Kept out of line: inlined into a delete expression, the free would look to the compiler like
+// a block from new handed to free.
+[[gnu::noinline]] void Uncounted(void* block) {
   if (block == nullptr) return;
   g_heap_now -= static_cast<long long>(malloc_usable_size(block));
   std::free(block);

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Bytes the real program writes to its terminal: the first full main-menu frame (terminal set-up
+# included), and the rate at the idle main menu, where only the clock changes. Everything the
+# program writes to the pane is copied to a file by tmux pipe-pane before the program starts.
+# Target: under 100 bytes per second at the idle main menu.
+#
+# Usage: bench/terminal_bytes.sh PATH-TO-DUVLOG [IDLE-SECONDS]
+set -euo pipefail
+
+binary=$(realpath "${1:?usage: terminal_bytes.sh PATH-TO-DUVLOG [IDLE-SECONDS]}")
+idle_seconds=${2:-10}
+target_bps=100
+here=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=bench/tmux_kit.sh
+source "$here/tmux_kit.sh"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/duvlog-bytes-XXXXXX")
+BENCH_SOCKET=$work/tmux.sock
+cleanup() {
+  stop_session
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+bytes_so_far() { stat -c %s "$work/output"; }
+now() { date +%s.%N; }
+
+# The program waits for the go file, so the pipe is in place before its first byte.
+start_session "$work" "while [ ! -e go ]; do sleep 0.05; done; exec $binary"
+: >"$work/output"
+bench_tmux pipe-pane -o -t bench "cat >> '$work/output'"
+touch "$work/go"
+wait_for_text "RECORD'S"
+# The frame is written in one refresh; a moment more lets the pipe pass all of it on.
+sleep 0.3
+frame=$(bytes_so_far)
+
+start=$(now)
+before=$(bytes_so_far)
+sleep "$idle_seconds"
+after=$(bytes_so_far)
+seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
+rate=$(awk -v n=$((after - before)) -v s="$seconds" 'BEGIN { print n / s }')
+verdict=$(awk -v r="$rate" -v t=$target_bps 'BEGIN { print (r < t) ? "within" : "OVER" }')
+
+send_keys 5
+printf 'Terminal output, real program in an 80x25 tmux pane\n'
+printf '  first main-menu frame:  %d bytes (terminal set-up included)\n' "$frame"
+printf '  idle main menu:         %.1f bytes/s over %.1f s (target: under %d bytes/s): %s\n' \
+  "$rate" "$seconds" "$target_bps" "$verdict"
