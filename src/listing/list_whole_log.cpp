@@ -1,7 +1,9 @@
 #include "listing/list_whole_log.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "logstore/log_store.h"
 #include "screen/console.h"
@@ -18,19 +20,24 @@ constexpr double kListingPrinterWidth = 85;
 // The fields of a contact line in their order of output: where the screen shows each one and
 // whether it goes on paper. Each is put out at its full width, filling blanks included.
 struct FieldOut {
-  std::string text;
+  std::string_view text;  // the field in place in the record
   int screen_column;
   bool printed;
 };
 
+template <std::size_t N>
+std::string_view InPlace(const char (&field)[N]) {
+  return {field, N};
+}
+
 std::array<FieldOut, 7> FieldsOf(const ContactRecord& record) {
-  return {{{FieldText(record.callsign), 3, true},
-           {FieldText(record.grid), 20, true},
-           {FieldText(record.confirmed), 70, true},
-           {FieldText(record.date), 27, true},
-           {FieldText(record.time), 40, false},
-           {FieldText(record.mhz), 53, true},
-           {FieldText(record.mode), 63, true}}};
+  return {{{InPlace(record.callsign), 3, true},
+           {InPlace(record.grid), 20, true},
+           {InPlace(record.confirmed), 70, true},
+           {InPlace(record.date), 27, true},
+           {InPlace(record.time), 40, false},
+           {InPlace(record.mhz), 53, true},
+           {InPlace(record.mode), 63, true}}};
 }
 
 // S or P, either case; every other key passes without a sign. True for the screen.

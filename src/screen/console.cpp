@@ -1,7 +1,11 @@
 #include "screen/console.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 namespace duv {
 namespace {
@@ -30,6 +34,10 @@ int RoundHalfEven(double value) {
   // Far outside every range, or not a number: a value no service accepts, held small enough that
   // neither the conversion nor the services' own arithmetic on it can overflow.
   constexpr int kFar = 1 << 30;
+  if (value >= -kFar && value <= kFar) {  // a whole number needs no rounding
+    const int whole = static_cast<int>(value);
+    if (whole == value) return whole;
+  }
   const double rounded = std::nearbyint(value);
   if (!(rounded > -kFar)) return -kFar;
   if (rounded > kFar) return kFar;
@@ -48,13 +56,37 @@ Console::Console(Devices devices) : devices_(devices) {
     for (auto& cell : row) cell = Cell{' ', 7, false, 0};
 }
 
+Cell Console::CellOf(unsigned char ch) const {
+  return Cell{ch, static_cast<std::uint8_t>(foreground_ & 15), foreground_ >= 16,
+              static_cast<std::uint8_t>(background_ & 7)};
+}
+
 void Console::Put(int row, int column, unsigned char ch) {
-  Cell cell{ch, static_cast<std::uint8_t>(foreground_ & 15), foreground_ >= 16,
-            static_cast<std::uint8_t>(background_ & 7)};
+  const Cell cell = CellOf(ch);
   Cell& target = grid_[row - 1][column - 1];
   if (!(target == cell)) {
     target = cell;
     dirty_ = true;
+  }
+}
+
+// WriteChar for each byte, a row's stretch at a time: the same cells, the same wraps.
+void Console::WriteRun(std::string_view text) {
+  Cell cell = CellOf(' ');
+  while (!text.empty()) {
+    if (column_ > kColumns) NewRow();
+    const std::size_t room = static_cast<std::size_t>(kColumns + 1 - column_);
+    const std::size_t count = text.size() < room ? text.size() : room;
+    Cell* target = &grid_[row_ - 1][column_ - 1];
+    bool changed = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      cell.ch = static_cast<unsigned char>(text[i]);
+      changed |= !(target[i] == cell);
+      target[i] = cell;
+    }
+    dirty_ |= changed;
+    column_ += static_cast<int>(count);
+    text.remove_prefix(count);
   }
 }
 
@@ -67,8 +99,17 @@ void Console::PutKeepingColours(int row, int column, unsigned char ch) {
 }
 
 void Console::ClearScreen() {
-  for (int r = 1; r <= kRows; ++r)
-    for (int c = 1; c <= kColumns; ++c) Put(r, c, ' ');
+  // Cells compared and filled as whole words: every screen starts here, every listing page too.
+  static_assert(sizeof(Cell) == sizeof(std::uint32_t) && std::is_trivially_copyable_v<Cell>);
+  const Cell blank = CellOf(' ');
+  const auto blank_word = std::bit_cast<std::uint32_t>(blank);
+  Cell* cells = grid_.front().data();
+  std::uint32_t differs = 0;
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    differs |= std::bit_cast<std::uint32_t>(cells[i]) ^ blank_word;
+    cells[i] = blank;
+  }
+  if (differs != 0) dirty_ = true;
   row_ = 1;
   column_ = 1;
 }
@@ -146,7 +187,7 @@ void Console::WritePlain(std::string_view text) {
 void Console::PrintText(std::string_view text, Ending ending) {
   int left = kColumns + 1 - column_;
   if (!text.empty() && static_cast<int>(text.size()) > left && column_ != 1) NewRow();
-  for (unsigned char ch : text) WriteChar(ch);
+  WriteRun(text);
   switch (ending) {
     case Ending::NewLine:
       NewRow();

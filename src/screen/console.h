@@ -79,7 +79,9 @@ class Console {
   Devices& devices() { return devices_; }
 
  private:
+  Cell CellOf(unsigned char ch) const;  // in the current colours
   void Put(int row, int column, unsigned char ch);
+  void WriteRun(std::string_view text);
   void PutKeepingColours(int row, int column, unsigned char ch);
   void LineFeed();
   void ScrollViewport();

@@ -226,6 +226,28 @@ TEST_F(ConsoleTest, TheGridReachesTheDisplayOnlyWhenSomethingChangedBeforeAWait)
   EXPECT_EQ(st.display.last_grid[0][1].ch, 'x');
 }
 
+TEST_F(ConsoleTest, ClearingSendsAFrameOnlyWhenACellChanges) {
+  struct Case {
+    int foreground, background;
+    bool changes;
+  };
+  // After a clear in 7 on 1: the same colours change nothing; blink, a new foreground or a new
+  // background changes every cell.
+  const Case cases[] = {{7, 1, false}, {23, 1, true}, {3, 1, true}, {7, 2, true}, {7, 9, false}};
+  for (const Case& c : cases) {
+    con.SetColor(7, 1);
+    con.ClearScreen();
+    con.Pause(0);
+    const int frames = st.display.frames;
+    con.SetColor(c.foreground, c.background);
+    con.ClearScreen();
+    con.Pause(0);
+    EXPECT_EQ(st.display.frames, frames + (c.changes ? 1 : 0)) << c.foreground << " on " << c.background;
+    EXPECT_EQ(st.display.last_grid[24][79], (Cell{' ', static_cast<std::uint8_t>(c.foreground & 15),
+                                                  c.foreground >= 16, static_cast<std::uint8_t>(c.background & 7)}));
+  }
+}
+
 TEST_F(ConsoleTest, WritePlainKeepsTheCellsColours) {
   con.SetColor(7, 4);
   con.ClearScreen();
