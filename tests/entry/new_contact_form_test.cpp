@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "logstore/log_store.h"
 #include "support/test_station.h"
@@ -183,6 +185,33 @@ TEST(NewContactForm, AppendsAfterTheWholeRecordsAndShowsTheNumber) {
     EXPECT_EQ(st.Row(1), std::string(80, ' '));
     EXPECT_EQ(st.console.CellAt(25, 80), (Cell{' ', 7, false, 1}));
   }
+}
+
+// Notes what the log file held each time a frame with the saving notice reached the screen.
+class NoticeWitness : public Display {
+ public:
+  explicit NoticeWitness(std::filesystem::path log) : log_(std::move(log)) {}
+  void Render(const Grid& grid, const CursorState&) override {
+    if (RowOf(grid, 1).starts_with("Saving Data")) log_at_notice.push_back(testing::ReadFileBytes(log_));
+  }
+  void Bell() override {}
+
+  std::vector<std::string> log_at_notice;
+
+ private:
+  std::filesystem::path log_;
+};
+
+// A kill the moment the notice shows must not lose the contact the operator was told was saved.
+TEST(NewContactForm, TheSavingNoticeIsShownOnlyOnceTheRecordIsInTheFile) {
+  TestStation st(Records(2));
+  NoticeWitness witness(st.log_path);
+  Console console{Devices{witness, st.keyboard, st.clock, st.speaker}};
+  Context ctx{console, st.log, st.printer};
+  Answer(st, {"k1abc", "", "", "", "", "", ""});
+  NewContactForm(ctx);
+  ASSERT_FALSE(witness.log_at_notice.empty()) << "the notice never reached the screen";
+  EXPECT_EQ(witness.log_at_notice.front(), Records(2) + RecordBytes("K1ABC", "", "03-05-1994", "09:05:07"));
 }
 
 TEST(NewContactForm, OverwritesEveryFieldOfTheRecordReadBefore) {

@@ -1,0 +1,370 @@
+// The log through crashes and termination signals, on the real program: killed outright at random
+// moments while contacts are typed in as fast as the form takes them, and ended by SIGTERM or
+// SIGHUP while a line is typed or a card waits for its key.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace duv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kRecord = 45;
+
+std::string Fit(std::string text, std::size_t width) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  text.resize(width, ' ');
+  return text;
+}
+
+// One contact as the operator types it, and the 45 bytes it must become in the log.
+struct Contact {
+  std::vector<std::string> answers;  // callsign, grid, date, time, MHz, mode, mark
+  std::string record;
+};
+
+Contact MakeContact(std::string callsign, std::string grid, std::string date, std::string time,
+                    std::string mhz, std::string mode, std::string mark) {
+  Contact c{{callsign, grid, date, time, mhz, mode, mark}, ""};
+  c.record = Fit(callsign, 10) + Fit(grid, 5) + Fit(date, 10) + Fit(time, 8) + Fit(mhz, 7) + Fit(mode, 4) +
+             Fit(mark, 1);
+  return c;
+}
+
+// Contact i (from 1) of the crash run: every one different, in lower case, some cut to their fields.
+Contact NumberedContact(int i) {
+  char grid[32], date[32], time[32];
+  std::snprintf(grid, sizeof grid, "fn%02dab", i % 100);
+  std::snprintf(date, sizeof date, "%02d-%02d-1994", 1 + i % 12, 1 + i % 28);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", 10 + i / 60, i % 60, i * 7 % 60);
+  static const char* const kMhz[] = {"14.074", "7.074", "144.174", "3.573"};
+  static const char* const kModes[] = {"ft8", "cw", "ssb", "rtty", "psk31"};
+  std::string callsign = "dl" + std::to_string(i) + (i % 10 == 0 ? "longcall" : "xq");
+  return MakeContact(callsign, grid, date, time, kMhz[i % 4], kModes[i % 5], i % 3 == 0 ? "" : "y");
+}
+
+// The keys that take the main menu through the form to the saved contact, typed in one burst.
+std::string KeysFor(const Contact& c) {
+  std::string keys = "11";
+  for (const std::string& answer : c.answers) keys += answer + "\r";
+  return keys;
+}
+
+// The number of the "Saving Data....(RECORD # n )" notice on the screen, or 0.
+int NoticeOn(const std::string& screen) {
+  static const std::regex kNotice(R"(Saving Data\.\.\.\.\(RECORD # (\d+) \))");
+  std::smatch m;
+  if (!std::regex_search(screen, m, kNotice)) return 0;
+  return std::stoi(m[1]);
+}
+
+// The record count of the main menu on the screen, or -1 when the menu is not there.
+int MenuCount(const std::string& screen) {
+  static const std::regex kCount(R"( (\d+)  RECORD'S)");
+  std::smatch m;
+  if (screen.find("CHOOSE YOUR OPTIONS") == std::string::npos || !std::regex_search(screen, m, kCount))
+    return -1;
+  return std::stoi(m[1]);
+}
+
+bool MenuShows(TmuxSession& tm, int count, std::chrono::milliseconds timeout = kDefaultWait) {
+  return tm.WaitUntil([&](const std::string& screen) { return MenuCount(screen) == count; }, timeout);
+}
+
+std::string TerminalModes(TmuxSession& tm) {
+  std::string tty = tm.Format("#{pane_tty}");
+  std::string out;
+  if (FILE* p = popen(("stty -a -F " + tty + " 2>&1").c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// After the program: echo, line mode and the cursor are back, and the alternate screen is gone.
+void ExpectTerminalRestored(TmuxSession& tm) {
+  EXPECT_EQ(tm.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tm.Format("#{alternate_on}"), "0");
+  std::string modes = " " + TerminalModes(tm);
+  std::regex echo_on("[ ;]echo[ ;\n]"), icanon_on("[ ;]icanon[ ;\n]");
+  EXPECT_TRUE(std::regex_search(modes, echo_on)) << modes;
+  EXPECT_TRUE(std::regex_search(modes, icanon_on)) << modes;
+}
+
+std::unique_ptr<TmuxSession> Start(const fs::path& dir) {
+  return std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SIGKILL while contacts are entered.
+
+constexpr int kContacts = 200;
+constexpr unsigned kDefaultSeed = 1994;
+
+// How one run of the program ends: killed once the notice of contact `at_notice` shows, or after
+// `after` from its first keys; a run whose notice lies beyond the last contact is not killed.
+struct KillPlan {
+  int at_notice = 0;
+  std::chrono::milliseconds after{0};
+};
+
+KillPlan DrawPlan(std::mt19937& rng, int stored) {
+  KillPlan plan;
+  if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
+    plan.at_notice = stored + std::uniform_int_distribution<int>(1, 10)(rng);
+  else
+    plan.after = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 10000)(rng));
+  return plan;
+}
+
+unsigned Seed() {
+  if (const char* text = std::getenv("DUV_CRASH_SEED"))
+    return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  return kDefaultSeed;
+}
+
+TEST(SigKill, EveryContactWhoseNoticeShowedSurvivesAndAllTwoHundredEndInOrder) {
+  const unsigned seed = Seed();
+  std::cout << "SIGKILL seed " << seed << " (DUV_CRASH_SEED=" << seed << " repeats this run)" << std::endl;
+  RecordProperty("seed", static_cast<int>(seed));
+  std::mt19937 rng(seed);
+
+  std::vector<Contact> contacts{Contact{}};
+  std::string all;
+  for (int i = 1; i <= kContacts; ++i) {
+    contacts.push_back(NumberedContact(i));
+    all += contacts.back().record;
+  }
+
+  TempDir dir;
+  const fs::path log = dir.path() / "record.dat";
+  int stored = 0;  // whole contacts in the log, checked
+  int kills = 0;
+  const auto began = Clock::now();
+  while (stored < kContacts) {
+    ASSERT_LT(Clock::now() - began, 800s) << "the run takes far too long; " << stored << " contacts stored";
+    auto tm = Start(dir.path());
+    ASSERT_TRUE(MenuShows(*tm, stored)) << "run " << kills + 1 << "\n" << tm->Screen();
+    const KillPlan plan = DrawPlan(rng, stored);
+
+    int typed = stored;    // contacts whose keys were sent in this run
+    int seen = stored;     // the highest notice seen in this run
+    int handled = stored;  // the last contact seen saved, by its notice or by the menu's count
+    auto TypeNext = [&] { tm->SendKeys(KeysFor(contacts[++typed])); };
+    TypeNext();
+    const auto started = Clock::now();
+    auto progressed = started;
+    bool kill = false;
+    for (;;) {
+      const std::string screen = tm->Screen();
+      ASSERT_FALSE(tm->ExitStatus()) << "the program ended by itself\n" << screen;
+      const int notice = NoticeOn(screen);
+      seen = std::max(seen, notice);
+      // Contacts are typed one ahead: the next one's keys go while the notice of the last shows.
+      // The menu counting the last one stands in for a notice the poll did not catch.
+      const int saved = notice > 0 ? notice : MenuCount(screen) == typed ? typed : 0;
+      if (saved > handled) {
+        ASSERT_EQ(saved, typed) << screen;
+        handled = saved;
+        progressed = Clock::now();
+        if (saved == plan.at_notice) {
+          kill = true;
+        } else if (typed < kContacts) {
+          TypeNext();
+        } else {
+          break;
+        }
+      }
+      if (plan.at_notice == 0 && Clock::now() - started >= plan.after) kill = true;
+      if (kill) break;
+      ASSERT_LT(Clock::now() - progressed, 30s) << "no contact saved for 30 s, contact " << typed << "\n"
+                                                << screen;
+      std::this_thread::sleep_for(10ms);
+    }
+    if (!kill) {
+      ASSERT_TRUE(MenuShows(*tm, kContacts, 20s)) << tm->Screen();
+      stored = kContacts;
+      break;
+    }
+
+    ASSERT_TRUE(tm->Kill(SIGKILL));
+    ++kills;
+    ASSERT_EQ(tm->WaitForExit(), 128 + SIGKILL) << tm->Screen();
+    // Whatever the terminal was left showing was shown to the operator too.
+    const std::string last = tm->Screen();
+    seen = std::max(seen, NoticeOn(last));
+    const std::string bytes = ReadFileBytes(log);
+    std::cout << "kill " << kills
+              << (plan.at_notice ? " at notice " + std::to_string(plan.at_notice)
+                                 : " after " + std::to_string(plan.after.count()) + " ms")
+              << ": typed " << typed << ", notices to " << seen << ", log " << bytes.size() << " bytes"
+              << std::endl;
+    ASSERT_EQ(bytes.size() % kRecord, 0u) << "a part record after kill " << kills;
+    const int records = static_cast<int>(bytes.size() / kRecord);
+    ASSERT_GE(records, seen) << "contact " << seen << " was announced as saved and is not in the log\n"
+                             << last;
+    ASSERT_LE(records, typed);
+    ASSERT_EQ(bytes, all.substr(0, bytes.size())) << "after kill " << kills;
+    stored = records;
+  }
+
+  EXPECT_EQ(ReadFileBytes(log), all);
+  auto again = Start(dir.path());
+  EXPECT_TRUE(MenuShows(*again, kContacts)) << again->Screen();
+  std::cout << kContacts << " contacts through " << kills << " kills in "
+            << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count() << " s"
+            << std::endl;
+  EXPECT_GE(kills, 10) << "the seed gave too few kills to mean much";
+}
+
+// ---------------------------------------------------------------------------------------------
+// SIGTERM and SIGHUP at the moments the program waits on the operator.
+
+const std::string kFixture =
+    MakeContact("W1AW", "FN31", "03-05-1994", "09:05:07", "14.070", "CW", "Y").record +
+    MakeContact("K2XYZ", "FN20", "03-05-1994", "09:06:00", "7.030", "CW", "Y").record +
+    MakeContact("VE3ABC", "EN93", "03-06-1994", "21:15:00", "14.074", "FT8", "").record;
+const Contact kNewContact = MakeContact("k1abc", "fn42", "12-24-1994", "21:05:00", "14.074", "ft8", "y");
+
+// Waits for the prompt, then types the line and Enter.
+void Answer(TmuxSession& tm, const std::string& prompt, const std::string& line) {
+  ASSERT_TRUE(tm.WaitForText(prompt)) << "waiting for " << prompt << "\n" << tm.Screen();
+  tm.SendKeys(line);
+  tm.SendKey("Enter");
+}
+
+// Types a line without Enter and waits until it shows.
+void TypeWithoutEnter(TmuxSession& tm, const std::string& prompt, const std::string& text) {
+  ASSERT_TRUE(tm.WaitForText(prompt)) << "waiting for " << prompt << "\n" << tm.Screen();
+  tm.SendKeys(text);
+  ASSERT_TRUE(tm.WaitForText(prompt + text)) << tm.Screen();
+}
+
+void OpenNewContactForm(TmuxSession& tm) {
+  tm.SendKeys("1");
+  ASSERT_TRUE(tm.WaitForText("(1) Add New Data")) << tm.Screen();
+  tm.SendKeys("1");
+}
+
+const char* const kFormPrompts[] = {"Enter Call Sign ? ",
+                                    "Enter Grid Square ? ",
+                                    "Enter Date (ENTER FOR ",
+                                    "Enter Time (ENTER FOR ",
+                                    "Enter Mhz ? ",
+                                    "Enter Mode ? ",
+                                    "CONFIRMED? "};
+
+// A moment at which the program waits: how to get there from the main menu, and the log after the
+// signal.
+struct Moment {
+  const char* name;
+  void (*reach)(TmuxSession& tm);
+  std::string log_after;
+};
+
+const Moment kMoments[] = {
+    {"TypingACallsign",
+     [](TmuxSession& tm) {
+       OpenNewContactForm(tm);
+       TypeWithoutEnter(tm, "Enter Call Sign ? ", "k1ab");
+     },
+     kFixture},
+    {"TypingTheLastButOneAnswer",
+     [](TmuxSession& tm) {
+       OpenNewContactForm(tm);
+       for (int i = 0; i < 5; ++i) Answer(tm, kFormPrompts[i], kNewContact.answers[i]);
+       TypeWithoutEnter(tm, "Enter Mode ? ", "ft");
+     },
+     kFixture},
+    {"DuringTheSavingNotice",
+     [](TmuxSession& tm) {
+       OpenNewContactForm(tm);
+       for (int i = 0; i < 7; ++i) Answer(tm, kFormPrompts[i], kNewContact.answers[i]);
+       ASSERT_TRUE(tm.WaitForText("Saving Data....(RECORD # 4 )")) << tm.Screen();
+     },
+     kFixture + kNewContact.record},
+    {"SearchCardWaitsForAKey",
+     [](TmuxSession& tm) {
+       tm.SendKeys("2");
+       Answer(tm, "ENTER CALLSIGN TO BE FOUND? ", "2xy");
+       ASSERT_TRUE(tm.WaitForText("Press any key to continue...")) << tm.Screen();
+       ASSERT_TRUE(tm.WaitForText("CALLSIGN: K2XYZ")) << tm.Screen();
+     },
+     kFixture},
+    {"EditCardWaitsForAKey",
+     [](TmuxSession& tm) {
+       tm.SendKeys("1");
+       ASSERT_TRUE(tm.WaitForText("(2) Edit Existing Data")) << tm.Screen();
+       tm.SendKeys("2");
+       Answer(tm, "WHAT CALLSIGN? ", "k2");
+       ASSERT_TRUE(tm.WaitForText("'E'dit  'N'ext  e'X'it")) << tm.Screen();
+     },
+     kFixture},
+    {"TypingAnEditedItem",
+     [](TmuxSession& tm) {
+       tm.SendKeys("1");
+       ASSERT_TRUE(tm.WaitForText("(2) Edit Existing Data")) << tm.Screen();
+       tm.SendKeys("2");
+       Answer(tm, "WHAT CALLSIGN? ", "k2");
+       ASSERT_TRUE(tm.WaitForText("'E'dit  'N'ext  e'X'it")) << tm.Screen();
+       tm.SendKeys("e");
+       ASSERT_TRUE(tm.WaitForText("SELECT ITEM TO EDIT")) << tm.Screen();
+       tm.SendKeys("6");
+       TypeWithoutEnter(tm, "(6) MODE: ", "ss");
+     },
+     kFixture},
+};
+
+void PrintTo(const Moment& moment, std::ostream* out) { *out << moment.name; }
+
+class SignalAtAMoment : public ::testing::TestWithParam<std::tuple<int, Moment>> {};
+
+TEST_P(SignalAtAMoment, EndsWithTheSignalsStatusAWholeLogAndTheTerminalRestored) {
+  const auto& [signal, moment] = GetParam();
+  TempDir dir;
+  const fs::path log = dir.path() / "record.dat";
+  WriteFileBytes(log, kFixture);
+  auto tm = Start(dir.path());
+  ASSERT_TRUE(MenuShows(*tm, 3)) << tm->Screen();
+  moment.reach(*tm);
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(tm->Kill(signal));
+  EXPECT_EQ(tm->WaitForExit(), 128 + signal) << tm->Screen();
+  ExpectTerminalRestored(*tm);
+  EXPECT_EQ(ReadFileBytes(log), moment.log_after);
+
+  // The lock went with the program, and a new copy counts every whole record.
+  tm.reset();
+  auto again = Start(dir.path());
+  const int records = static_cast<int>(moment.log_after.size() / kRecord);
+  EXPECT_TRUE(MenuShows(*again, records)) << again->Screen();
+  EXPECT_EQ(ReadFileBytes(log), moment.log_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermHup, SignalAtAMoment,
+                         ::testing::Combine(::testing::Values(SIGTERM, SIGHUP),
+                                            ::testing::ValuesIn(kMoments)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Moment>>& info) {
+                           return std::string(std::get<0>(info.param) == SIGTERM ? "Term" : "Hup") + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+}  // namespace duv::e2e
