@@ -22,11 +22,12 @@ run: build
 	./$(BUILD)/duvlog
 
 # Unit and end-to-end tests, then the unit tests again under AddressSanitizer and UBSan, then each
-# fuzzer for ten seconds.
+# fuzzer for ten seconds, then the static checks.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
+	$(MAKE) --no-print-directory lint
 
 sanitize: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
@@ -63,7 +64,7 @@ bench: setup
 
 # Static checks on src/: clang-tidy with .clang-tidy, cppcheck with the suppressions it lists.
 lint: build
-	clang-tidy -p $(BUILD) --quiet $$(git ls-files 'src/*.cpp') 2>&1 | grep -v 'warnings generated' ; \
-	  test $${PIPESTATUS[0]} -eq 0
+	git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1 | \
+	  grep -v 'warnings generated' ; test $${PIPESTATUS[1]} -eq 0
 	cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability --std=c++20 \
 	  --inline-suppr --suppressions-list=.cppcheck-suppressions -I src $$(git ls-files 'src/*.cpp')

@@ -19,7 +19,7 @@ struct QueueReport {
 // The message for a queue that cannot print now, or the empty text when it can.
 std::string QueueFault(const QueueReport& report);
 
-class CupsPrinter : public PrinterDevice {
+class CupsPrinter final : public PrinterDevice {
  public:
   CupsPrinter();
   // Submits what was sent and not yet submitted.

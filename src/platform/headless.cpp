@@ -1,5 +1,7 @@
 #include "platform/headless.h"
 
+#include <cmath>
+
 #include "screen/fatal_error.h"
 
 namespace duv {
@@ -32,7 +34,7 @@ void ManualClock::SetCalendar(int year, int month, int day, int hour, int minute
   calendar_.year = year;
   calendar_.month = month;
   calendar_.day = day;
-  micros_of_day_ = (hour * 3600LL + minute * 60LL) * 1'000'000LL + static_cast<long long>(second * 1e6 + 0.5);
+  micros_of_day_ = (hour * 3600LL + minute * 60LL) * 1'000'000LL + std::llround(second * 1e6);
 }
 
 void ManualClock::Advance(std::chrono::microseconds by) {

@@ -48,7 +48,7 @@ DecodedKey DecodeKey(InputEvent event, const TerminalKeyCodes& codes = {});
 // their characters one by one; this puts them back together.
 class KeyDecoder {
  public:
-  explicit KeyDecoder(TerminalKeyCodes codes = {}) : codes_(codes) {}
+  explicit KeyDecoder(const TerminalKeyCodes& codes = {}) : codes_(codes) {}
   std::vector<DecodedKey> Feed(InputEvent event);
   // Nothing more arrived: a lone Escape is the Escape key.
   std::vector<DecodedKey> Flush();

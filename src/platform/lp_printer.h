@@ -15,7 +15,7 @@ inline constexpr const char* kParallelPrinterPath = "/dev/lp0";
 std::string ParallelStatusFault(int status);
 bool ParallelStatusBusy(int status);
 
-class LpPrinter : public PrinterDevice {
+class LpPrinter final : public PrinterDevice {
  public:
   // `patience`: how long the printer may stay busy, or take no bytes, before "Device timeout".
   explicit LpPrinter(std::string path = kParallelPrinterPath,

@@ -22,7 +22,8 @@ void RestoreActive() {
 // The key code curses gave the terminal description's capability, or 0.
 int KeyCodeOf(const char* capability) {
   char* sequence = tigetstr(capability);
-  if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return 0;
+  // (char*)-1 is how curses says the name is not a string capability.
+  if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return 0;  // NOLINT(performance-no-int-to-ptr)
   int code = key_defined(sequence);
   return code > 0 ? code : 0;
 }
@@ -51,7 +52,8 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
     return nullptr;
   }
   term->active_ = true;
-  g_active = term.get();
+  // The pointer is to the object the caller owns from here on; its destructor clears it.
+  g_active = term.get();  // cppcheck-suppress danglingLifetime
   static bool handlers_installed = false;
   if (!handlers_installed) {
     handlers_installed = true;

@@ -51,7 +51,7 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
-Console::Console(Devices devices) : devices_(devices) {
+Console::Console(const Devices& devices) : devices_(devices) {
   for (auto& row : grid_)
     for (auto& cell : row) cell = Cell{' ', 7, false, 0};
 }
@@ -291,7 +291,8 @@ std::string Console::TimeText() {
 
 void Console::CenterText(double row, std::string_view text) {
   Require(text.size() < 79);
-  Locate(row, (kColumns - static_cast<int>(text.size())) / 2);
+  const int column = (kColumns - static_cast<int>(text.size())) / 2;  // the fraction dropped
+  Locate(row, column);
   PrintText(text, Ending::None);
 }
 

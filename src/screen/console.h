@@ -34,7 +34,7 @@ int PanelFillStart(int left, int right, int pass);
 
 class Console {
  public:
-  explicit Console(Devices devices);
+  explicit Console(const Devices& devices);
 
   void ClearScreen();
   void SetColor(double foreground);
