@@ -6,7 +6,7 @@
 
 #include "context.h"
 #include "logstore/log_store.h"
-#include "platform/headless.h"
+#include "platform/headless_machine.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
 
@@ -19,14 +19,8 @@ std::filesystem::path LogOfSize(long long records);
 // the floor a scan is held to.
 double SequentialReadRate(const std::filesystem::path& log, long long records);
 
-struct BenchStation {
+struct BenchStation : HeadlessMachine {
   explicit BenchStation(const std::filesystem::path& log);
-  ManualClock clock;
-  HeadlessDisplay display;
-  ScriptedKeyboard keyboard{&clock};
-  RecordingSpeaker speaker{&clock};
-  CapturedPrinter printer_device;
-  Console console{Devices{display, keyboard, clock, speaker}};
   LogStore log;
   PrinterStream printer{printer_device};
   Context ctx{console, log, printer};

@@ -26,7 +26,12 @@ struct Tag {
 
 // The tag whose '<' stands at `at`, or what is wrong with it.
 std::variant<Tag, std::string> ReadTag(std::string_view bytes, std::size_t at) {
-  auto shown_tag = [&](std::size_t upto) { return "\"" + Shown(bytes.substr(at, upto - at + 1), 30) + "\""; };
+  auto shown_tag = [&](std::size_t upto) {
+    std::string shown(1, '"');
+    shown += Shown(bytes.substr(at, upto - at + 1), 30);
+    shown += '"';
+    return shown;
+  };
   std::size_t i = at + 1;
   while (i < bytes.size() && IsNameByte(static_cast<unsigned char>(bytes[i]))) ++i;
   if (i >= bytes.size()) return "a tag with no closing '>': " + shown_tag(i);

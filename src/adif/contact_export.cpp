@@ -19,7 +19,12 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + Shown(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += Shown(text);
+  quoted += '"';
+  return quoted;
+}
 
 class ContactWriter {
  public:
@@ -125,7 +130,8 @@ std::optional<double> FrequencyMhz(std::string_view text) {
   if (!digit) return std::nullopt;
   double mhz = 0;
   // from_chars does not take a number that begins with its point.
-  const std::string padded = text.front() == '.' ? "0" + std::string(text) : std::string(text);
+  std::string padded(text.front() == '.' ? "0" : "");
+  padded += text;
   if (std::from_chars(padded.data(), padded.data() + padded.size(), mhz).ec != std::errc{})
     return std::nullopt;
   if (!(mhz > 0)) return std::nullopt;

@@ -12,7 +12,11 @@ namespace {
 constexpr int kFirstItemRow = 7;
 
 std::string ItemLabel(int index) {
-  return "(" + std::to_string(index + 1) + ") " + kContactItems[index].label;
+  std::string label(1, '(');
+  label += std::to_string(index + 1);
+  label += ") ";
+  label += kContactItems[index].label;
+  return label;
 }
 
 void ShowItems(Console& con, ContactRecord& record, long long i) {
