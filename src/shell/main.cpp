@@ -1,6 +1,7 @@
 // The program: the real machine wired to the console, the log opened, the main loop run, and every
 // way out (the closing notice, a fatal error, Ctrl+C, a termination signal) ending with the
 // terminal's modes restored.
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -89,6 +90,9 @@ int RunStation(Terminal& terminal) {
 int main() {
   std::setlocale(LC_ALL, "");
   duv::InstallTerminationHandlers();
+  // A write past the file-size limit fails with EFBIG, which the log store reports as "Disk full",
+  // instead of the signal ending the program with the terminal still taken over.
+  signal(SIGXFSZ, SIG_IGN);
   std::string why;
   std::unique_ptr<duv::Terminal> terminal = duv::Terminal::Open(why);
   if (!terminal) {

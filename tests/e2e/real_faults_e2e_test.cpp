@@ -1,0 +1,178 @@
+// Faults of the real file system met by the real program: a file-size limit reached while
+// contacts are saved, and a working directory that is gone before the log is opened. Each ends
+// with the fatal-error report, status 1, the terminal given back and the log as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "tmux_session.h"
+
+namespace duv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kRecord = 45;
+
+bool MenuShown(const std::string& screen) {
+  return screen.find("RECORD'S") != std::string::npos &&
+         screen.find("CHOOSE YOUR OPTIONS") != std::string::npos;
+}
+
+std::string Records(std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = 0; i < count * kRecord; ++i) bytes += static_cast<char>('A' + i % 26);
+  return bytes;
+}
+
+void ExpectTerminalRestored(TmuxSession& tm) {
+  EXPECT_EQ(tm.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tm.Format("#{alternate_on}"), "0");
+  std::string tty = tm.Format("#{pane_tty}");
+  std::string modes;
+  if (FILE* p = popen(("stty -a -F " + tty + " 2>&1").c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) modes += buf;
+    pclose(p);
+  }
+  modes = " " + modes;
+  EXPECT_TRUE(std::regex_search(modes, std::regex("[ ;]echo[ ;\n]"))) << modes;
+  EXPECT_TRUE(std::regex_search(modes, std::regex("[ ;]icanon[ ;\n]"))) << modes;
+}
+
+// The report's key is read only after a short delay that discards earlier keys.
+std::optional<int> PressUntilExit(TmuxSession& tm) {
+  auto deadline = Clock::now() + 10s;
+  while (Clock::now() < deadline) {
+    tm.SendKeys("k");
+    if (auto status = tm.WaitForExit(300ms)) return status;
+  }
+  return std::nullopt;
+}
+
+// "<message> in module DUVLOG   at address ssss:oooo" on a line of its own.
+bool ReportShown(const std::string& screen, const std::string& message) {
+  return std::regex_search(
+      screen, std::regex("(^|\n)" + message + " in module DUVLOG   at address [0-9A-F]{4}:[0-9A-F]{4} *\n"));
+}
+
+void Answer(TmuxSession& tm, const std::string& prompt, const std::string& answer) {
+  ASSERT_TRUE(tm.WaitForText(prompt)) << "waiting for " << prompt << "\n" << tm.Screen();
+  if (!answer.empty()) tm.SendKeys(answer);
+  tm.SendKey("Enter");
+}
+
+void EnterContact(TmuxSession& tm, const std::string& call) {
+  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
+  tm.SendKeys("1");
+  ASSERT_TRUE(tm.WaitForText("(1) Add New Data")) << tm.Screen();
+  tm.SendKeys("1");
+  const char* const prompts[] = {"Enter Call Sign ? ",
+                                 "Enter Grid Square ? ",
+                                 "Enter Date (ENTER FOR ",
+                                 "Enter Time (ENTER FOR ",
+                                 "Enter Mhz ? ",
+                                 "Enter Mode ? ",
+                                 "CONFIRMED? "};
+  const std::string answers[] = {call, "fn42", "12-24-1994", "21:05:00", "14.074", "cw", "y"};
+  for (std::size_t i = 0; i < 7; ++i) Answer(tm, prompts[i], answers[i]);
+}
+
+std::string ContactRecord(const std::string& call) {
+  std::string field = call;
+  field.resize(10, ' ');
+  return field + "FN42 12-24-199421:05:0014.074 CW  Y";
+}
+
+// bash counts the file-size limit in blocks of 1024 bytes.
+struct SizeLimit {
+  const char* name;
+  int blocks;
+  std::size_t records;  // in the log at start; one more contact still fits, the next does not
+};
+
+void PrintTo(const SizeLimit& c, std::ostream* out) { *out << c.name; }
+
+class DiskFull : public ::testing::TestWithParam<SizeLimit> {};
+
+TEST_P(DiskFull, TheContactPastTheLimitIsReportedAndEveryEarlierOneIsKept) {
+  const SizeLimit& c = GetParam();
+  TempDir dir;
+  const fs::path log = dir.path() / "record.dat";
+  const std::string before = Records(c.records);
+  WriteFileBytes(log, before);
+  const std::uint64_t limit = static_cast<std::uint64_t>(c.blocks) * 1024;
+  ASSERT_LE((c.records + 1) * kRecord, limit);
+  ASSERT_GT((c.records + 2) * kRecord, limit);
+
+  TmuxSession tm({"/bin/bash", "-c", "ulimit -f " + std::to_string(c.blocks) + " && exec " DUVLOG_BINARY},
+                 dir.path());
+  EnterContact(tm, "k1abc");
+  const std::string saved = before + ContactRecord("K1ABC");
+  ASSERT_TRUE(tm.WaitUntil([&](const std::string& screen) {
+    return MenuShown(screen) &&
+           screen.find(" " + std::to_string(c.records + 1) + "  RECORD'S") != std::string::npos;
+  })) << tm.Screen();
+  EXPECT_EQ(ReadFileBytes(log), saved);
+
+  EnterContact(tm, "w1aw");
+  ASSERT_TRUE(tm.WaitForText("Hit any key to return to system"))
+      << "exit status " << tm.ExitStatus().value_or(-1) << "\n"
+      << tm.Screen();
+  std::string screen = tm.Screen();
+  EXPECT_NE(screen.find("Saving Data....(RECORD # " + std::to_string(c.records + 2) + " )"),
+            std::string::npos)
+      << screen;
+  EXPECT_TRUE(ReportShown(screen, "Disk full")) << screen;
+  EXPECT_FALSE(tm.ExitStatus()) << "the program ended before the report's key";
+  EXPECT_EQ(PressUntilExit(tm), 1) << tm.Screen();
+  EXPECT_TRUE(ReportShown(tm.Screen(), "Disk full")) << "the report stays on the terminal\n" << tm.Screen();
+  ExpectTerminalRestored(tm);
+
+  // Every record saved before is there, whole; at most a part of the refused one lies past them,
+  // which is no whole record.
+  std::string after = ReadFileBytes(log);
+  EXPECT_LE(after.size(), limit);
+  EXPECT_LT(after.size(), saved.size() + kRecord);
+  EXPECT_EQ(after.substr(0, saved.size()), saved);
+  EXPECT_EQ(after.substr(saved.size()), ContactRecord("W1AW").substr(0, after.size() - saved.size()));
+
+  // Opened again without the limit, the log counts the records saved before the fault.
+  TmuxSession again({DUVLOG_BINARY}, dir.path());
+  ASSERT_TRUE(again.WaitUntil(MenuShown)) << again.Screen();
+  const std::string count = std::to_string(c.records + 1);
+  EXPECT_EQ(again.TextAt(20, 8 - static_cast<int>(count.size() > 2 ? count.size() - 2 : 0),
+                         static_cast<int>(count.size()) + 11),
+            " " + count + "  RECORD'S")
+      << again.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DiskFull,
+    // 1024 bytes end inside record 23, so its write is cut short; 46080 bytes end exactly after
+    // record 1024, so the write of record 1025 starts at the limit and is refused outright.
+    ::testing::Values(SizeLimit{"RecordCrossesTheLimit", 1, 21},
+                      SizeLimit{"RecordStartsAtTheLimit", 45, 1023}),
+    [](const ::testing::TestParamInfo<SizeLimit>& info) { return std::string(info.param.name); });
+
+TEST(MissingDirectory, ACurrentDirectoryRemovedBeforeStartUpIsReportedAsPathNotFound) {
+  TempDir dir;
+  TmuxSession tm({"/bin/sh", "-c", "mkdir gone && cd gone && rmdir ../gone && exec " DUVLOG_BINARY},
+                 dir.path());
+  ASSERT_TRUE(tm.WaitForText("Hit any key to return to system")) << tm.Screen();
+  std::string screen = tm.Screen();
+  EXPECT_TRUE(ReportShown(screen, "Path not found")) << screen;
+  EXPECT_EQ(screen.find("RECORD'S"), std::string::npos) << "a menu was drawn";
+  EXPECT_FALSE(tm.ExitStatus());
+  EXPECT_EQ(PressUntilExit(tm), 1) << tm.Screen();
+  EXPECT_TRUE(ReportShown(tm.Screen(), "Path not found")) << tm.Screen();
+  ExpectTerminalRestored(tm);
+  // No log was made anywhere, the directory the shell started in included.
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace duv::e2e
