@@ -30,6 +30,7 @@ class LockWatchingFiles final : public FileApi {
   }
   off_t Size(int fd) override { return files_.Size(fd); }
   int Sync(int fd) override { return files_.Sync(fd); }
+  int Truncate(int fd, off_t length) override { return files_.Truncate(fd, length); }
   int Lock(int fd) override {
     const int result = files_.Lock(fd);
     held_elsewhere_ = result != 0 && (errno == EWOULDBLOCK || errno == EAGAIN);

@@ -17,6 +17,7 @@ class FileApi {
   virtual ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) = 0;
   virtual off_t Size(int fd) = 0;  // -1 on failure
   virtual int Sync(int fd) = 0;
+  virtual int Truncate(int fd, off_t length) = 0;
   virtual int Lock(int fd) = 0;  // exclusive, without waiting
   virtual int Close(int fd) = 0;
 };

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -121,6 +122,7 @@ void LogStore::OpenLog(const std::string& path) {
     throw FatalError(TransferFailure(error));
   }
   fd_ = fd;
+  length_ = size;
   record_count_ = static_cast<long long>(size / kRecordBytes);
   at_end_ = false;
 }
@@ -164,8 +166,13 @@ void LogStore::WriteContact(long long n) {
     TerminationHeld held;
     const ssize_t put =
         Uninterrupted([&] { return files_.WriteAt(fd_, &currentRecord, kRecordSize, offset); });
-    if (put < 0) throw FatalError(TransferFailure(errno));
-    if (put != static_cast<ssize_t>(kRecordSize)) throw FatalError("Disk full");
+    if (put != static_cast<ssize_t>(kRecordSize)) {
+      const int error = errno;
+      // A record is in the file whole or not at all: what a failed write added past the end goes.
+      if (offset + static_cast<off_t>(kRecordSize) > length_) files_.Truncate(fd_, length_);
+      throw FatalError(put < 0 ? TransferFailure(error) : "Disk full");
+    }
+    length_ = std::max(length_, offset + static_cast<off_t>(kRecordSize));
     if (Uninterrupted([&] { return files_.Sync(fd_); }) != 0) throw FatalError(TransferFailure(errno));
   }
   at_end_ = false;

@@ -46,6 +46,7 @@ class LogStore {
   FileApi& files_;
   int fd_ = -1;
   long long record_count_ = 0;
+  off_t length_ = 0;  // the file's length, as this store has left it
   bool at_end_ = false;
   ReadAhead read_ahead_;
 };

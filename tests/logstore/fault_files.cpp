@@ -107,6 +107,16 @@ int FaultFiles::Sync(int fd) {
   return PosixFiles().Sync(fd);
 }
 
+int FaultFiles::Truncate(int fd, off_t length) {
+  calls.push_back("Truncate " + std::to_string(length));
+  if (during) during(Call::kTruncate);
+  if (const Fault* f = Take(Call::kTruncate)) {
+    errno = f->error;
+    return -1;
+  }
+  return PosixFiles().Truncate(fd, length);
+}
+
 int FaultFiles::Lock(int fd) {
   calls.push_back("Lock");
   if (during) during(Call::kLock);

@@ -15,7 +15,7 @@ namespace duv::testing {
 
 class FaultFiles final : public FileApi {
  public:
-  enum class Call { kOpen, kReadAt, kWriteAt, kSize, kSync, kLock, kClose };
+  enum class Call { kOpen, kReadAt, kWriteAt, kSize, kSync, kTruncate, kLock, kClose };
 
   struct Fault {
     Call call;
@@ -29,7 +29,7 @@ class FaultFiles final : public FileApi {
   void Inject(Fault fault) { faults_.push_back(fault); }
 
   // One line per call: "Open O_RDWR", "Open O_RDWR|O_CREAT 0666", "ReadAt 0 65536",
-  // "WriteAt 90 45", "Size", "Sync", "Lock", "Close".
+  // "WriteAt 90 45", "Size", "Sync", "Truncate 90", "Lock", "Close".
   std::vector<std::string> calls;
   // Lines of `calls` that begin with `prefix`.
   std::vector<std::string> CallsOf(std::string_view prefix) const;
@@ -43,6 +43,7 @@ class FaultFiles final : public FileApi {
   ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) override;
   off_t Size(int fd) override;
   int Sync(int fd) override;
+  int Truncate(int fd, off_t length) override;
   int Lock(int fd) override;
   int Close(int fd) override;
 

@@ -49,7 +49,8 @@ TEST_P(FileFaults, EndWithTheMessageAndKeepEverySavedRecordWhole) {
 
   const std::string log = st.LogBytes();
   const int whole = 3 + static_cast<int>(c.saved.size());
-  ASSERT_GE(log.size(), static_cast<std::size_t>(whole) * 45);
+  // Whole records only: what a failing write added past the end was cut away again.
+  ASSERT_EQ(log.size(), static_cast<std::size_t>(whole) * 45);
   EXPECT_EQ(log.substr(0, kLog.size()), kLog);
   for (int i = 0; i < static_cast<int>(c.saved.size()); ++i) {
     SCOPED_TRACE(c.saved[i]);
@@ -57,7 +58,6 @@ TEST_P(FileFaults, EndWithTheMessageAndKeepEverySavedRecordWhole) {
     EXPECT_EQ(Field(log, 4 + i, 10, 5), "FN31 ");
     EXPECT_EQ(Field(log, 4 + i, 33, 12), "14.074 FT8 Y");
   }
-  // Whatever the failing write managed lies past the whole records and is not counted.
   LogStore again;
   again.OpenLog(st.log_path.string());
   EXPECT_EQ(again.recordCount(), whole);
