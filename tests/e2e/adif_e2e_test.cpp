@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "logbook_steps.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -30,15 +31,7 @@ ToolRun RunAdifTool(const std::filesystem::path& dir, const std::string& args) {
   return run;
 }
 
-std::string Record(const std::string& call, const std::string& grid, const std::string& mode) {
-  auto fit = [](std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-  };
-  return fit(call, 10) + fit(grid, 5) + "03-05-199409:05:07" + fit("14.070", 7) + fit(mode, 4) + "Y";
-}
-
-const std::string kLog = Record("W1AW", "FN31", "CW") + Record("K2XYZ", "FN20", "FT8");
+const std::string kLog = FixtureRecord("W1AW", "FN31", "CW") + FixtureRecord("K2XYZ", "FN20", "FT8");
 
 const char* const kOtherLoggersFile =
     "Exported by another logger\r\n<ADIF_VER:5>3.1.4\r\n<EOH>\r\n"

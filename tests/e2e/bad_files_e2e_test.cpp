@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "logbook_steps.h"
 #include "platform/cp437.h"
 #include "tmux_session.h"
 
@@ -22,63 +22,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kRecord = 45;
 
-bool MenuShown(const std::string& screen) {
-  return screen.find("RECORD'S") != std::string::npos &&
-         screen.find("CHOOSE YOUR OPTIONS") != std::string::npos;
-}
-
 // The glyphs the terminal shows for stored bytes.
 std::string Glyphs(std::string_view bytes) {
   std::string out;
   for (char b : bytes) out += Cp437ToUtf8(static_cast<std::uint8_t>(b));
   return out;
-}
-
-// 256 records in which byte i of the file holds the value i mod 256: every byte value turns up in
-// every field of some record.
-std::string EveryByteLog() {
-  std::string log;
-  for (std::size_t i = 0; i < 256 * kRecord; ++i) log += static_cast<char>(i % 256);
-  return log;
-}
-
-void ExpectTerminalModesBack(TmuxSession& tm) {
-  EXPECT_EQ(tm.Format("#{cursor_flag}"), "1");
-  EXPECT_EQ(tm.Format("#{alternate_on}"), "0");
-  std::string tty = tm.Format("#{pane_tty}");
-  std::string modes;
-  if (FILE* p = popen(("stty -a -F " + tty + " 2>&1").c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) modes += buf;
-    pclose(p);
-  }
-  modes = " " + modes;
-  EXPECT_TRUE(std::regex_search(modes, std::regex("[ ;]echo[ ;\n]"))) << modes;
-  EXPECT_TRUE(std::regex_search(modes, std::regex("[ ;]icanon[ ;\n]"))) << modes;
-}
-
-// Types the answer once its prompt shows; an empty answer is Enter alone.
-void Answer(TmuxSession& tm, const std::string& prompt, const std::string& answer) {
-  ASSERT_TRUE(tm.WaitForText(prompt)) << "waiting for " << prompt << "\n" << tm.Screen();
-  if (!answer.empty()) tm.SendKeys(answer);
-  tm.SendKey("Enter");
-}
-
-const char* const kFormPrompts[] = {"Enter Call Sign ? ",
-                                    "Enter Grid Square ? ",
-                                    "Enter Date (ENTER FOR ",
-                                    "Enter Time (ENTER FOR ",
-                                    "Enter Mhz ? ",
-                                    "Enter Mode ? ",
-                                    "CONFIRMED? "};
-
-// From the main menu through the whole new-contact form.
-void EnterContact(TmuxSession& tm, const std::vector<std::string>& answers) {
-  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
-  tm.SendKeys("1");
-  ASSERT_TRUE(tm.WaitForText("(1) Add New Data")) << tm.Screen();
-  tm.SendKeys("1");
-  for (std::size_t i = 0; i < answers.size(); ++i) Answer(tm, kFormPrompts[i], answers[i]);
 }
 
 const std::vector<std::string> kContact = {"k1abc", "fn42", "12-24-1994", "21:05:00", "14.074", "ft8", "y"};
@@ -328,11 +276,8 @@ TEST(EveryByteValue, TheScreenListingShowsEveryFieldOfEveryRecordInItsColumn) {
 TEST(BadTerminal, NoKeyIsLostWhileTheWindowIsResizedAgainAndAgain) {
   TempDir dir;
   TmuxSession tm({DUVLOG_BINARY}, dir.path());
-  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
-  tm.SendKeys("1");
-  ASSERT_TRUE(tm.WaitForText("(1) Add New Data")) << tm.Screen();
-  tm.SendKeys("1");
-  ASSERT_TRUE(tm.WaitForText("Enter Call Sign ? ")) << tm.Screen();
+  OpenNewContactForm(tm);
+  if (HasFatalFailure()) return;
   const std::string typed = "q9zx7wv3ut";
   const std::pair<int, int> sizes[] = {{79, 25}, {80, 24}, {40, 10}, {120, 40}, {20, 5},  {80, 25}, {81, 26},
                                        {60, 20}, {80, 25}, {2, 2},   {200, 60}, {79, 24}, {100, 30}};
@@ -347,7 +292,7 @@ TEST(BadTerminal, NoKeyIsLostWhileTheWindowIsResizedAgainAndAgain) {
   EXPECT_EQ(tm.CharAt(2, 5), "\u2554");
   EXPECT_EQ(tm.Screen().find("Please make"), std::string::npos);
   tm.SendKey("Enter");
-  for (std::size_t i = 1; i < 7; ++i) Answer(tm, kFormPrompts[i], "");
+  AnswerForm(tm, {"", "", "", "", "", ""}, 1);
   ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
   EXPECT_EQ(ReadFileBytes(dir.path() / "record.dat").substr(0, 10), "Q9ZX7WV3UT");
 }
@@ -374,7 +319,7 @@ TEST(BadTerminal, ATinyWindowAsksToBeEnlargedAndKeepsTheKeysTypedMeanwhile) {
   EXPECT_EQ(tm.CharAt(4, 39), "\u255D");
   EXPECT_EQ(tm.Screen().find("Please make"), std::string::npos);
   tm.SendKey("Enter");
-  for (std::size_t i = 1; i < 7; ++i) Answer(tm, kFormPrompts[i], "");
+  AnswerForm(tm, {"", "", "", "", "", ""}, 1);
   ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
   EXPECT_EQ(tm.TextAt(20, 8, 12), " 1  RECORD'S");
   EXPECT_EQ(ReadFileBytes(dir.path() / "record.dat").substr(0, 10), "W1AW      ");
@@ -393,7 +338,7 @@ TEST_P(NotATerminal, OutputRedirectedEndsWithAMessageAndStatusOne) {
   if (fs::exists(dir.path() / "out.txt")) {
     EXPECT_EQ(ReadFileBytes(dir.path() / "out.txt"), "");
   }
-  ExpectTerminalModesBack(tm);
+  ExpectTerminalRestored(tm);
 }
 
 INSTANTIATE_TEST_SUITE_P(Redirections, NotATerminal, ::testing::Values(">out.txt", ">/dev/null"));

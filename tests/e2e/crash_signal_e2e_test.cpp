@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "logbook_steps.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -84,27 +85,6 @@ int MenuCount(const std::string& screen) {
 
 bool MenuShows(TmuxSession& tm, int count, std::chrono::milliseconds timeout = kDefaultWait) {
   return tm.WaitUntil([&](const std::string& screen) { return MenuCount(screen) == count; }, timeout);
-}
-
-std::string TerminalModes(TmuxSession& tm) {
-  std::string tty = tm.Format("#{pane_tty}");
-  std::string out;
-  if (FILE* p = popen(("stty -a -F " + tty + " 2>&1").c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    pclose(p);
-  }
-  return out;
-}
-
-// After the program: echo, line mode and the cursor are back, and the alternate screen is gone.
-void ExpectTerminalRestored(TmuxSession& tm) {
-  EXPECT_EQ(tm.Format("#{cursor_flag}"), "1");
-  EXPECT_EQ(tm.Format("#{alternate_on}"), "0");
-  std::string modes = " " + TerminalModes(tm);
-  std::regex echo_on("[ ;]echo[ ;\n]"), icanon_on("[ ;]icanon[ ;\n]");
-  EXPECT_TRUE(std::regex_search(modes, echo_on)) << modes;
-  EXPECT_TRUE(std::regex_search(modes, icanon_on)) << modes;
 }
 
 std::unique_ptr<TmuxSession> Start(const fs::path& dir) {
@@ -242,13 +222,6 @@ const std::string kFixture =
     MakeContact("VE3ABC", "EN93", "03-06-1994", "21:15:00", "14.074", "FT8", "").record;
 const Contact kNewContact = MakeContact("k1abc", "fn42", "12-24-1994", "21:05:00", "14.074", "ft8", "y");
 
-// Waits for the prompt, then types the line and Enter.
-void Answer(TmuxSession& tm, const std::string& prompt, const std::string& line) {
-  ASSERT_TRUE(tm.WaitForText(prompt)) << "waiting for " << prompt << "\n" << tm.Screen();
-  tm.SendKeys(line);
-  tm.SendKey("Enter");
-}
-
 // Types a line without Enter and waits until it shows.
 void TypeWithoutEnter(TmuxSession& tm, const std::string& prompt, const std::string& text) {
   ASSERT_TRUE(tm.WaitForText(prompt)) << "waiting for " << prompt << "\n" << tm.Screen();
@@ -256,19 +229,14 @@ void TypeWithoutEnter(TmuxSession& tm, const std::string& prompt, const std::str
   ASSERT_TRUE(tm.WaitForText(prompt + text)) << tm.Screen();
 }
 
-void OpenNewContactForm(TmuxSession& tm) {
+// From the main menu to the edit card of K2XYZ, found by "k2".
+void OpenEditCardOfK2(TmuxSession& tm) {
   tm.SendKeys("1");
-  ASSERT_TRUE(tm.WaitForText("(1) Add New Data")) << tm.Screen();
-  tm.SendKeys("1");
+  ASSERT_TRUE(tm.WaitForText("(2) Edit Existing Data")) << tm.Screen();
+  tm.SendKeys("2");
+  Answer(tm, "WHAT CALLSIGN? ", "k2");
+  ASSERT_TRUE(tm.WaitForText("'E'dit  'N'ext  e'X'it")) << tm.Screen();
 }
-
-const char* const kFormPrompts[] = {"Enter Call Sign ? ",
-                                    "Enter Grid Square ? ",
-                                    "Enter Date (ENTER FOR ",
-                                    "Enter Time (ENTER FOR ",
-                                    "Enter Mhz ? ",
-                                    "Enter Mode ? ",
-                                    "CONFIRMED? "};
 
 // A moment at which the program waits: how to get there from the main menu, and the log after the
 // signal.
@@ -288,14 +256,14 @@ const Moment kMoments[] = {
     {"TypingTheLastButOneAnswer",
      [](TmuxSession& tm) {
        OpenNewContactForm(tm);
-       for (int i = 0; i < 5; ++i) Answer(tm, kFormPrompts[i], kNewContact.answers[i]);
+       AnswerForm(tm, {kNewContact.answers.begin(), kNewContact.answers.begin() + 5});
        TypeWithoutEnter(tm, "Enter Mode ? ", "ft");
      },
      kFixture},
     {"DuringTheSavingNotice",
      [](TmuxSession& tm) {
        OpenNewContactForm(tm);
-       for (int i = 0; i < 7; ++i) Answer(tm, kFormPrompts[i], kNewContact.answers[i]);
+       AnswerForm(tm, kNewContact.answers);
        ASSERT_TRUE(tm.WaitForText("Saving Data....(RECORD # 4 )")) << tm.Screen();
      },
      kFixture + kNewContact.record},
@@ -307,22 +275,11 @@ const Moment kMoments[] = {
        ASSERT_TRUE(tm.WaitForText("CALLSIGN: K2XYZ")) << tm.Screen();
      },
      kFixture},
-    {"EditCardWaitsForAKey",
-     [](TmuxSession& tm) {
-       tm.SendKeys("1");
-       ASSERT_TRUE(tm.WaitForText("(2) Edit Existing Data")) << tm.Screen();
-       tm.SendKeys("2");
-       Answer(tm, "WHAT CALLSIGN? ", "k2");
-       ASSERT_TRUE(tm.WaitForText("'E'dit  'N'ext  e'X'it")) << tm.Screen();
-     },
-     kFixture},
+    {"EditCardWaitsForAKey", [](TmuxSession& tm) { OpenEditCardOfK2(tm); }, kFixture},
     {"TypingAnEditedItem",
      [](TmuxSession& tm) {
-       tm.SendKeys("1");
-       ASSERT_TRUE(tm.WaitForText("(2) Edit Existing Data")) << tm.Screen();
-       tm.SendKeys("2");
-       Answer(tm, "WHAT CALLSIGN? ", "k2");
-       ASSERT_TRUE(tm.WaitForText("'E'dit  'N'ext  e'X'it")) << tm.Screen();
+       OpenEditCardOfK2(tm);
+       if (::testing::Test::HasFatalFailure()) return;
        tm.SendKeys("e");
        ASSERT_TRUE(tm.WaitForText("SELECT ITEM TO EDIT")) << tm.Screen();
        tm.SendKeys("6");

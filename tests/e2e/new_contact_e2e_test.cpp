@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "logbook_steps.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -17,31 +18,13 @@ struct Logbook {
   std::string LogBytes() const { return ReadFileBytes(dir.path() / "record.dat"); }
 
   // From the main menu to the first prompt of the new-contact form.
-  void OpenForm() {
-    ASSERT_TRUE(tm.WaitForText("RECORD'S")) << tm.Screen();
-    tm.SendKeys("1");
-    ASSERT_TRUE(tm.WaitForText("(1) Add New Data")) << tm.Screen();
-    tm.SendKeys("1");
-    ASSERT_TRUE(tm.WaitForText("Enter Call Sign ? ")) << tm.Screen();
-  }
+  void OpenForm() { OpenNewContactForm(tm); }
 
-  // Types the answer once its prompt shows; an empty answer is Enter alone.
-  void Answer(const std::string& prompt, const std::string& answer) {
-    ASSERT_TRUE(tm.WaitForText(prompt)) << "waiting for " << prompt << "\n" << tm.Screen();
-    if (!answer.empty()) tm.SendKeys(answer);
-    tm.SendKey("Enter");
-  }
+  void Answer(const std::string& prompt, const std::string& answer) { e2e::Answer(tm, prompt, answer); }
 
   // The answers to the form's prompts from the `first` one on.
-  void AnswerAll(const std::vector<std::string>& answers, std::size_t first = 0) {
-    static const char* const kPrompts[] = {"Enter Call Sign ? ",
-                                           "Enter Grid Square ? ",
-                                           "Enter Date (ENTER FOR ",
-                                           "Enter Time (ENTER FOR ",
-                                           "Enter Mhz ? ",
-                                           "Enter Mode ? ",
-                                           "CONFIRMED? "};
-    for (std::size_t i = 0; i < answers.size(); ++i) Answer(kPrompts[first + i], answers[i]);
+  void AnswerForm(const std::vector<std::string>& answers, std::size_t first = 0) {
+    e2e::AnswerForm(tm, answers, first);
   }
 
   bool MainMenuCounts(const std::string& count) {
@@ -54,17 +37,17 @@ struct Logbook {
 TEST(NewContact, TwoContactsAreStoredUpperCasedAndCounted) {
   Logbook book;
   book.OpenForm();
-  book.AnswerAll({"k1abc", "fn42", "12-24-1994", "21:05:00", "14.074", "ft8", "y"});
+  book.AnswerForm({"k1abc", "fn42", "12-24-1994", "21:05:00", "14.074", "ft8", "y"});
   EXPECT_TRUE(book.tm.WaitForText("Saving Data....(RECORD # 1 )")) << book.tm.Screen();
   EXPECT_TRUE(book.MainMenuCounts(" 1  RECORD'S")) << book.tm.Screen();
 
   book.OpenForm();
-  book.AnswerAll({"w1aw", "", ""});
+  book.AnswerForm({"w1aw", "", ""});
   // The default date shows where a typed one would stand.
   ASSERT_TRUE(book.tm.WaitForText("Enter Time (ENTER FOR ")) << book.tm.Screen();
   EXPECT_TRUE(std::regex_match(book.tm.TextAt(8, 54, 10), std::regex(R"(\d\d-\d\d-\d{4})")))
       << book.tm.Screen();
-  book.AnswerAll({"", "", "", ""}, 3);
+  book.AnswerForm({"", "", "", ""}, 3);
   EXPECT_TRUE(book.tm.WaitForText("Saving Data....(RECORD # 2 )")) << book.tm.Screen();
   EXPECT_TRUE(book.MainMenuCounts(" 2  RECORD'S")) << book.tm.Screen();
 
@@ -88,7 +71,7 @@ TEST(NewContact, ALineWithACommaIsAskedAgain) {
   ASSERT_TRUE(book.tm.WaitForText("? k1abc")) << book.tm.Screen();
   EXPECT_EQ(book.tm.TextAt(6, 1, 8), "? k1abc ");
   book.tm.SendKey("Enter");
-  book.AnswerAll({"", "", "", "", "", ""}, 1);
+  book.AnswerForm({"", "", "", "", "", ""}, 1);
   EXPECT_TRUE(book.MainMenuCounts(" 1  RECORD'S")) << book.tm.Screen();
   EXPECT_EQ(book.LogBytes().substr(0, 15), "K1ABC          ");
 }
@@ -104,12 +87,7 @@ TEST(NewContact, CtrlCWhileTypingEndsWithoutSaving) {
   ASSERT_TRUE(book.tm.WaitForText("? fn4*Break*")) << book.tm.Screen();
   ASSERT_TRUE(book.tm.WaitForText("Hit any key to return to system")) << book.tm.Screen();
   // Keys pressed in the first moments of the notice are discarded: press until one is taken.
-  std::optional<int> status;
-  for (int tries = 0; tries < 20 && !status; ++tries) {
-    book.tm.SendKeys("x");
-    status = book.tm.WaitForExit(500ms);
-  }
-  EXPECT_EQ(status, 1) << book.tm.Screen();
+  EXPECT_EQ(PressUntilExit(book.tm, "x", 500ms), 1) << book.tm.Screen();
   EXPECT_EQ(book.LogBytes(), "");
 }
 

@@ -3,82 +3,21 @@
 // with the fatal-error report, status 1, the terminal given back and the log as it was.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <regex>
 #include <string>
 
+#include "logbook_steps.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kRecord = 45;
 
-bool MenuShown(const std::string& screen) {
-  return screen.find("RECORD'S") != std::string::npos &&
-         screen.find("CHOOSE YOUR OPTIONS") != std::string::npos;
-}
-
-std::string Records(std::size_t count) {
-  std::string bytes;
-  for (std::size_t i = 0; i < count * kRecord; ++i) bytes += static_cast<char>('A' + i % 26);
-  return bytes;
-}
-
-void ExpectTerminalRestored(TmuxSession& tm) {
-  EXPECT_EQ(tm.Format("#{cursor_flag}"), "1");
-  EXPECT_EQ(tm.Format("#{alternate_on}"), "0");
-  std::string tty = tm.Format("#{pane_tty}");
-  std::string modes;
-  if (FILE* p = popen(("stty -a -F " + tty + " 2>&1").c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) modes += buf;
-    pclose(p);
-  }
-  modes = " " + modes;
-  EXPECT_TRUE(std::regex_search(modes, std::regex("[ ;]echo[ ;\n]"))) << modes;
-  EXPECT_TRUE(std::regex_search(modes, std::regex("[ ;]icanon[ ;\n]"))) << modes;
-}
-
-// The report's key is read only after a short delay that discards earlier keys.
-std::optional<int> PressUntilExit(TmuxSession& tm) {
-  auto deadline = Clock::now() + 10s;
-  while (Clock::now() < deadline) {
-    tm.SendKeys("k");
-    if (auto status = tm.WaitForExit(300ms)) return status;
-  }
-  return std::nullopt;
-}
-
-// "<message> in module DUVLOG   at address ssss:oooo" on a line of its own.
-bool ReportShown(const std::string& screen, const std::string& message) {
-  return std::regex_search(
-      screen, std::regex("(^|\n)" + message + " in module DUVLOG   at address [0-9A-F]{4}:[0-9A-F]{4} *\n"));
-}
-
-void Answer(TmuxSession& tm, const std::string& prompt, const std::string& answer) {
-  ASSERT_TRUE(tm.WaitForText(prompt)) << "waiting for " << prompt << "\n" << tm.Screen();
-  if (!answer.empty()) tm.SendKeys(answer);
-  tm.SendKey("Enter");
-}
-
-void EnterContact(TmuxSession& tm, const std::string& call) {
-  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
-  tm.SendKeys("1");
-  ASSERT_TRUE(tm.WaitForText("(1) Add New Data")) << tm.Screen();
-  tm.SendKeys("1");
-  const char* const prompts[] = {"Enter Call Sign ? ",
-                                 "Enter Grid Square ? ",
-                                 "Enter Date (ENTER FOR ",
-                                 "Enter Time (ENTER FOR ",
-                                 "Enter Mhz ? ",
-                                 "Enter Mode ? ",
-                                 "CONFIRMED? "};
-  const std::string answers[] = {call, "fn42", "12-24-1994", "21:05:00", "14.074", "cw", "y"};
-  for (std::size_t i = 0; i < 7; ++i) Answer(tm, prompts[i], answers[i]);
+// From the main menu through the form: the same contact each time but for its callsign.
+void EnterContactAs(TmuxSession& tm, const std::string& call) {
+  EnterContact(tm, {call, "fn42", "12-24-1994", "21:05:00", "14.074", "cw", "y"});
 }
 
 std::string ContactRecord(const std::string& call) {
@@ -102,7 +41,7 @@ TEST_P(DiskFull, TheContactPastTheLimitIsReportedAndEveryEarlierOneIsKept) {
   const SizeLimit& c = GetParam();
   TempDir dir;
   const fs::path log = dir.path() / "record.dat";
-  const std::string before = Records(c.records);
+  const std::string before = LetterRecords(c.records);
   WriteFileBytes(log, before);
   const std::uint64_t limit = static_cast<std::uint64_t>(c.blocks) * 1024;
   ASSERT_LE((c.records + 1) * kRecord, limit);
@@ -110,7 +49,7 @@ TEST_P(DiskFull, TheContactPastTheLimitIsReportedAndEveryEarlierOneIsKept) {
 
   TmuxSession tm({"/bin/bash", "-c", "ulimit -f " + std::to_string(c.blocks) + " && exec " DUVLOG_BINARY},
                  dir.path());
-  EnterContact(tm, "k1abc");
+  EnterContactAs(tm, "k1abc");
   const std::string saved = before + ContactRecord("K1ABC");
   ASSERT_TRUE(tm.WaitUntil([&](const std::string& screen) {
     return MenuShown(screen) &&
@@ -118,7 +57,7 @@ TEST_P(DiskFull, TheContactPastTheLimitIsReportedAndEveryEarlierOneIsKept) {
   })) << tm.Screen();
   EXPECT_EQ(ReadFileBytes(log), saved);
 
-  EnterContact(tm, "w1aw");
+  EnterContactAs(tm, "w1aw");
   ASSERT_TRUE(tm.WaitForText("Hit any key to return to system"))
       << "exit status " << tm.ExitStatus().value_or(-1) << "\n"
       << tm.Screen();
@@ -128,7 +67,7 @@ TEST_P(DiskFull, TheContactPastTheLimitIsReportedAndEveryEarlierOneIsKept) {
       << screen;
   EXPECT_TRUE(ReportShown(screen, "Disk full")) << screen;
   EXPECT_FALSE(tm.ExitStatus()) << "the program ended before the report's key";
-  EXPECT_EQ(PressUntilExit(tm), 1) << tm.Screen();
+  EXPECT_EQ(PressUntilExit(tm, "k"), 1) << tm.Screen();
   EXPECT_TRUE(ReportShown(tm.Screen(), "Disk full")) << "the report stays on the terminal\n" << tm.Screen();
   ExpectTerminalRestored(tm);
 
@@ -167,7 +106,7 @@ TEST(MissingDirectory, ACurrentDirectoryRemovedBeforeStartUpIsReportedAsPathNotF
   EXPECT_TRUE(ReportShown(screen, "Path not found")) << screen;
   EXPECT_EQ(screen.find("RECORD'S"), std::string::npos) << "a menu was drawn";
   EXPECT_FALSE(tm.ExitStatus());
-  EXPECT_EQ(PressUntilExit(tm), 1) << tm.Screen();
+  EXPECT_EQ(PressUntilExit(tm, "k"), 1) << tm.Screen();
   EXPECT_TRUE(ReportShown(tm.Screen(), "Path not found")) << tm.Screen();
   ExpectTerminalRestored(tm);
   // No log was made anywhere, the directory the shell started in included.

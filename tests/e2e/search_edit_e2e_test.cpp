@@ -3,21 +3,14 @@
 
 #include <string>
 
+#include "logbook_steps.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
 namespace {
 
-std::string Record(const std::string& call, const std::string& grid, const std::string& mode) {
-  auto fit = [](std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-  };
-  return fit(call, 10) + fit(grid, 5) + "03-05-199409:05:07" + fit("14.070", 7) + fit(mode, 4) + "Y";
-}
-
-const std::string kFixture = Record("W1AW", "FN31", "CW") + Record("K2XYZ", "FN20", "CW") +
-                             Record("VE3ABC", "EN93", "FT8") + Record("KK2AB", "EM15", "CW");
+const std::string kFixture = FixtureRecord("W1AW", "FN31", "CW") + FixtureRecord("K2XYZ", "FN20", "CW") +
+                             FixtureRecord("VE3ABC", "EN93", "FT8") + FixtureRecord("KK2AB", "EM15", "CW");
 
 struct Logbook {
   Logbook() { WriteFileBytes(dir.path() / "record.dat", kFixture); }
@@ -31,12 +24,7 @@ struct Logbook {
     });
   }
 
-  // Types a line once its prompt shows.
-  void Answer(const std::string& prompt, const std::string& line) {
-    ASSERT_TRUE(tm.WaitForText(prompt)) << "waiting for " << prompt << "\n" << tm.Screen();
-    if (!line.empty()) tm.SendKeys(line);
-    tm.SendKey("Enter");
-  }
+  void Answer(const std::string& prompt, const std::string& line) { e2e::Answer(tm, prompt, line); }
 
   TempDir dir;
   TmuxSession tm{{DUVLOG_BINARY}, dir.path()};

@@ -7,6 +7,7 @@
 #include <regex>
 #include <thread>
 
+#include "logbook_steps.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -14,26 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool MenuShown(const std::string& screen) {
-  return screen.find("RECORD'S") != std::string::npos &&
-         std::regex_match(TextIn(screen, 20, 61, 8), std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"));
-}
-
 // The program started with ALSA reading only `config`, outside any SSH session.
 std::map<std::string, std::string> SoundEnvironment(const fs::path& dir, const std::string& config) {
   fs::path rc = dir / "asoundrc";
   WriteFileBytes(rc, config);
   return {{"ALSA_CONFIG_PATH", rc.string()}, {"SSH_CONNECTION", ""}, {"SSH_CLIENT", ""}, {"SSH_TTY", ""}};
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    pclose(p);
-  }
-  return out;
 }
 
 double StatField(const std::string& stat, const std::string& field) {
@@ -58,8 +44,8 @@ TEST(Sound, AWrongMenuKeyIsA500HzBlipOfOneTickOnTheSoundDevice) {
   // The file holds the tone between stretches of silence, which sox cuts off. Its rough frequency is a
   // sine's: below 1 kHz the square wave's fundamental is left alone (its next harmonic is at 1.5 kHz).
   std::string sounding = "sox '" + wav.string() + "' -n silence 1 1 0.1% reverse silence 1 1 0.1% reverse";
-  std::string stat = Shell(sounding + " stat");
-  std::string fundamental = Shell(sounding + " sinc -1000 stat");
+  std::string stat = ShellOutput(sounding + " stat");
+  std::string fundamental = ShellOutput(sounding + " sinc -1000 stat");
   std::printf("blip: %.1f Hz, %.2f ms\n", StatField(fundamental, "Rough\\s+frequency"),
               StatField(stat, "Length \\(seconds\\)") * 1000);
   EXPECT_NEAR(StatField(stat, "Length \\(seconds\\)"), 1 / 18.2, 0.010) << stat;

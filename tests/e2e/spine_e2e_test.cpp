@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "logbook_steps.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBlock = "\u2588";
-
-bool IsClock(const std::string& text) { return std::regex_match(text, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]")); }
-
-// The main menu is up once its clock has been painted.
-bool MenuShown(const std::string& screen) {
-  return screen.find("RECORD'S") != std::string::npos && IsClock(TextIn(screen, 20, 61, 8));
-}
 
 // The screen without the clock's cells, to compare two moments of the main menu.
 std::string WithoutClock(std::string screen) {
@@ -34,47 +28,11 @@ std::string WithoutClock(std::string screen) {
   return out;
 }
 
-std::string RecordBytes(int records) {
-  std::string bytes;
-  for (int i = 0; i < records * 45; ++i) bytes += static_cast<char>('A' + i % 26);
-  return bytes;
-}
-
-std::string TerminalModes(TmuxSession& tm) {
-  std::string tty = tm.Format("#{pane_tty}");
-  std::string out;
-  if (FILE* p = popen(("stty -a -F " + tty + " 2>&1").c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    pclose(p);
-  }
-  return out;
-}
-
-// After the program: echo, line mode and the cursor are back, and the alternate screen is gone.
-void ExpectTerminalRestored(TmuxSession& tm) {
-  EXPECT_EQ(tm.Format("#{cursor_flag}"), "1");
-  EXPECT_EQ(tm.Format("#{alternate_on}"), "0");
-  std::string modes = " " + TerminalModes(tm);
-  std::regex echo_on("[ ;]echo[ ;\n]"), icanon_on("[ ;]icanon[ ;\n]");
-  EXPECT_TRUE(std::regex_search(modes, echo_on)) << modes;
-  EXPECT_TRUE(std::regex_search(modes, icanon_on)) << modes;
-}
-
-// The report's key is read only after a short delay that discards earlier keys: press until the
-// program has ended, within a bound.
-std::optional<int> PressUntilExit(TmuxSession& tm, const char* key) {
-  auto deadline = Clock::now() + 10s;
-  while (Clock::now() < deadline) {
-    tm.SendKey(key);
-    if (auto status = tm.WaitForExit(300ms)) return status;
-  }
-  return std::nullopt;
-}
-
 struct Station {
   TempDir dir;
-  std::unique_ptr<TmuxSession> Start() { return std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path()); }
+  std::unique_ptr<TmuxSession> Start() {
+    return std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path());
+  }
   fs::path log() const { return dir.path() / "record.dat"; }
 };
 
@@ -112,8 +70,10 @@ TEST(MainMenu, PanelsFramesAndShadowsLandOnTheirCells) {
       EXPECT_EQ(TextIn(screen, r, p.left, 1), "\u2551") << "row " << r;
       EXPECT_EQ(TextIn(screen, r, p.right, 1), "\u2551") << "row " << r;
     }
-    for (int c = p.left + 1; c <= p.right + 1; ++c) EXPECT_EQ(TextIn(screen, p.bottom + 1, c, 1), kBlock) << "column " << c;
-    for (int r = p.top + 1; r <= p.bottom + 1; ++r) EXPECT_EQ(TextIn(screen, r, p.right + 1, 1), kBlock) << "row " << r;
+    for (int c = p.left + 1; c <= p.right + 1; ++c)
+      EXPECT_EQ(TextIn(screen, p.bottom + 1, c, 1), kBlock) << "column " << c;
+    for (int r = p.top + 1; r <= p.bottom + 1; ++r)
+      EXPECT_EQ(TextIn(screen, r, p.right + 1, 1), kBlock) << "row " << r;
     // Nothing left of the shadow and above it.
     EXPECT_EQ(TextIn(screen, p.bottom + 1, p.left, 1), " ");
     EXPECT_EQ(TextIn(screen, p.top, p.right + 1, 1), " ");
@@ -201,7 +161,7 @@ TEST(MainMenu, OneShowsTheEnterEditScreen) {
 
 TEST(ClosingNotice, FiveShowsTheNoticeAndEndsWithZeroAfterSixSeconds) {
   Station st;
-  const std::string log = RecordBytes(2);
+  const std::string log = LetterRecords(2);
   WriteFileBytes(st.log(), log);
   auto tm = st.Start();
   ASSERT_TRUE(tm->WaitUntil(MenuShown)) << tm->Screen();
@@ -228,15 +188,14 @@ TEST(ClosingNotice, FiveShowsTheNoticeAndEndsWithZeroAfterSixSeconds) {
 
 TEST(LogFile, SecondCopyOnALockedLogReportsPermissionDenied) {
   Station st;
-  const std::string log = RecordBytes(3);
+  const std::string log = LetterRecords(3);
   WriteFileBytes(st.log(), log);
   auto first = st.Start();
   ASSERT_TRUE(first->WaitUntil(MenuShown)) << first->Screen();
   auto second = st.Start();
   ASSERT_TRUE(second->WaitForText("Hit any key to return to system")) << second->Screen();
   std::string screen = second->Screen();
-  EXPECT_TRUE(std::regex_search(screen, std::regex("Permission denied in module DUVLOG   at address [0-9A-F]{4}:[0-9A-F]{4}")))
-      << screen;
+  EXPECT_TRUE(ReportShown(screen, "Permission denied")) << screen;
   EXPECT_EQ(screen.find("RECORD'S"), std::string::npos) << "the second copy drew its menu";
   EXPECT_EQ(PressUntilExit(*second, "k"), 1);
   ExpectTerminalRestored(*second);
@@ -247,8 +206,7 @@ TEST(LogFile, SecondCopyOnALockedLogReportsPermissionDenied) {
 
 TEST(LogFile, EveryByteValueInTheLogStillGivesTheMenu) {
   Station st;
-  std::string log;
-  for (int i = 0; i < 256 * 45; ++i) log += static_cast<char>(i % 256);
+  const std::string log = EveryByteLog();
   WriteFileBytes(st.log(), log);
   auto tm = st.Start();
   ASSERT_TRUE(tm->WaitUntil(MenuShown)) << tm->Screen();
@@ -264,9 +222,7 @@ TEST(FatalError, LogThatIsADirectoryIsReportedAndEndsWithOne) {
   auto tm = st.Start();
   ASSERT_TRUE(tm->WaitForText("Hit any key to return to system")) << tm->Screen();
   std::string screen = tm->Screen();
-  EXPECT_TRUE(std::regex_search(screen, std::regex("Path/File access error in module DUVLOG   at address "
-                                                   "[0-9A-F]{4}:[0-9A-F]{4}")))
-      << screen;
+  EXPECT_TRUE(ReportShown(screen, "Path/File access error")) << screen;
   EXPECT_EQ(screen.find("RECORD'S"), std::string::npos);
   EXPECT_FALSE(tm->ExitStatus());
   EXPECT_EQ(PressUntilExit(*tm, "Enter"), 1);
@@ -295,7 +251,7 @@ class Signals : public ::testing::TestWithParam<int> {};
 
 TEST_P(Signals, EndTheProgramCloseTheLogAndRestoreTheTerminal) {
   Station st;
-  const std::string log = RecordBytes(1);
+  const std::string log = LetterRecords(1);
   WriteFileBytes(st.log(), log);
   auto tm = st.Start();
   ASSERT_TRUE(tm->WaitUntil(MenuShown)) << tm->Screen();
@@ -347,7 +303,8 @@ TEST(StartUp, WithoutATerminalItEndsWithAMessage) {
   EXPECT_FALSE(fs::exists(dir.path() / "record.dat"));
 
   // The exit status, without the pipe.
-  int status = std::system(("cd '" + dir.path().string() + "' && " DUVLOG_BINARY " </dev/null >/dev/null 2>&1").c_str());
+  int status = std::system(
+      ("cd '" + dir.path().string() + "' && " DUVLOG_BINARY " </dev/null >/dev/null 2>&1").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }

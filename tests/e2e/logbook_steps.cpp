@@ -1,0 +1,113 @@
+#include "logbook_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+namespace duv::e2e {
+
+namespace {
+
+constexpr std::size_t kRecord = 45;
+
+std::string RegexEscaped(const std::string& text) {
+  static const std::regex kSpecial(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, kSpecial, R"(\$&)");
+}
+
+}  // namespace
+
+bool IsClock(const std::string& text) {
+  static const std::regex kClock("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+  return std::regex_match(text, kClock);
+}
+
+bool MenuShown(const std::string& screen) {
+  return screen.find("RECORD'S") != std::string::npos &&
+         screen.find("CHOOSE YOUR OPTIONS") != std::string::npos && IsClock(TextIn(screen, 20, 61, 8));
+}
+
+void Answer(TmuxSession& tm, const std::string& prompt, const std::string& answer) {
+  ASSERT_TRUE(tm.WaitForText(prompt)) << "waiting for " << prompt << "\n" << tm.Screen();
+  tm.SendKeys(answer);
+  tm.SendKey("Enter");
+}
+
+void OpenNewContactForm(TmuxSession& tm) {
+  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
+  tm.SendKeys("1");
+  ASSERT_TRUE(tm.WaitForText("(1) Add New Data")) << tm.Screen();
+  tm.SendKeys("1");
+  ASSERT_TRUE(tm.WaitForText(kFormPrompts[0])) << tm.Screen();
+}
+
+void AnswerForm(TmuxSession& tm, const std::vector<std::string>& answers, std::size_t first) {
+  ASSERT_LE(first + answers.size(), std::size(kFormPrompts)) << "more answers than prompts";
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    Answer(tm, kFormPrompts[first + i], answers[i]);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+void EnterContact(TmuxSession& tm, const std::vector<std::string>& answers) {
+  OpenNewContactForm(tm);
+  if (::testing::Test::HasFatalFailure()) return;
+  AnswerForm(tm, answers);
+}
+
+bool ReportShown(const std::string& screen, const std::string& message) {
+  return std::regex_search(screen, std::regex("(^|\n)" + RegexEscaped(message) +
+                                              " in module DUVLOG   at address [0-9A-F]{4}:[0-9A-F]{4} *\n"));
+}
+
+std::optional<int> PressUntilExit(TmuxSession& tm, std::string_view key, std::chrono::milliseconds each) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    tm.SendKey(key);
+    if (auto status = tm.WaitForExit(each)) return status;
+  }
+  return std::nullopt;
+}
+
+std::string ShellOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+std::string TerminalModes(TmuxSession& tm) { return ShellOutput("stty -a -F " + tm.Format("#{pane_tty}")); }
+
+void ExpectTerminalRestored(TmuxSession& tm) {
+  EXPECT_EQ(tm.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tm.Format("#{alternate_on}"), "0");
+  const std::string modes = " " + TerminalModes(tm);
+  EXPECT_TRUE(std::regex_search(modes, std::regex("[ ;]echo[ ;\n]"))) << modes;
+  EXPECT_TRUE(std::regex_search(modes, std::regex("[ ;]icanon[ ;\n]"))) << modes;
+}
+
+std::string LetterRecords(std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = 0; i < count * kRecord; ++i) bytes += static_cast<char>('A' + i % 26);
+  return bytes;
+}
+
+std::string EveryByteLog() {
+  std::string log;
+  for (std::size_t i = 0; i < 256 * kRecord; ++i) log += static_cast<char>(i % 256);
+  return log;
+}
+
+std::string FixtureRecord(const std::string& call, const std::string& grid, const std::string& mode) {
+  auto fit = [](std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+  };
+  return fit(call, 10) + fit(grid, 5) + "03-05-199409:05:07" + fit("14.070", 7) + fit(mode, 4) + "Y";
+}
+
+}  // namespace duv::e2e
