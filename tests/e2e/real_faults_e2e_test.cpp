@@ -71,13 +71,9 @@ TEST_P(DiskFull, TheContactPastTheLimitIsReportedAndEveryEarlierOneIsKept) {
   EXPECT_TRUE(ReportShown(tm.Screen(), "Disk full")) << "the report stays on the terminal\n" << tm.Screen();
   ExpectTerminalRestored(tm);
 
-  // Every record saved before is there, whole; at most a part of the refused one lies past them,
-  // which is no whole record.
-  std::string after = ReadFileBytes(log);
-  EXPECT_LE(after.size(), limit);
-  EXPECT_LT(after.size(), saved.size() + kRecord);
-  EXPECT_EQ(after.substr(0, saved.size()), saved);
-  EXPECT_EQ(after.substr(saved.size()), ContactRecord("W1AW").substr(0, after.size() - saved.size()));
+  // Every record saved before is there, whole, and nothing of the refused one: the part of it the
+  // file took before the limit was cut away again.
+  EXPECT_EQ(ReadFileBytes(log), saved);
 
   // Opened again without the limit, the log counts the records saved before the fault.
   TmuxSession again({DUVLOG_BINARY}, dir.path());
