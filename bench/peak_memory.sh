@@ -14,13 +14,7 @@ here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=bench/tmux_kit.sh
 source "$here/tmux_kit.sh"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/duvlog-peak-XXXXXX")
-BENCH_SOCKET=$work/tmux.sock
-cleanup() {
-  stop_session
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_workdir peak
 
 # One run in $1 (holding its record.dat): prints the run's peak resident set in KiB.
 peak_of_run() {

@@ -14,13 +14,7 @@ here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=bench/tmux_kit.sh
 source "$here/tmux_kit.sh"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/duvlog-bytes-XXXXXX")
-BENCH_SOCKET=$work/tmux.sock
-cleanup() {
-  stop_session
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_workdir bytes
 
 bytes_so_far() { stat -c %s "$work/output"; }
 now() { date +%s.%N; }

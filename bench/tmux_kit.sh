@@ -37,6 +37,14 @@ ALSA_CONFIG_PATH='$dir/no-sound.conf' sh -c '$command'"
 
 stop_session() { bench_tmux kill-server 2>/dev/null || true; }
 
+# A scratch folder for one script's run in $work, named after $1, holding the tmux socket; the
+# session and the folder go when the script ends, however it ends.
+make_workdir() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/duvlog-$1-XXXXXX")
+  BENCH_SOCKET=$work/tmux.sock
+  trap 'stop_session; rm -rf "$work"' EXIT
+}
+
 screen_text() { bench_tmux capture-pane -p -t bench 2>/dev/null; }
 
 # Waits up to $2 seconds (default 20) for the text $1 on the screen; fails with the screen shown.
