@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "context.h"
 #include "entry/edit_by_callsign.h"
@@ -136,12 +137,21 @@ std::string_view CellBytes(const duv::Console& con, int row, int column, std::si
   return text;
 }
 
+// The run's scratch folder, removed when the fuzzer exits.
+struct ScratchDir {
+  ScratchDir() : path(std::filesystem::temp_directory_path() / ("duvlog-record-fuzz-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
 const std::filesystem::path& LogPath() {
-  static const std::filesystem::path path = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("duvlog-record-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return dir / "record.dat";
-  }();
+  static const ScratchDir dir;
+  static const std::filesystem::path path = dir.path / "record.dat";
   return path;
 }
 
