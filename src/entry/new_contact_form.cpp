@@ -1,20 +1,51 @@
 #include "entry/new_contact_form.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "entry/frequency_text.h"
+#include "entry/radio_mode_table.h"
 #include "logstore/log_store.h"
+#include "platform/devices.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 
 namespace duv {
 namespace {
 
+// Longest the operator waits for the radio at a prompt; a radio this slow offers nothing.
+constexpr std::chrono::milliseconds kRadioAnswer(300);
+
 // The prompt text at (row, column), then the answer typed behind its "? ".
 std::string Ask(Console& con, int row, int column, std::string_view prompt) {
   con.Locate(row, column);
   con.PrintText(prompt, Ending::None);
   return PromptLine(con, "", true);
+}
+
+// As Ask, the line starting out with what the radio says, asked once the prompt is on the screen.
+// Without a radio, or with no answer from it, the line starts empty.
+template <typename Reading>
+std::string AskRadio(Context& ctx, int row, int column, std::string_view prompt, Reading read) {
+  if (ctx.radio == nullptr) return Ask(ctx.console, row, column, prompt);
+  Console& con = ctx.console;
+  con.Locate(row, column);
+  con.PrintText(prompt, Ending::None);
+  con.Present();
+  const std::string offered = read(*ctx.radio);
+  return PromptLine(con, "", true, offered);
+}
+
+std::string RadioFrequencyText(Radio& radio) {
+  const std::optional<double> hz = radio.FrequencyHz(kRadioAnswer);
+  return hz ? FrequencyText(*hz) : std::string();
+}
+
+std::string RadioModeText(Radio& radio) {
+  const std::optional<std::string> mode = radio.Mode(kRadioAnswer);
+  return mode ? std::string(LogModeFor(*mode)) : std::string();
 }
 
 // The date and time prompts offer a default: "(ENTER FOR <default>)".
@@ -57,10 +88,10 @@ void NewContactForm(Context& ctx) {
   if (time.empty()) TakeDefault(con, time, con.TimeText(), 13, 52);
 
   con.DrawPanel(17, 15, 19, 40, 4, 7);
-  std::string mhz = Ask(con, 18, 17, "Enter Mhz ");
+  std::string mhz = AskRadio(ctx, 18, 17, "Enter Mhz ", RadioFrequencyText);
 
   con.DrawPanel(17, 45, 19, 65, 4, 7);
-  std::string mode = Ask(con, 18, 47, "Enter Mode ");
+  std::string mode = AskRadio(ctx, 18, 47, "Enter Mode ", RadioModeText);
 
   con.SetColor(7, 1);
   con.DrawPanel(22, 33, 24, 48, 4, 7);

@@ -1,10 +1,12 @@
-// The machine as the logbook sees it: a display for the cell grid, a keyboard, a clock, a speaker
-// and a printer device. The terminal adapters and the headless ones used by tests implement these.
+// The machine as the logbook sees it: a display for the cell grid, a keyboard, a clock, a speaker,
+// a printer device and the station's radio. The terminal adapters and the headless ones used by
+// tests implement these.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,6 +84,17 @@ class PrinterDevice {
   // The end of one listing: a spooler submits what it was given since the last EndJob as one job.
   virtual void EndJob() {}
   virtual void Close() = 0;
+};
+
+// The transceiver, when the operator has set one up. Each question is answered within `within` or
+// not at all: a radio that is off, gone or slow gives nothing, and never an error.
+class Radio {
+ public:
+  virtual ~Radio() = default;
+  // The frequency the radio is tuned to, in hertz.
+  virtual std::optional<double> FrequencyHz(std::chrono::milliseconds within) = 0;
+  // The radio's mode by its hamlib name: "USB", "CWR", "PKTUSB", ...
+  virtual std::optional<std::string> Mode(std::chrono::milliseconds within) = 0;
 };
 
 }  // namespace duv

@@ -88,4 +88,21 @@ void CapturedPrinter::Write(std::string_view data) {
   bytes.append(data);
 }
 
+template <typename T>
+std::optional<T> ScriptedRadio::Answer(const char* what, const std::optional<T>& value,
+                                       std::chrono::milliseconds within) {
+  questions.push_back({what, within});
+  if (answers && value) return value;
+  if (clock_ != nullptr) clock_->Advance(within);
+  return std::nullopt;
+}
+
+std::optional<double> ScriptedRadio::FrequencyHz(std::chrono::milliseconds within) {
+  return Answer("frequency", frequency_hz, within);
+}
+
+std::optional<std::string> ScriptedRadio::Mode(std::chrono::milliseconds within) {
+  return Answer("mode", mode, within);
+}
+
 }  // namespace duv

@@ -1,10 +1,11 @@
 // Headless stand-ins for the machine, used by tests and benchmarks: a display that counts frames
 // and bells, a keyboard fed from a script, a clock the test moves, a speaker and a printer that
-// record what they were given.
+// record what they were given, and a radio the test tunes.
 #pragma once
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -105,6 +106,30 @@ class CapturedPrinter : public PrinterDevice {
   std::string fail_with;
   // Fail only after this many bytes have been accepted.
   std::size_t fail_after = 0;
+};
+
+// A radio whose frequency and mode the test sets. A question it does not answer (`answers` false,
+// or no value set) lets `within` pass on the clock, as a real radio's silence would.
+class ScriptedRadio : public Radio {
+ public:
+  explicit ScriptedRadio(ManualClock* clock = nullptr) : clock_(clock) {}
+  std::optional<double> FrequencyHz(std::chrono::milliseconds within) override;
+  std::optional<std::string> Mode(std::chrono::milliseconds within) override;
+
+  std::optional<double> frequency_hz;
+  std::optional<std::string> mode;
+  bool answers = true;
+  // Every question asked, in order: "frequency" or "mode", with the time it was allowed.
+  struct Question {
+    std::string what;
+    std::chrono::milliseconds within;
+  };
+  std::vector<Question> questions;
+
+ private:
+  template <typename T>
+  std::optional<T> Answer(const char* what, const std::optional<T>& value, std::chrono::milliseconds within);
+  ManualClock* clock_;
 };
 
 }  // namespace duv

@@ -1,6 +1,6 @@
 // The whole machine on headless devices: a clock the caller moves, a screen kept in memory, a
-// scripted keyboard, a speaker and a printer that record what they are given, and the console over
-// them. Tests and benchmarks build their stations on it.
+// scripted keyboard, a speaker and a printer that record what they are given, a radio the test
+// tunes, and the console over them. Tests and benchmarks build their stations on it.
 #pragma once
 
 #include "platform/headless.h"
@@ -14,6 +14,7 @@ struct HeadlessMachine {
   ScriptedKeyboard keyboard{&clock};
   RecordingSpeaker speaker{&clock};
   CapturedPrinter printer_device;
+  ScriptedRadio radio{&clock};
   Console console{Devices{display, keyboard, clock, speaker}};
 };
 

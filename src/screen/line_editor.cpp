@@ -27,6 +27,13 @@ constexpr std::size_t kTabStop = 8;
 
 }  // namespace
 
+LineEditor::LineEditor(std::string_view typed) {
+  for (char ch : typed) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte >= 32 && byte != kDel) Put(ch);
+  }
+}
+
 LineEditor::Outcome LineEditor::Apply(std::string_view key) {
   if (key.size() == 1) return ApplyOrdinary(static_cast<unsigned char>(key[0]));
   if (key.size() == 2 && key[0] == '\0') return ApplyExtended(static_cast<unsigned char>(key[1]));

@@ -19,6 +19,11 @@ class LineEditor {
     Break,    // Ctrl+C or Ctrl+Break
   };
 
+  LineEditor() = default;
+  // A line that starts out as if `typed` had been typed into an empty one: its characters in the
+  // line (control characters left out, at most kMaxLength), the cursor after them.
+  explicit LineEditor(std::string_view typed);
+
   // `key` is a key text: one byte, or a zero byte and a scan code.
   Outcome Apply(std::string_view key);
 

@@ -91,9 +91,10 @@ class LineOnScreen {
 };
 
 // Reads one edited line with echo; the cursor is left behind the typed text.
-std::string ReadLine(Console& console) {
-  LineEditor editor;
+std::string ReadLine(Console& console, std::string_view typed) {
+  LineEditor editor(typed);
   LineOnScreen screen(console);
+  if (!editor.text().empty()) screen.Show(editor.text(), editor.position());
   for (;;) {
     console.SetCursorShape(true, editor.insert_mode());
     std::string key = console.WaitKey();
@@ -116,14 +117,14 @@ std::string ReadLine(Console& console) {
 
 }  // namespace
 
-std::string PromptLine(Console& console, std::string_view prompt, bool withMark) {
+std::string PromptLine(Console& console, std::string_view prompt, bool withMark, std::string_view typed) {
   for (;;) {
     for (unsigned char ch : prompt) console.WriteChar(ch);
     if (withMark) {
       console.WriteChar('?');
       console.WriteChar(' ');
     }
-    std::string line = ReadLine(console);
+    std::string line = ReadLine(console, typed);
     console.NewRow();
     if (std::optional<std::string> item = ParseItem(line)) return *item;
     console.NewRow();

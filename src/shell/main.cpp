@@ -6,10 +6,13 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "logstore/log_store.h"
+#include "platform/hamlib_radio.h"
 #include "platform/printer_factory.h"
 #include "platform/real_clock.h"
 #include "platform/screen_text.h"
@@ -22,6 +25,7 @@
 #include "screen/fatal_report.h"
 #include "screen/printer_stream.h"
 #include "shell/main_menu.h"
+#include "shell/settings_file.h"
 
 namespace duv {
 namespace {
@@ -46,7 +50,7 @@ int EndAfterFailure(Console& console, LogStore& log, PrinterStream& printer) {
   return 1;
 }
 
-int RunStation(Terminal& terminal) {
+int RunStation(Terminal& terminal, Radio* radio) {
   TerminalDisplay display(terminal);
   TerminalKeyboard keyboard(terminal, display);
   RealClock clock;
@@ -55,7 +59,7 @@ int RunStation(Terminal& terminal) {
   Console console({display, keyboard, clock, *speaker});
   LogStore log;
   PrinterStream printer(*printer_device);
-  Context ctx{console, log, printer};
+  Context ctx{console, log, printer, radio};
 
   int status = 0;
   try {
@@ -93,6 +97,18 @@ int main() {
   // A write past the file-size limit fails with EFBIG, which the log store reports as "Disk full",
   // instead of the signal ending the program with the terminal still taken over.
   signal(SIGXFSZ, SIG_IGN);
+  // The settings are read before the screen is taken and the log opened: a line that cannot be
+  // read stops the program here, with the screen and the log untouched.
+  duv::StartupSettings settings;
+  if (auto path = duv::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
+    settings = duv::LoadSettings(*path, duv::HamlibKnowsModel);
+  if (!settings.error.empty()) {
+    std::fprintf(stderr, "duvlog: %s\n", settings.error.c_str());
+    return 2;
+  }
+  std::unique_ptr<duv::Radio> radio;
+  if (settings.radio)
+    radio = std::make_unique<duv::HamlibRadio>(settings.radio->model, settings.radio->device, settings.radio->speed);
   std::string why;
   std::unique_ptr<duv::Terminal> terminal = duv::Terminal::Open(why);
   if (!terminal) {
@@ -100,7 +116,7 @@ int main() {
     return 1;
   }
   try {
-    return duv::RunStation(*terminal);
+    return duv::RunStation(*terminal, radio.get());
   } catch (const std::exception& error) {
     terminal->Restore();
     std::fprintf(stderr, "duvlog: %s\n", error.what());

@@ -1,0 +1,43 @@
+#include "entry/frequency_text.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace duv {
+namespace {
+
+constexpr int kMostDecimals = 6;  // a hertz is the sixth decimal of a megahertz
+
+// `hz` to `decimals` decimals of MHz, trailing zeros and point dropped; "0" when it rounds to zero.
+std::string Rounded(std::uint64_t hz, int decimals) {
+  std::uint64_t unit = 1;
+  for (int i = decimals; i < kMostDecimals; ++i) unit *= 10;
+  const std::uint64_t units = (hz + unit / 2) / unit;
+  std::uint64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  std::string text = std::to_string(units / scale);
+  std::string fraction = std::to_string(units % scale);
+  fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text += "." + fraction;
+  return text;
+}
+
+}  // namespace
+
+std::string FrequencyText(double hz, std::size_t width) {
+  // Above 10^15 Hz no width this field could have holds the whole MHz.
+  if (!(hz > 0) || hz >= 1e15) return {};
+  const auto whole_hz = static_cast<std::uint64_t>(std::llround(hz));
+  const std::size_t whole_digits = std::to_string(whole_hz / 1'000'000).size();
+  // The point and at least one decimal must fit beside the whole MHz, or no decimals at all.
+  int decimals = 0;
+  if (whole_digits + 2 <= width) decimals = static_cast<int>(width - whole_digits - 1);
+  if (decimals > kMostDecimals) decimals = kMostDecimals;
+  // Rounding up may add a whole digit (99.99999 MHz to 100): the carried text has no decimals left.
+  std::string text = Rounded(whole_hz, decimals);
+  if (text == "0" || text.size() > width) return {};
+  return text;
+}
+
+}  // namespace duv
