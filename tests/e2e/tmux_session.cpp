@@ -151,6 +151,14 @@ TmuxSession::TmuxSession(std::vector<std::string> argv, std::filesystem::path cw
   auto no_sound = state_.path() / "no-sound.conf";
   WriteFileBytes(no_sound, "# no sound device\n");
   env.try_emplace("ALSA_CONFIG_PATH", no_sound.string());
+  // The program never reads the settings of whoever runs the tests: unless a test gives its own,
+  // home and settings folders are fresh and empty.
+  auto home = state_.path() / "home";
+  auto config = state_.path() / "config";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(config);
+  env.try_emplace("HOME", home.string());
+  env.try_emplace("XDG_CONFIG_HOME", config.string());
 
   // The inner shell records its own pid and becomes the program; the outer one records the exit
   // status and keeps the pane alive so the last screen can still be read.

@@ -55,8 +55,9 @@ struct CellStyle {
 
 class TmuxSession {
  public:
-  // Starts argv[0] with its arguments in `cwd`, with a UTF-8 locale and TERM=xterm-256color unless
-  // `env` says otherwise. Throws std::runtime_error if tmux cannot start.
+  // Starts argv[0] with its arguments in `cwd`, with a UTF-8 locale, TERM=xterm-256color and an
+  // empty HOME and XDG_CONFIG_HOME of its own unless `env` says otherwise. Throws
+  // std::runtime_error if tmux cannot start.
   TmuxSession(std::vector<std::string> argv, std::filesystem::path cwd,
               std::map<std::string, std::string> env = {}, int columns = 80, int rows = 25);
   ~TmuxSession();

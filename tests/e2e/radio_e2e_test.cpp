@@ -1,0 +1,297 @@
+// Logging from the radio: the real program against hamlib's rigctld and its dummy radio, started on
+// a loopback port of the test's own. The MHz and mode lines start out holding what the radio says.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "logbook_steps.h"
+#include "rig_server.h"
+#include "tmux_session.h"
+
+namespace duv::e2e {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int kRecord = 45;
+constexpr int kMhzAt = 10 + 5 + 10 + 8;  // the mhz field follows callsign, grid, date and time
+
+// The logbook in a scratch folder whose settings file points at `settings` (none when empty).
+struct RadioLogbook {
+  explicit RadioLogbook(const std::string& settings) {
+    std::filesystem::create_directories(config.path() / "duvlog");
+    if (!settings.empty()) WriteFileBytes(config.path() / "duvlog" / "duvlog.conf", settings);
+  }
+
+  TempDir dir;
+  TempDir home{"duv-home"};
+  TempDir config{"duv-config"};
+  std::filesystem::path errors = dir.path() / "stderr.txt";
+  // Standard error goes to a file, so anything hamlib might write there is seen.
+  TmuxSession tm{{"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", DUVLOG_BINARY, errors.string()},
+                 dir.path(),
+                 {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", config.path().string()}}};
+
+  std::string LogBytes() const { return ReadFileBytes(dir.path() / "record.dat"); }
+  std::string Mhz(int record) const { return LogBytes().substr(record * kRecord + kMhzAt, 7); }
+  std::string Mode(int record) const { return LogBytes().substr(record * kRecord + kMhzAt + 7, 4); }
+
+  // The form opened and answered up to the time; returns once Enter on the time is sent.
+  Steady::time_point UpToTheTime(const std::string& call) {
+    OpenNewContactForm(tm);
+    AnswerForm(tm, {call, "fn42", "12-24-1994"});
+    EXPECT_TRUE(tm.WaitForText(kFormPrompts[3])) << tm.Screen();
+    tm.SendKeys("21:05:00");
+    EXPECT_TRUE(tm.WaitForText("? 21:05:00")) << tm.Screen();
+    const auto sent = Steady::now();
+    tm.SendKey("Enter");
+    return sent;
+  }
+
+  // Waits until the prompt at (row, column) is followed by its mark and a line holding `text`, up
+  // to the panel's border `inside` cells on, with the cursor right after the text.
+  bool LineHolds(int row, int column, const std::string& prompt, int inside, const std::string& text,
+                 std::chrono::milliseconds wait) {
+    const std::string expected = prompt + "? " + text + std::string(inside - text.size(), ' ');
+    const int length = static_cast<int>(expected.size());
+    const int input = column + static_cast<int>(prompt.size()) + 2;
+    return tm.WaitUntil([&](const std::string& screen) { return TextIn(screen, row, column, length) == expected; },
+                        wait) &&
+           tm.Format("#{cursor_y} #{cursor_x}") ==
+               std::to_string(row - 1) + " " + std::to_string(input - 1 + static_cast<int>(text.size()));
+  }
+
+  bool MhzLineHolds(const std::string& text, std::chrono::milliseconds wait = kDefaultWait) {
+    return LineHolds(18, 17, "Enter Mhz ", 11, text, wait);
+  }
+  bool ModeLineHolds(const std::string& text, std::chrono::milliseconds wait = kDefaultWait) {
+    return LineHolds(18, 47, "Enter Mode ", 5, text, wait);
+  }
+
+  void Saved(const std::string& notice) {
+    EXPECT_TRUE(tm.WaitForText(notice)) << tm.Screen();
+    EXPECT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
+  }
+};
+
+long long Millis(Steady::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+
+TEST(Radio, TheFormShowsTheRadiosFrequencyAndModeAndEnterStoresThem) {
+  RigServer rig;
+  ASSERT_TRUE(rig.Tune("F 14074000 M USB 2400"));
+  RadioLogbook book(rig.Settings());
+
+  const auto sent = book.UpToTheTime("k1abc");
+  ASSERT_TRUE(book.tm.WaitForText("Enter Mhz ? 14.074")) << book.tm.Screen();
+  std::printf("prompt to pre-filled MHz line, radio answering: %lld ms\n", Millis(Steady::now() - sent));
+  EXPECT_TRUE(book.MhzLineHolds("14.074")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  ASSERT_TRUE(book.tm.WaitForText("Enter Mode ? USB")) << book.tm.Screen();
+  EXPECT_TRUE(book.ModeLineHolds("USB")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  AnswerForm(book.tm, {"y"}, 6);
+  book.Saved("Saving Data....(RECORD # 1 )");
+  EXPECT_EQ(book.LogBytes(), "K1ABC     FN42 12-24-199421:05:0014.074 USB Y");
+
+  // The next contact takes the radio as it is tuned now.
+  ASSERT_TRUE(rig.Tune("F 7074500 M CWR 500"));
+  book.UpToTheTime("w1aw");
+  EXPECT_TRUE(book.MhzLineHolds("7.0745")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  EXPECT_TRUE(book.ModeLineHolds("CW")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  AnswerForm(book.tm, {""}, 6);
+  book.Saved("Saving Data....(RECORD # 2 )");
+  ASSERT_EQ(book.LogBytes().size(), 2u * kRecord);
+  EXPECT_EQ(book.Mhz(1), "7.0745 ");
+  EXPECT_EQ(book.Mode(1), "CW  ");
+
+  book.tm.SendKeys("5");
+  EXPECT_EQ(book.tm.WaitForExit(15s), 0) << book.tm.Screen();
+  EXPECT_EQ(ReadFileBytes(book.errors), "");
+}
+
+TEST(Radio, TheOfferedLinesAreEditedLikeTypedOnes) {
+  RigServer rig;
+  ASSERT_TRUE(rig.Tune("F 144300000 M FM 15000"));
+  RadioLogbook book(rig.Settings());
+
+  book.UpToTheTime("k1abc");
+  ASSERT_TRUE(book.MhzLineHolds("144.3")) << book.tm.Screen();
+  // Backspace takes the last digit, Home and a typed digit overwrite the first.
+  book.tm.SendKey("BSpace");
+  book.tm.SendKeys("25");
+  book.tm.SendKey("Home");
+  book.tm.SendKeys("2");
+  ASSERT_TRUE(book.tm.WaitForText("? 244.25")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  ASSERT_TRUE(book.ModeLineHolds("FM")) << book.tm.Screen();
+  // Escape empties the offered mode; what is typed instead is stored, upper-cased.
+  book.tm.SendKey("Escape");
+  ASSERT_TRUE(book.ModeLineHolds("")) << book.tm.Screen();
+  book.tm.SendKeys("ft8");
+  book.tm.SendKey("Enter");
+  AnswerForm(book.tm, {"y"}, 6);
+  book.Saved("Saving Data....(RECORD # 1 )");
+  EXPECT_EQ(book.Mhz(0), "244.25 ");
+  EXPECT_EQ(book.Mode(0), "FT8 ");
+}
+
+TEST(Radio, ARadioStoppedInMidRunLeavesTheLinesEmptyAndTheContactIsSaved) {
+  RigServer rig;
+  ASSERT_TRUE(rig.Tune("F 14074000 M USB 2400"));
+  RadioLogbook book(rig.Settings());
+  book.UpToTheTime("k1abc");
+  ASSERT_TRUE(book.MhzLineHolds("14.074")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  ASSERT_TRUE(book.ModeLineHolds("USB")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  AnswerForm(book.tm, {"y"}, 6);
+  book.Saved("Saving Data....(RECORD # 1 )");
+
+  rig.Stop();
+  const auto sent = book.UpToTheTime("w1aw");
+  ASSERT_TRUE(book.MhzLineHolds("", 2s)) << book.tm.Screen();
+  const long long mhz_ms = Millis(Steady::now() - sent);
+  const auto mhz_entered = Steady::now();
+  book.tm.SendKey("Enter");
+  ASSERT_TRUE(book.ModeLineHolds("", 2s)) << book.tm.Screen();
+  const long long mode_ms = Millis(Steady::now() - mhz_entered);
+  std::printf("prompt to empty line, radio stopped: MHz %lld ms, mode %lld ms\n", mhz_ms, mode_ms);
+  book.tm.SendKey("Enter");
+  AnswerForm(book.tm, {"n"}, 6);
+  book.Saved("Saving Data....(RECORD # 2 )");
+  ASSERT_EQ(book.LogBytes().size(), 2u * kRecord);
+  EXPECT_EQ(book.LogBytes().substr(kRecord, 10), "W1AW      ");
+  EXPECT_EQ(book.Mhz(1), "       ");
+  EXPECT_EQ(book.Mode(1), "    ");
+  EXPECT_EQ(ReadFileBytes(book.errors), "");
+}
+
+// A radio that takes the connection but never answers (its server frozen) costs each prompt the
+// bound and no more; once it answers again, the next contact has its new values, not the late
+// answers to the questions that timed out.
+TEST(Radio, ARadioThatDoesNotAnswerCostsEachPromptTheBoundOnly) {
+  RigServer rig;
+  ASSERT_TRUE(rig.Tune("F 14074000 M USB 2400"));
+  RadioLogbook book(rig.Settings());
+  book.UpToTheTime("k1abc");
+  ASSERT_TRUE(book.MhzLineHolds("14.074")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  ASSERT_TRUE(book.ModeLineHolds("USB")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  AnswerForm(book.tm, {"y"}, 6);
+  book.Saved("Saving Data....(RECORD # 1 )");
+
+  rig.Freeze();
+  const auto sent = book.UpToTheTime("w1aw");
+  // The prompt is on the screen before the radio is asked; the mark and the line follow.
+  ASSERT_TRUE(book.tm.WaitForText("Enter Mhz ")) << book.tm.Screen();
+  ASSERT_TRUE(book.MhzLineHolds("", 2s)) << book.tm.Screen();
+  const long long mhz_ms = Millis(Steady::now() - sent);
+  const auto mhz_entered = Steady::now();
+  book.tm.SendKey("Enter");
+  ASSERT_TRUE(book.ModeLineHolds("", 2s)) << book.tm.Screen();
+  const long long mode_ms = Millis(Steady::now() - mhz_entered);
+  std::printf("prompt to empty line, radio not answering: MHz %lld ms, mode %lld ms\n", mhz_ms, mode_ms);
+  // The bound is 300 ms; the rest is room for tmux and a loaded machine.
+  EXPECT_LT(mhz_ms, 1000);
+  EXPECT_LT(mode_ms, 1000);
+  book.tm.SendKey("Enter");
+  AnswerForm(book.tm, {"n"}, 6);
+  book.Saved("Saving Data....(RECORD # 2 )");
+  EXPECT_EQ(book.Mhz(1), "       ");
+  EXPECT_EQ(book.Mode(1), "    ");
+
+  rig.Thaw();
+  ASSERT_TRUE(rig.Tune("F 21074000 M LSB 2400"));
+  // The frozen questions may keep hamlib busy for a while after the thaw: a contact or two may
+  // still find the lines empty, but none may show the old values.
+  bool fresh = false;
+  for (int contact = 3; contact <= 8 && !fresh; ++contact) {
+    book.UpToTheTime("n0new");
+    ASSERT_TRUE(book.tm.WaitUntil([](const std::string& screen) {
+      return TextIn(screen, 18, 17, 12) == "Enter Mhz ? ";
+    })) << book.tm.Screen();
+    ASSERT_FALSE(book.MhzLineHolds("14.074", 400ms)) << book.tm.Screen();
+    fresh = book.MhzLineHolds("21.074", 400ms);
+    book.tm.SendKey("Enter");
+    ASSERT_TRUE(book.tm.WaitForText("Enter Mode ? ")) << book.tm.Screen();
+    EXPECT_FALSE(book.ModeLineHolds("USB", 400ms)) << book.tm.Screen();
+    if (fresh) {
+      EXPECT_TRUE(book.ModeLineHolds("LSB")) << book.tm.Screen();
+    }
+    book.tm.SendKey("Enter");
+    AnswerForm(book.tm, {""}, 6);
+    book.Saved("Saving Data....(RECORD # " + std::to_string(contact) + " )");
+  }
+  EXPECT_TRUE(fresh) << "the radio was not asked again after it answered again";
+  EXPECT_EQ(ReadFileBytes(book.errors), "");
+}
+
+TEST(Radio, NoSettingsFileIsNoRadio) {
+  RigServer rig;
+  ASSERT_TRUE(rig.Tune("F 14074000 M USB 2400"));
+  RadioLogbook book("");
+  book.UpToTheTime("k1abc");
+  EXPECT_TRUE(book.MhzLineHolds("")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  EXPECT_TRUE(book.ModeLineHolds("")) << book.tm.Screen();
+}
+
+struct BadSettings {
+  const char* text;
+  const char* message;  // after "duvlog: <file>, "
+};
+
+TEST(Radio, ABadSettingsFileStopsStartUpWithItsLineAndStatus2) {
+  const BadSettings cases[] = {
+      {"rig-model = 2\nrig-devise = localhost:4532\n", "line 2: unknown key \"rig-devise\" (the keys are rig-model, rig-device and rig-speed)"},
+      {"# a radio\n\nrig-model = 31337\n", "line 3: rig-model 31337 is not a radio model hamlib knows"},
+      {"rig-model = 2\nrig-speed = 9600 baud\n", "line 2: rig-speed \"9600 baud\" is not a number"},
+  };
+  for (const BadSettings& c : cases) {
+    SCOPED_TRACE(c.text);
+    TempDir dir;
+    TempDir config{"duv-config"};
+    std::filesystem::create_directories(config.path() / "duvlog");
+    const auto file = config.path() / "duvlog" / "duvlog.conf";
+    WriteFileBytes(file, c.text);
+    const auto errors = dir.path() / "stderr.txt";
+    TmuxSession tm({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", DUVLOG_BINARY, errors.string()}, dir.path(),
+                   {{"XDG_CONFIG_HOME", config.path().string()}});
+    EXPECT_EQ(tm.WaitForExit(), 2) << tm.Screen();
+    EXPECT_EQ(ReadFileBytes(errors), "duvlog: " + file.string() + ", " + c.message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "record.dat"));
+    // The screen was never taken: a program that had taken it leaves its last screen in the pane.
+    const std::string blank_row = std::string(80, ' ') + "\n";
+    std::string blank;
+    for (int row = 0; row < 25; ++row) blank += blank_row;
+    EXPECT_EQ(tm.Screen(), blank);
+  }
+}
+
+TEST(Radio, ABadSettingsFileLeavesAnExistingLogUntouched) {
+  TempDir dir;
+  TempDir config{"duv-config"};
+  std::filesystem::create_directories(config.path() / "duvlog");
+  WriteFileBytes(config.path() / "duvlog" / "duvlog.conf", "rig-model = two\n");
+  const std::string log = FixtureRecord("K1ABC", "FN42", "FT8");
+  WriteFileBytes(dir.path() / "record.dat", log);
+  const auto before = std::filesystem::last_write_time(dir.path() / "record.dat");
+  const auto errors = dir.path() / "stderr.txt";
+  TmuxSession tm({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", DUVLOG_BINARY, errors.string()}, dir.path(),
+                 {{"XDG_CONFIG_HOME", config.path().string()}});
+  EXPECT_EQ(tm.WaitForExit(), 2) << tm.Screen();
+  EXPECT_NE(ReadFileBytes(errors).find(", line 1: rig-model \"two\" is not a number\n"), std::string::npos)
+      << ReadFileBytes(errors);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "record.dat"), log);
+  EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "record.dat"), before);
+}
+
+}  // namespace
+}  // namespace duv::e2e

@@ -1,0 +1,158 @@
+#include "rig_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace duv::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+sockaddr_in Loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+// A port nobody listens on at this moment: the kernel's pick for port 0.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address = Loopback(0);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  close(fd);
+  return port;
+}
+
+bool Accepts(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in address = Loopback(port);
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
+
+// Starts argv with standard input, output and error on /dev/null; -1 when it cannot.
+pid_t Spawn(const std::vector<std::string>& argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+bool Exited(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+}  // namespace
+
+RigServer::RigServer() {
+  // Another test may take the port between the pick and rigctld's bind: then try another.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const int port = FreePort();
+    if (port == 0) continue;
+    const pid_t pid = Spawn({"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
+    if (pid < 0) throw std::runtime_error("rigctld cannot be started");
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    bool exited = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (Exited(pid)) {
+        exited = true;
+        break;
+      }
+      if (Accepts(port)) {
+        pid_ = pid;
+        port_ = port;
+        return;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    if (!exited) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  throw std::runtime_error("rigctld did not start on a loopback port");
+}
+
+RigServer::~RigServer() { Stop(); }
+
+std::string RigServer::Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+std::string RigServer::Settings() const {
+  return "# the test's own rigctld\nrig-model = 2\nrig-device = " + Address() + "\n";
+}
+
+bool RigServer::Tune(const std::string& commands) const {
+  std::vector<std::string> argv{"rigctl", "-m", "2", "-r", Address()};
+  std::size_t start = 0;
+  while (start < commands.size()) {
+    std::size_t blank = commands.find(' ', start);
+    if (blank == std::string::npos) blank = commands.size();
+    if (blank > start) argv.push_back(commands.substr(start, blank - start));
+    start = blank + 1;
+  }
+  const pid_t pid = Spawn(argv);
+  if (pid < 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void RigServer::Stop() {
+  if (pid_ < 0) return;
+  kill(pid_, SIGCONT);
+  kill(pid_, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!Exited(pid_)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  pid_ = -1;
+}
+
+void RigServer::Freeze() {
+  if (pid_ >= 0) kill(pid_, SIGSTOP);
+}
+
+void RigServer::Thaw() {
+  if (pid_ >= 0) kill(pid_, SIGCONT);
+}
+
+}  // namespace duv::e2e
