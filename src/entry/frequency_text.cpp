@@ -16,6 +16,7 @@ std::string Rounded(std::uint64_t hz, int decimals) {
   std::uint64_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
   std::string text = std::to_string(units / scale);
+  if (decimals == 0) return text;
   std::string fraction = std::to_string(units % scale);
   fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();

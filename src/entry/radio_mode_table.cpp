@@ -7,7 +7,7 @@ namespace {
 // logged as that mode.
 constexpr RadioMode kModes[] = {
     {"USB", "USB"},   {"LSB", "LSB"},    {"CW", "CW"},     {"CWR", "CW"},     {"CWN", "CW"},
-    {"AM", "AM"},     {"AMS", "AM"},     {"AM-N", "AM"},   {"SAM", "AM"},     {"FM", "FM"},
+    {"AM", "AM"},     {"AMS", "AM"},     {"AMN", "AM"},   {"SAM", "AM"},     {"FM", "FM"},
     {"WFM", "FM"},    {"FMN", "FM"},     {"RTTY", "RTTY"}, {"RTTYR", "RTTY"}, {"PSK", "PSK"},
     {"PSKR", "PSK"},  {"FAX", "FAX"},    {"C4FM", "C4FM"},
 };
