@@ -241,5 +241,121 @@ TEST(NewContactForm, ARefusedAnswerIsAskedAgainBelow) {
   EXPECT_EQ(st.TextAt(3, 44, 20), "Enter Grid Square ? ");
 }
 
+// The form with a radio set up: the MHz and mode lines start out holding what it says.
+struct WithRadio : TestStation {
+  WithRadio() {
+    ctx.radio = &radio;
+    console.SetColor(7, 1);
+    console.ClearScreen();
+  }
+  std::chrono::milliseconds Elapsed(Clock::Monotonic since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock.MonotonicNow() - since);
+  }
+};
+
+TEST(NewContactFormWithRadio, OfferedLinesAreStoredAsTheyStandWhenEnterIsPressed) {
+  struct Case {
+    double hz;
+    const char* radio_mode;
+    std::vector<std::string> mhz_and_mode_keys;  // typed on the offered lines, then Enter each
+    const char* mhz;                              // as stored
+    const char* mode;
+  };
+  const Case cases[] = {
+      {14'074'000, "USB", {"", ""}, "14.074 ", "USB "},
+      {7'074'500, "CWR", {"", ""}, "7.0745 ", "CW  "},
+      {10'368'100'000, "FM", {"", ""}, "10368.1", "FM  "},
+      {14'074'000, "PKTUSB", {"", "ft8"}, "14.074 ", "FT8 "},
+      {14'074'000, "USB", {"\b5", "\x1b" "ft8"}, "14.075 ", "FT8 "},
+      {14'074'000, "RTTY", {"12", ""}, "14.0741", "RTTY"},
+      {0, "USB", {"", ""}, "       ", "USB "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hz) + " " + c.radio_mode);
+    WithRadio st;
+    st.radio.frequency_hz = c.hz;
+    st.radio.mode = c.radio_mode;
+    Answer(st, {"k1abc", "fn42", "12-24-1994", "21:05:00"});
+    Answer(st, {c.mhz_and_mode_keys[0], c.mhz_and_mode_keys[1], "y"});
+    NewContactForm(st.ctx);
+    EXPECT_EQ(st.LogBytes(), std::string("K1ABC     FN42 12-24-199421:05:00") + c.mhz + c.mode + "Y");
+    ASSERT_EQ(st.radio.questions.size(), 2u);
+    EXPECT_EQ(st.radio.questions[0].what, "frequency");
+    EXPECT_EQ(st.radio.questions[1].what, "mode");
+    for (const auto& question : st.radio.questions) EXPECT_EQ(question.within, std::chrono::milliseconds(300));
+  }
+}
+
+TEST(NewContactFormWithRadio, TheOfferedTextStandsInTheLinesCellsWithTheCursorAfterIt) {
+  WithRadio st;
+  st.radio.frequency_hz = 144'300'000;
+  st.radio.mode = "FM";
+  Answer(st, {"k1abc", "fn42", "", ""});
+  EXPECT_THROW(NewContactForm(st.ctx), ScriptExhausted);  // waiting on the MHz line
+  EXPECT_EQ(st.TextAt(18, 17, 24), "Enter Mhz ? 144.3      \xba") << st.Screen();
+  EXPECT_EQ(st.console.CellAt(18, 29), (Cell{'1', 7, false, 4}));
+  EXPECT_EQ(st.display.last_cursor.row, 18);
+  EXPECT_EQ(st.display.last_cursor.column, 34);
+  EXPECT_TRUE(st.display.last_cursor.visible);
+  ASSERT_EQ(st.radio.questions.size(), 1u);  // the mode is asked only once its prompt is shown
+
+  WithRadio next;
+  next.radio.frequency_hz = 144'300'000;
+  next.radio.mode = "FM";
+  Answer(next, {"k1abc", "fn42", "", "", ""});
+  EXPECT_THROW(NewContactForm(next.ctx), ScriptExhausted);  // waiting on the mode line
+  EXPECT_EQ(next.TextAt(18, 47, 19), "Enter Mode ? FM   \xba") << next.Screen();
+  EXPECT_EQ(next.display.last_cursor.column, 62);
+}
+
+// Records what the screen showed when each question was asked.
+class WatchedRadio : public Radio {
+ public:
+  explicit WatchedRadio(HeadlessDisplay& display) : display_(display) {}
+  std::optional<double> FrequencyHz(std::chrono::milliseconds) override {
+    shown.push_back(Row(18));
+    return 14'074'000;
+  }
+  std::optional<std::string> Mode(std::chrono::milliseconds) override {
+    shown.push_back(Row(18));
+    return "USB";
+  }
+  std::vector<std::string> shown;
+
+ private:
+  std::string Row(int row) const { return RowOf(display_.last_grid, row); }
+  HeadlessDisplay& display_;
+};
+
+TEST(NewContactFormWithRadio, ThePromptIsOnTheScreenBeforeTheRadioIsAsked) {
+  WithRadio st;
+  WatchedRadio watched(st.display);
+  st.ctx.radio = &watched;
+  Answer(st, {"k1abc", "", "", "", "", "", ""});
+  NewContactForm(st.ctx);
+  ASSERT_EQ(watched.shown.size(), 2u);
+  EXPECT_EQ(watched.shown[0].substr(16, 12), "Enter Mhz   ");
+  EXPECT_EQ(watched.shown[1].substr(16, 18), "Enter Mhz ? 14.074");
+  EXPECT_EQ(watched.shown[1].substr(46, 13), "Enter Mode   ");
+}
+
+TEST(NewContactFormWithRadio, ARadioThatDoesNotAnswerCostsEachLineTheBoundAndLeavesItEmpty) {
+  for (bool set_up : {false, true}) {
+    SCOPED_TRACE(set_up ? "radio silent" : "no radio");
+    WithRadio st;
+    if (!set_up) st.ctx.radio = nullptr;
+    st.radio.frequency_hz = 14'074'000;
+    st.radio.mode = "USB";
+    st.radio.answers = false;
+    Answer(st, {"k1abc", "", "12-24-1994", "21:05:00", "", "", ""});
+    const Clock::Monotonic start = st.clock.MonotonicNow();
+    NewContactForm(st.ctx);
+    // One second of the saving notice, and the bound for each of the two lines.
+    EXPECT_EQ(st.Elapsed(start), std::chrono::milliseconds(set_up ? 1600 : 1000));
+    EXPECT_EQ(st.LogBytes(), RecordBytes("K1ABC", "", "12-24-1994", "21:05:00", "", "", ""));
+    EXPECT_EQ(st.radio.questions.size(), set_up ? 2u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace duv

@@ -317,3 +317,83 @@ TEST_F(PromptLineTest, ALongLineOnRow24ScrollsAndKeepsItsStart) {
 
 }  // namespace
 }  // namespace duv
+
+namespace duv {
+namespace {
+
+// A line that starts out holding a text is the line the operator would have by typing that text
+// first: the same result, the same cells and colours, the same cursor, key for key.
+TEST(PromptLineStartingWithText, EveryKeyWorksAsIfTheTextHadBeenTyped) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<std::string> keys;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Enter takes it", "14.074", {}, "14.074"},
+      {"typing goes on after it", "14.07", {"4"}, "14.074"},
+      {"Backspace takes its last character", "14.074", {kBackspace, "5"}, "14.075"},
+      {"Escape empties it", "USB", {kEscape, "ft8"}, "ft8"},
+      {"Home and overwrite", "144.3", {kHome, "2"}, "244.3"},
+      {"Home, insert", "7.0745", {kHome, kInsert, "1"}, "17.0745"},
+      {"Left and Delete", "CW", {kLeft, kDelete}, "C"},
+      {"Ctrl+Left to its word", "14 074", {kCtrlLeft, kCtrlEnd, "x"}, "14 x"},
+      {"Right past its end adds a blank", "AM", {kRight, "x"}, "AM x"},
+      {"Tab counts from the line's start", "abc", {kTab, "x"}, "abc     x"},
+      {"an empty text is an empty line", "", {"k1abc"}, "k1abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestStation offered;
+    TestStation typed;
+    for (TestStation* st : {&offered, &typed}) {
+      st->console.SetColor(14, 4);
+      st->console.ClearScreen();
+      st->console.Locate(18, 17);
+      st->console.PrintText("Enter Mhz ", Ending::None);
+    }
+    Script(offered, c.keys);
+    offered.keyboard.Type(kEnter);
+    typed.keyboard.Type(c.typed);
+    Script(typed, c.keys);
+    typed.keyboard.Type(kEnter);
+    EXPECT_EQ(PromptLine(offered.console, "", true, c.typed), c.line) << offered.Screen();
+    EXPECT_EQ(PromptLine(typed.console, "", true), c.line);
+    EXPECT_EQ(offered.console.grid(), typed.console.grid()) << offered.Screen() << typed.Screen();
+    EXPECT_EQ(offered.console.CursorRow(), typed.console.CursorRow());
+    EXPECT_EQ(offered.console.CursorColumn(), typed.console.CursorColumn());
+  }
+}
+
+TEST(PromptLineStartingWithText, TheTextShowsBeforeTheFirstKeyWithTheCursorAfterIt) {
+  TestStation st;
+  st.console.SetColor(7, 4);
+  st.console.ClearScreen();
+  st.console.Locate(18, 47);
+  st.console.PrintText("Enter Mode ", Ending::None);
+  st.keyboard.idle_polls_allowed = 0;
+  // The first wait for a key shows the screen, then the empty script ends the scenario.
+  EXPECT_THROW(PromptLine(st.console, "", true, "USB"), ScriptExhausted);
+  std::string row;
+  for (const Cell& cell : st.display.last_grid[17]) row += static_cast<char>(cell.ch);
+  EXPECT_EQ(row.substr(46, 20), "Enter Mode ? USB    ");
+  EXPECT_EQ(st.display.last_cursor.row, 18);
+  EXPECT_EQ(st.display.last_cursor.column, 63);
+  EXPECT_TRUE(st.display.last_cursor.visible);
+  EXPECT_FALSE(st.display.last_cursor.large);
+}
+
+TEST(PromptLineStartingWithText, ControlCharactersAreLeftOutAndTheLengthHeldAt255) {
+  TestStation st;
+  st.keyboard.Type(kEnter);
+  EXPECT_EQ(PromptLine(st.console, "", false, "a\tb\rc\x1b" "d\x7f" "e"), "abcde");
+  TestStation full;
+  full.keyboard.Type("x");
+  full.keyboard.Type(kEnter);
+  EXPECT_EQ(PromptLine(full.console, "", false, std::string(300, 'q')), std::string(255, 'q'));
+  EXPECT_EQ(full.display.bells, 1);  // the typed x would lengthen a full line
+}
+
+}  // namespace
+}  // namespace duv
