@@ -24,15 +24,17 @@ make_log() {
 bench_tmux() { env -u TMUX -u TMUX_PANE tmux -S "$BENCH_SOCKET" "$@"; }
 
 # Starts `command` (one shell word list, run by sh in `dir`) in a detached 80x25 session. The
-# session's environment is fixed here: a UTF-8 locale, xterm-256color and no sound device, so a
-# tone rings the terminal's bell instead of the machine's speakers.
+# session's environment is fixed here: a UTF-8 locale, xterm-256color, no sound device, so a
+# tone rings the terminal's bell instead of the machine's speakers, and an empty home and settings
+# folder, so no radio of the user's is set up.
 start_session() {
   local dir=$1 command=$2
   printf '# no sound device\n' >"$dir/no-sound.conf"
+  mkdir -p "$dir/home" "$dir/config"
   printf 'set -g status off\nset -g default-shell /bin/sh\nset -g history-limit 0\n' >"$dir/tmux.conf"
   bench_tmux -f "$dir/tmux.conf" new-session -d -s bench -x 80 -y 25 \
     "cd '$dir' && exec env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color \
-ALSA_CONFIG_PATH='$dir/no-sound.conf' sh -c '$command'"
+ALSA_CONFIG_PATH='$dir/no-sound.conf' HOME='$dir/home' XDG_CONFIG_HOME='$dir/config' sh -c '$command'"
 }
 
 stop_session() { bench_tmux kill-server 2>/dev/null || true; }

@@ -4,7 +4,9 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev googletest libbenchmark-dev tmux
           locales libcups2-dev cups cups-client libasound2-dev sox
-          clang libclang-rt-14-dev clang-tidy cppcheck time)
+          clang libclang-rt-14-dev clang-tidy cppcheck time
+          # The radio: hamlib to build against, and its rigctld and rigctl for the tests.
+          libhamlib-dev libhamlib-utils)
 
 missing=()
 for p in "${packages[@]}"; do
