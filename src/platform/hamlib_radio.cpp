@@ -38,7 +38,7 @@ struct Answer {
 constexpr const char* kHamlibTimeoutMs = "250";
 
 // How long the destructor lets a busy worker finish before it leaves it to end with the process.
-constexpr auto kWorkerGrace = 500ms;
+constexpr auto kWorkerGrace = 250ms;
 
 // The open radio, owned by the worker thread alone.
 class Connection {
