@@ -68,8 +68,14 @@ TEST(HamlibRadio, AnswersWithTheFrequencyAndModeTheRadioIsTunedTo) {
   RigServer rig;
   Tuned(rig, "F 14074000 M USB 2400");
   HamlibRadio radio(2, rig.Address(), std::nullopt);
+  const auto first = Steady::now();
   EXPECT_EQ(radio.FrequencyHz(kBound), 14'074'000.0);
+  const auto opened = Steady::now();
   EXPECT_EQ(radio.Mode(kBound), "USB");
+  const auto asked = Steady::now();
+  std::printf("first question (the radio opened): %lld us, the next: %lld us\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(opened - first).count()),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(asked - opened).count()));
   // Each question goes to the radio itself: a change shows at once.
   Tuned(rig, "F 7074500 M CWR 500");
   EXPECT_EQ(radio.FrequencyHz(kBound), 7'074'500.0);
