@@ -86,8 +86,9 @@ struct Causes {
 };
 
 // Printer reasons: any severity of paper and off-line reasons counts, a fault only as an error or
-// bare (a printer that merely warns of a condition still prints).
-void AddPrinterReasons(std::string_view reasons, Causes& causes) {
+// bare while the printer goes on (one that merely warns of a condition still prints), at any
+// severity once it has ended a job (then it is the printer's report of why).
+void AddPrinterReasons(std::string_view reasons, Causes& causes, bool job_ended = false) {
   for (std::size_t at = 0; at <= reasons.size();) {
     std::size_t end = std::min(reasons.find(',', at), reasons.size());
     std::string_view word = reasons.substr(at, end - at);
@@ -96,7 +97,7 @@ void AddPrinterReasons(std::string_view reasons, Causes& causes) {
     if (IsOneOf(base, {"media-empty", "media-needed"})) causes.no_paper = true;
     else if (IsOneOf(base, {"offline", "paused", "timed-out", "shutdown"})) causes.offline = true;
     else if (HasSuffix(word, "-error") ||
-             IsOneOf(word, {"media-jam", "door-open", "cover-open", "interlock-open", "toner-empty",
+             IsOneOf(job_ended ? base : word, {"media-jam", "door-open", "cover-open", "interlock-open", "toner-empty",
                             "marker-supply-empty", "output-area-full", "input-tray-missing",
                             "output-tray-missing", "fuser-over-temp", "fuser-under-temp"}))
       causes.fault = true;
@@ -120,6 +121,7 @@ void AddJobReasons(std::string_view reasons, Causes& causes) {
 
 constexpr int kJobStopped = 6;
 constexpr std::chrono::milliseconds kFollowStep{100};
+constexpr double kFollowAnswerCheckSeconds = 0.25;
 
 std::string Keywords(ipp_t* response, const char* name) {
   std::string words;
@@ -156,12 +158,17 @@ Response Ask(http_t* http, ipp_op_t operation, const char* uri_name, const char*
 
 // Follows a job the service has taken until it is printed, it will not be, or `limit` has passed.
 // Returns the message for a job that will not be printed, else the empty text.
-std::string FollowJob(http_t* http, const std::string& queue, int job, std::chrono::milliseconds limit) {
-  using Steady = std::chrono::steady_clock;
-  const auto deadline = Steady::now() + limit;
+using Steady = std::chrono::steady_clock;
+
+// A service slow to answer keeps the program no longer than the follow limit.
+int BeforeDeadline(http_t*, void* deadline) { return Steady::now() < *static_cast<Steady::time_point*>(deadline); }
+
+std::string FollowUntil(http_t* http, const std::string& queue, int job, Steady::time_point deadline) {
   for (;;) {
     Response job_answer = Ask(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%s", std::to_string(job),
                               {"job-state", "job-state-reasons"});
+    // Not answered in time: nothing is known against the job.
+    if (!job_answer && Steady::now() >= deadline) return "";
     // A service that keeps no history forgets a job as soon as it is done with it.
     if (!job_answer) return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? "" : "Device I/O error";
     JobReport report;
@@ -170,7 +177,7 @@ std::string FollowJob(http_t* http, const std::string& queue, int job, std::chro
     if (report.state == kJobCompleted) return "";
     Response queue_answer = Ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/%s", queue,
                                 {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs"});
-    if (!queue_answer) return "Device I/O error";
+    if (!queue_answer) return Steady::now() >= deadline ? "" : "Device I/O error";
     QueueReport printer;
     printer.state = ippGetInteger(ippFindAttribute(queue_answer.get(), "printer-state", IPP_TAG_ENUM), 0);
     printer.reasons = Keywords(queue_answer.get(), "printer-state-reasons");
@@ -182,6 +189,16 @@ std::string FollowJob(http_t* http, const std::string& queue, int job, std::chro
     if (Steady::now() >= deadline) return "";
     std::this_thread::sleep_for(kFollowStep);
   }
+}
+
+// Follows a job the service has taken until it is printed, it will not be, or `limit` has passed.
+// Returns the message for a job that will not be printed, else the empty text.
+std::string FollowJob(http_t* http, const std::string& queue, int job, std::chrono::milliseconds limit) {
+  Steady::time_point deadline = Steady::now() + limit;
+  httpSetTimeout(http, kFollowAnswerCheckSeconds, BeforeDeadline, &deadline);
+  std::string fault = FollowUntil(http, queue, job, deadline);
+  httpSetTimeout(http, kAnswerTimeoutSeconds, nullptr, nullptr);
+  return fault;
 }
 
 }  // namespace
@@ -201,7 +218,7 @@ std::string JobFault(const JobReport& job, const QueueReport& queue) {
   // Still to be printed: it will be unless the queue cannot print.
   if (job.state < kJobStopped) return QueueFault(queue);
   Causes causes;
-  AddPrinterReasons(queue.reasons, causes);
+  AddPrinterReasons(queue.reasons, causes, /*job_ended=*/true);
   AddJobReasons(job.reasons, causes);
   if (causes.no_paper) return "Out of paper";
   if (causes.fault) return "Device fault";

@@ -113,6 +113,8 @@ TEST(JobFault, JobAndQueueReportsGiveTheMessages) {
       {7, "document-unprintable-error", idle, "Device fault"},
       {8, "compression-error", idle, "Device fault"},
       {7, "job-canceled-at-device", {3, "media-jam-error", true}, "Device fault"},
+      {7, "processing-to-stop-point", {3, "media-jam-report", true}, "Device fault"},
+      {7, "processing-to-stop-point", {3, "cover-open-warning", true}, "Device fault"},
       {8, "aborted-by-system", {3, "door-open", true}, "Device fault"},
       {8, "aborted-by-system", {3, "marker-supply-empty-error,offline-report", true}, "Device fault"},
       {7, "job-canceled-by-user", idle, "Device I/O error"},
