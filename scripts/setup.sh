@@ -4,7 +4,10 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev googletest libbenchmark-dev tmux
           locales libcups2-dev cups cups-client libasound2-dev sox
-          clang libclang-rt-14-dev clang-tidy cppcheck time)
+          clang libclang-rt-14-dev clang-tidy cppcheck time
+          # print tests: the filters, a driverless printer simulator and its private message bus,
+          # and the renderer that compares the pages
+          cups-filters cups-ipp-utils dbus-daemon poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do
