@@ -260,7 +260,12 @@ void PrintServer::AddCaptureQueue(bool make_default) {
 }
 
 void PrintServer::AddDriverlessQueue(const std::string& name, const std::string& uri, bool make_default) {
-  Admin({"lpadmin", "-p", name, "-E", "-v", uri, "-m", "everywhere"});
+  // Now and then the queue comes out raw, without the driver made from the printer's answers:
+  // then it is made again.
+  const fs::path driver = dir_.path() / "root/ppd" / (name + ".ppd");
+  for (int attempt = 0; attempt < 3 && !fs::exists(driver); ++attempt)
+    Admin({"lpadmin", "-p", name, "-E", "-v", uri, "-m", "everywhere"});
+  if (!fs::exists(driver)) throw PrintServerError("lpadmin -m everywhere made no driver for " + uri + ErrorLogTail());
   if (make_default) Admin({"lpadmin", "-d", name});
 }
 
@@ -313,6 +318,19 @@ bool PrintServer::WaitForJobState(int job_id, int state, std::chrono::millisecon
     if (Steady::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+std::string PrintServer::JobLog(int job_id) const {
+  std::string log = ReadFileBytes(dir_.path() / "log/error_log");
+  const std::string tag = "[Job " + std::to_string(job_id) + "]";
+  std::string lines;
+  for (std::size_t at = 0, end; at < log.size(); at = end + 1) {
+    end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(at, end - at);
+    if (!line.starts_with("D ") && !line.starts_with("d ") && line.find(tag) != std::string::npos) lines += line + "\n";
+  }
+  return "\ncupsd on job " + std::to_string(job_id) + ":\n" + lines;
 }
 
 std::string PrintServer::ErrorLogTail() const {

@@ -62,6 +62,8 @@ class PrintServer {
   bool WaitForJobState(int job_id, int state, std::chrono::milliseconds timeout = kDefaultWait) const;
 
   std::string ErrorLogTail() const;
+  // What the service logged about one job, debug lines left out.
+  std::string JobLog(int job_id) const;
 
  private:
   void WriteConfiguration();

@@ -359,7 +359,7 @@ TEST(ListingOnPaper, AJobThePrinterWillNotPrintEndsWithThePrintersMessage) {
     }
     ASSERT_TRUE(tm.WaitUntil([&](const std::string& screen) { return ReportShown(screen, c.message); },
                              std::chrono::seconds(30)))
-        << tm.Screen() << server->ErrorLogTail() << printer->Log();
+        << tm.Screen() << server->JobLog(1) << printer->Log();
     Figure(std::string(c.what) + ", the listing's end to the report", Steady::now() - handed_over);
     EXPECT_FALSE(MenuShown(tm.Screen()));
     EXPECT_EQ(PressUntilExit(tm, "Enter"), 1) << tm.Screen();
