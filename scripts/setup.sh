@@ -6,7 +6,10 @@ packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev googletest libbe
           locales libcups2-dev cups cups-client libasound2-dev sox
           clang libclang-rt-14-dev clang-tidy cppcheck time
           # The radio: hamlib to build against, and its rigctld and rigctl for the tests.
-          libhamlib-dev libhamlib-utils)
+          libhamlib-dev libhamlib-utils
+          # print tests: the filters, a driverless printer simulator and its private message bus,
+          # and the renderer that compares the pages
+          cups-filters cups-ipp-utils dbus-daemon poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

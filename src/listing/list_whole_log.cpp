@@ -91,8 +91,12 @@ bool WantsNextPage(Console& con, bool to_screen) {
   }
 }
 
-void AwaitContinue(Console& con) {
+void AwaitContinue(Context& ctx) {
+  Console& con = ctx.console;
   con.PrintText("PRESS 'C' TO CONTINUE");
+  // The listing is complete: the printer gets it now, while the operator reads the screen.
+  con.Present();
+  ctx.printer.EndJob();
   while (UpperCase(con.WaitKey()) != "C") {
     con.Tone(850, 2);
     con.Tone(450, 2);
@@ -127,9 +131,12 @@ void ListWholeLog(Context& ctx) {
   Console& con = ctx.console;
   const bool outputToScreen = AskForOutput(con);
   con.SetColor(4, 7);
-  if (ListPages(ctx, outputToScreen)) AwaitContinue(con);
-  // Back to the main menu: what went to the printer is one finished job.
-  ctx.printer.EndJob();
+  if (ListPages(ctx, outputToScreen)) {
+    AwaitContinue(ctx);
+  } else {
+    // Left at a page question: what went to the printer is one finished job all the same.
+    ctx.printer.EndJob();
+  }
 }
 
 }  // namespace duv

@@ -1,7 +1,10 @@
 // The machine's default print queue, reached through the local print service (libcups). The
-// bytes of one listing go to the queue unchanged, as one raw job.
+// bytes of one listing go to the queue unchanged, as one plain-text job: a raw queue passes them
+// to the printer as they are, any other queue turns them into pages with the service's own
+// filters. Each job is followed until the service reports it printed, for a bounded time.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -16,12 +19,27 @@ struct QueueReport {
   bool accepting_jobs = true;  // printer-is-accepting-jobs
 };
 
+// What the print service reports about one job.
+struct JobReport {
+  // job-state: 3 pending, 4 held, 5 processing, 6 stopped, 7 canceled, 8 aborted, 9 completed
+  int state = 3;
+  std::string reasons;  // job-state-reasons, comma-separated keywords
+};
+
+inline constexpr int kJobCompleted = 9;
+
 // The message for a queue that cannot print now, or the empty text when it can.
 std::string QueueFault(const QueueReport& report);
+// The message for a job that will not be printed as things stand, or the empty text while it is
+// printed or still on its way.
+std::string JobFault(const JobReport& job, const QueueReport& queue);
+
+// How long a job is followed after it is handed over, at most.
+inline constexpr std::chrono::milliseconds kJobFollowLimit{5000};
 
 class CupsPrinter final : public PrinterDevice {
  public:
-  CupsPrinter();
+  explicit CupsPrinter(std::chrono::milliseconds follow_limit = kJobFollowLimit);
   // Submits what was sent and not yet submitted.
   ~CupsPrinter() override;
 
@@ -29,15 +47,18 @@ class CupsPrinter final : public PrinterDevice {
   void Open() override;
   // Collects the bytes of the current job; the first bytes after EndJob check the queue again.
   void Write(std::string_view bytes) override;
-  // Submits the collected bytes as one raw job. Throws FatalError when the service refuses it.
+  // Submits the collected bytes as one job and follows it until it is printed or the follow limit
+  // has passed. Throws FatalError when the service refuses the job or reports that it will not
+  // print it; such a job is cancelled first, so that it never prints later unannounced.
   void EndJob() override;
-  // Submits what is left; never throws, as it runs while the program ends.
+  // Submits what is left without following it; never throws, as it runs while the program ends.
   void Close() override;
 
  private:
   void CheckQueue();
-  void Submit();
+  void Submit(bool follow);
 
+  std::chrono::milliseconds follow_limit_;
   std::string queue_;     // the default queue found by the last check
   std::string pending_;   // the current job's bytes
   bool checked_ = false;  // the queue was checked for the current job

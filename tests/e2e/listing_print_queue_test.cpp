@@ -1,6 +1,6 @@
 // The print-service printer device against a real print service of the test's own: the bytes go
-// unchanged as one raw job per listing, and what the queue reports turns into the printer's
-// messages.
+// unchanged as one plain-text job per listing, and what the queue reports turns into the
+// printer's messages.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -29,8 +29,9 @@ struct PrintQueueTest : ::testing::Test {
     } catch (const PrintServerError& e) {
       FAIL() << "cannot run a print service for the test: " << e.what();
     }
-    // The library keeps the service it found first; point it at this one.
-    cupsSetServer(server->socket().c_str());
+    // This service, and a home and client settings of the test's own: no default printer chosen
+    // by the user running the tests, or by the machine, applies.
+    server->UseInThisProcess();
   }
   void TearDown() override { cupsSetServer(nullptr); }
 

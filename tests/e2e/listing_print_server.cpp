@@ -1,5 +1,7 @@
 #include "listing_print_server.h"
 
+#include <cups/cups.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -69,6 +71,41 @@ int Reap(pid_t pid, Steady::time_point deadline) {
 
 }  // namespace
 
+int StartDaemon(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                const fs::path& log) {
+  std::vector<std::string> env_text = EnvironmentWith(env);
+  std::vector<char*> envp, args;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::setsid();
+    ::execve(args[0], args.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+std::optional<int> HasEnded(int pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, WNOHANG) != pid) return std::nullopt;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void StopDaemon(int pid, std::chrono::milliseconds patience) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  Reap(pid, Steady::now() + patience);
+}
+
 int RunCommand(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                std::string& output, std::chrono::milliseconds limit) {
   output.clear();
@@ -117,8 +154,11 @@ void PrintServer::WriteConfiguration() {
   const fs::path& d = dir_.path();
   fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                          fs::perms::others_read | fs::perms::others_exec);
-  for (const char* sub : {"root", "bin", "bin/backend", "cache", "state", "spool", "tmp", "log", "jobs", "home"})
+  for (const char* sub : {"root", "bin", "bin/backend", "cache", "state", "spool", "tmp", "log", "jobs", "home",
+                          "client"})
     fs::create_directories(d / sub);
+  // Filters run as an unprivileged user and keep their scratch files here.
+  fs::permissions(d / "tmp", fs::perms::all | fs::perms::sticky_bit);
 
   // The service's programs are the system's own, beside one backend of ours.
   std::error_code missing;
@@ -130,6 +170,8 @@ void PrintServer::WriteConfiguration() {
   fs::copy_file(fs::path(DUVLOG_E2E_FIXTURES) / "capture_backend", backend);
   // Owned by root and private to it, a backend runs as root and may write into jobs/.
   fs::permissions(backend, fs::perms::owner_all);
+  // The system's own backend for network printers, for the queues that lead to printers.
+  fs::create_symlink(fs::path(kSystemServerBin) / "backend/ipp", d / "bin/backend/ipp");
 
   WriteText(d / "root/cupsd.conf",
             "Listen " + socket_.string() + "\n"
@@ -164,18 +206,8 @@ void PrintServer::Start() {
   const std::string conf = (d / "root/cupsd.conf").string();
   const std::string files = (d / "root/cups-files.conf").string();
   const std::string out = (d / "log/cupsd.out").string();
-  pid_t pid = ::fork();
+  pid_t pid = StartDaemon({kCupsd, "-f", "-c", conf, "-s", files}, {}, out);
   if (pid < 0) throw PrintServerError("cannot fork for cupsd");
-  if (pid == 0) {
-    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, 0);
-    ::setsid();
-    ::execl(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   pid_ = pid;
   const auto deadline = Steady::now() + kDefaultWait;
   for (;;) {
@@ -197,14 +229,19 @@ void PrintServer::Start() {
 }
 
 void PrintServer::Stop() {
-  if (pid_ < 0) return;
-  ::kill(pid_, SIGTERM);
-  Reap(pid_, Steady::now() + std::chrono::seconds(5));
+  StopDaemon(pid_);
   pid_ = -1;
 }
 
 std::map<std::string, std::string> PrintServer::ClientEnvironment() const {
-  return {{"CUPS_SERVER", socket_.string()}, {"HOME", (dir_.path() / "home").string()}};
+  return {{"CUPS_SERVER", socket_.string()},
+          {"HOME", (dir_.path() / "home").string()},
+          {"CUPS_SERVERROOT", (dir_.path() / "client").string()}};
+}
+
+void PrintServer::UseInThisProcess() const {
+  for (const auto& [name, value] : ClientEnvironment()) ::setenv(name.c_str(), value.c_str(), 1);
+  cupsSetServer(nullptr);  // the library keeps the server it found first; look again
 }
 
 void PrintServer::Admin(const std::vector<std::string>& argv) {
@@ -220,6 +257,21 @@ void PrintServer::Admin(const std::vector<std::string>& argv) {
 void PrintServer::AddCaptureQueue(bool make_default) {
   Admin({"lpadmin", "-p", "capture", "-E", "-v", "capture:" + jobs_.string()});
   if (make_default) Admin({"lpadmin", "-d", "capture"});
+}
+
+void PrintServer::AddDriverlessQueue(const std::string& name, const std::string& uri, bool make_default) {
+  // Now and then the queue comes out raw, without the driver made from the printer's answers:
+  // then it is made again.
+  const fs::path driver = dir_.path() / "root/ppd" / (name + ".ppd");
+  for (int attempt = 0; attempt < 3 && !fs::exists(driver); ++attempt)
+    Admin({"lpadmin", "-p", name, "-E", "-v", uri, "-m", "everywhere"});
+  if (!fs::exists(driver)) throw PrintServerError("lpadmin -m everywhere made no driver for " + uri + ErrorLogTail());
+  if (make_default) Admin({"lpadmin", "-d", name});
+}
+
+void PrintServer::AddForwardingQueue(const std::string& name, const std::string& uri, bool make_default) {
+  Admin({"lpadmin", "-p", name, "-E", "-v", uri});
+  if (make_default) Admin({"lpadmin", "-d", name});
 }
 
 std::optional<std::string> PrintServer::WaitForJob(int job_id, std::chrono::milliseconds timeout) const {
@@ -240,6 +292,45 @@ std::vector<int> PrintServer::ReceivedJobs() const {
     if (name.starts_with("job-") && name.ends_with(".prn")) ids.push_back(std::stoi(name.substr(4)));
   }
   return ids;
+}
+
+std::optional<int> PrintServer::JobState(int job_id) const {
+  http_t* http = httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+  if (http == nullptr) return std::nullopt;
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 631, "/jobs/%d", job_id);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  std::optional<int> state;
+  if (ipp_attribute_t* attr = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) state = ippGetInteger(attr, 0);
+  ippDelete(response);
+  httpClose(http);
+  return state;
+}
+
+bool PrintServer::WaitForJobState(int job_id, int state, std::chrono::milliseconds timeout) const {
+  const auto deadline = Steady::now() + timeout;
+  for (;;) {
+    std::optional<int> now = JobState(job_id);
+    if (now && *now >= state) return true;
+    if (Steady::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::string PrintServer::JobLog(int job_id) const {
+  std::string log = ReadFileBytes(dir_.path() / "log/error_log");
+  const std::string tag = "[Job " + std::to_string(job_id) + "]";
+  std::string lines;
+  for (std::size_t at = 0, end; at < log.size(); at = end + 1) {
+    end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(at, end - at);
+    if (!line.starts_with("D ") && !line.starts_with("d ") && line.find(tag) != std::string::npos) lines += line + "\n";
+  }
+  return "\ncupsd on job " + std::to_string(job_id) + ":\n" + lines;
 }
 
 std::string PrintServer::ErrorLogTail() const {

@@ -1,13 +1,18 @@
 // Printing the whole log through the real program onto a real print service: main menu "4", "P",
-// the pages confirmed, "C"; the queue's backend keeps the bytes it was given.
+// the pages confirmed, "C". A raw queue's backend keeps the bytes it was given; a driverless
+// queue leads to a printer simulator that keeps the documents it was given.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "listing_print_server.h"
+#include "logbook_steps.h"
+#include "print_simulator.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -98,6 +103,49 @@ bool MachineHasParallelPort() {
     FAIL() << "cannot run a print service for the test: " << e.what(); \
   }
 
+// Starts a printer simulator or fails the test saying why.
+#define START_PRINTER(printer, ...)                                    \
+  std::unique_ptr<PrintSimulator> printer;                             \
+  try {                                                                \
+    printer = std::make_unique<PrintSimulator>(__VA_ARGS__);           \
+  } catch (const PrintServerError& e) {                                \
+    FAIL() << "cannot run a printer for the test: " << e.what();       \
+  }
+
+using Steady = std::chrono::steady_clock;
+constexpr int kJobCompleted = 9;
+const std::vector<std::string> kPageFormatsOnly = {"application/pdf", "image/pwg-raster"};
+
+// One figure of the run, for the notes: `ctest -V -R ListingOnPaper | grep figure`.
+void Figure(const std::string& what, Steady::duration taken) {
+  std::printf("figure: %s: %lld ms\n", what.c_str(),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(taken).count()));
+}
+
+// The pages of a PDF as the poppler renderer draws them, one grey image each.
+std::vector<std::string> RenderedPages(const std::filesystem::path& pdf) {
+  TempDir out("duv-pages");
+  std::string said;
+  int status = RunCommand({"pdftoppm", "-r", "60", "-gray", pdf.string(), (out.path() / "page").string()}, {}, said,
+                          std::chrono::seconds(30));
+  EXPECT_EQ(status, 0) << "pdftoppm: " << said;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(out.path())) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> pages;
+  for (const auto& file : files) pages.push_back(ReadFileBytes(file));
+  return pages;
+}
+
+// Whether a grey image (PGM, 8 bits) has dark pixels: something is printed on it.
+bool HasInk(const std::string& pgm) {
+  // The header is three lines: P5, the size, the largest value.
+  std::size_t at = 0;
+  for (int line = 0; line < 3 && at != std::string::npos; ++line) at = pgm.find('\n', at) + 1;
+  return std::any_of(pgm.begin() + static_cast<std::ptrdiff_t>(at), pgm.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 128; });
+}
+
 struct Station {
   explicit Station(std::map<std::string, std::string> env, int contacts) : log(LogOf(contacts)) {
     WriteFileBytes(dir.path() / "record.dat", log);
@@ -133,15 +181,17 @@ TEST(ListingOnPaper, FortyFiveContactsReachTheDefaultQueueAsOneRawJob) {
   })) << tm.Screen();
   tm.SendKeys("Y");
   tm.SendKey("Enter");
+  const auto last_yes = Steady::now();
   ASSERT_TRUE(tm.WaitForText("PRESS 'C' TO CONTINUE")) << tm.Screen();
   EXPECT_EQ(tm.TextAt(5, 3, 6), "K045AB") << tm.Screen();
-  EXPECT_FALSE(server->WaitForJob(1, std::chrono::milliseconds(300)))
-      << "the job went before the listing was left";
+  // The listing is handed over as soon as it ends, and printed while the screen waits for "C".
+  ASSERT_TRUE(server->WaitForJobState(1, kJobCompleted)) << server->ErrorLogTail();
+  Figure("raw queue, last Y to job completed", Steady::now() - last_yes);
+  std::optional<std::string> job = server->WaitForJob(1);
+  ASSERT_TRUE(job) << "no job reached the queue" << server->ErrorLogTail();
   tm.SendKeys("c");
   ASSERT_TRUE(tm.WaitForText("CHOOSE YOUR OPTIONS")) << tm.Screen();
 
-  std::optional<std::string> job = server->WaitForJob(1);
-  ASSERT_TRUE(job) << "no job reached the queue" << server->ErrorLogTail();
   const std::string expected = PaperOf(45);
   std::vector<std::string> got = Lines(*job), want = Lines(expected);
   EXPECT_EQ(got.size(), 51u);
@@ -212,6 +262,114 @@ TEST(ListingOnPaper, StoppedQueueEndsWithDeviceTimeout) {
   ASSERT_TRUE(tm.WaitForText("Device timeout in module")) << tm.Screen();
   EXPECT_TRUE(server->ReceivedJobs().empty());
   EXPECT_EQ(st.LogBytes(), st.log);
+}
+
+// From the main menu through a printed listing of `contacts` to its end: "4", "P", and "Y" at
+// every page question. Returns the moment of the last key that made the listing go on.
+Steady::time_point PrintToTheEnd(TmuxSession& tm, int contacts) {
+  tm.SendKeys("4");
+  EXPECT_TRUE(tm.WaitForText("OUTPUT to SCREEN or PRINTER  (S/P)")) << tm.Screen();
+  tm.SendKeys("P");
+  Steady::time_point last = Steady::now();
+  for (int page = 1; page * 21 <= contacts; ++page) {
+    const std::string last_call = "K" + std::to_string(1000 + page * 21).substr(1) + "AB";
+    EXPECT_TRUE(tm.WaitUntil([&](const std::string&) {
+      return tm.TextAt(23, 3, 6) == last_call && tm.TextAt(24, 1, 22) == "Print next page (Y/N)?";
+    })) << tm.Screen();
+    tm.SendKeys("Y");
+    tm.SendKey("Enter");
+    last = Steady::now();
+  }
+  return last;
+}
+
+TEST(ListingOnPaper, FortyFiveContactsOnADriverlessPrinterComeOutAsTheListingsPages) {
+  REQUIRE_NO_PARALLEL_PORT();
+  START_PRINT_SERVER(server);
+  START_PRINTER(printer, kPageFormatsOnly);
+  server->AddDriverlessQueue("office", printer->uri());
+  Station st(server->ClientEnvironment(), 45);
+  TmuxSession& tm = *st.tm;
+  ASSERT_TRUE(tm.WaitForText("45  RECORD'S")) << tm.Screen();
+  const auto last_yes = PrintToTheEnd(tm, 45);
+  ASSERT_TRUE(tm.WaitForText("PRESS 'C' TO CONTINUE")) << tm.Screen();
+  ASSERT_TRUE(server->WaitForJobState(1, kJobCompleted, std::chrono::seconds(30)))
+      << server->ErrorLogTail() << printer->Log();
+  Figure("driverless queue, last Y to job completed", Steady::now() - last_yes);
+  EXPECT_EQ(server->JobState(1), kJobCompleted);
+  std::optional<std::filesystem::path> listing = printer->WaitForDocument(1, ".pdf");
+  ASSERT_TRUE(listing) << "the printer received no PDF" << server->ErrorLogTail() << printer->Log();
+  EXPECT_TRUE(ReadFileBytes(*listing).starts_with("%PDF-"));
+
+  // The listing's exact 51 lines, handed to the same queue by hand as plain text.
+  TempDir by_hand;
+  WriteFileBytes(by_hand.path() / "listing.txt", PaperOf(45));
+  std::string said;
+  ASSERT_EQ(RunCommand({"lp", "-d", "office", "-o", "document-format=text/plain", (by_hand.path() / "listing.txt").string()},
+                       server->ClientEnvironment(), said),
+            0)
+      << said;
+  std::optional<std::filesystem::path> reference = printer->WaitForDocument(2, ".pdf", std::chrono::seconds(30));
+  ASSERT_TRUE(reference) << server->ErrorLogTail() << printer->Log();
+
+  std::vector<std::string> pages = RenderedPages(*listing), wanted = RenderedPages(*reference);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages.size(), wanted.size());
+  for (std::size_t i = 0; i < std::min(pages.size(), wanted.size()); ++i) {
+    EXPECT_TRUE(HasInk(pages[i])) << "page " << i + 1 << " is blank";
+    EXPECT_TRUE(pages[i] == wanted[i]) << "page " << i + 1 << " differs from the listing printed by hand";
+  }
+
+  tm.SendKeys("c");
+  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
+  EXPECT_FALSE(printer->WaitForDocument(3, ".pdf", std::chrono::milliseconds(500))) << "going back to the menu printed something";
+  EXPECT_EQ(st.LogBytes(), st.log);
+}
+
+// A printer or queue that will not print the job: the program ends with the fatal report and the
+// printer's message, never back at the main menu as if the listing had been printed.
+TEST(ListingOnPaper, AJobThePrinterWillNotPrintEndsWithThePrintersMessage) {
+  REQUIRE_NO_PARALLEL_PORT();
+  struct Case {
+    const char* what;
+    Printing printing;
+    std::vector<std::string> while_waiting;  // run against the service once the job waits
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the printer runs out of paper", {"media-empty-error", false}, {}, "Out of paper"},
+      {"the paper jams", {"media-jam-error", false}, {}, "Device fault"},
+      {"the queue is stopped while the job waits", {"", true}, {"cupsdisable", "office"}, "Device timeout"},
+      {"the queue starts refusing jobs", {"", true}, {"cupsreject", "office"}, "Device unavailable"},
+      {"the job is cancelled at the service", {"", true}, {"cancel", "-a", "office"}, "Device I/O error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    START_PRINT_SERVER(server);
+    START_PRINTER(printer, kPageFormatsOnly, c.printing);
+    server->AddDriverlessQueue("office", printer->uri());
+    Station st(server->ClientEnvironment(), 3);
+    TmuxSession& tm = *st.tm;
+    ASSERT_TRUE(tm.WaitForText("3  RECORD'S")) << tm.Screen();
+    const auto handed_over = PrintToTheEnd(tm, 3);
+    if (!c.while_waiting.empty()) {
+      ASSERT_TRUE(tm.WaitForText("PRESS 'C' TO CONTINUE")) << tm.Screen();
+      ASSERT_TRUE(server->WaitForJobState(1, 3)) << server->ErrorLogTail();
+      server->Admin(c.while_waiting);
+    }
+    ASSERT_TRUE(tm.WaitUntil([&](const std::string& screen) { return ReportShown(screen, c.message); },
+                             std::chrono::seconds(30)))
+        << tm.Screen() << server->JobLog(1) << printer->Log();
+    Figure(std::string(c.what) + ", the listing's end to the report", Steady::now() - handed_over);
+    EXPECT_FALSE(MenuShown(tm.Screen()));
+    EXPECT_EQ(PressUntilExit(tm, "Enter"), 1) << tm.Screen();
+    EXPECT_FALSE(MenuShown(tm.Screen())) << tm.Screen();
+    ExpectTerminalRestored(tm);
+    EXPECT_EQ(st.LogBytes(), st.log);
+    // The job that failed is not left to print later unannounced.
+    std::optional<int> state = server->JobState(1);
+    EXPECT_TRUE(state && *state >= 7) << "job state " << state.value_or(0);
+  }
 }
 
 }  // namespace

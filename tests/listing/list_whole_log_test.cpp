@@ -362,7 +362,9 @@ class JobRecorder : public PrinterDevice {
   std::vector<std::string> jobs;
 };
 
-TEST(ListWholeLog, EachPrintedListingIsOneJobHandedOverOnTheWayBack) {
+// A listing that runs to its end is handed over before the wait for "C", so that it prints while
+// the operator reads the screen; one left at a page question on the way back to the menu.
+TEST(ListWholeLog, EachPrintedListingIsOneJobHandedOverWhenItEnds) {
   {
     TestStation st(Log(25));
     JobRecorder device;
@@ -370,8 +372,9 @@ TEST(ListWholeLog, EachPrintedListingIsOneJobHandedOverOnTheWayBack) {
     Context ctx{st.console, st.log, stream};
     st.keyboard.Type("PY\r");
     EXPECT_THROW(ListWholeLog(ctx), ScriptExhausted);  // waiting for "C"
-    EXPECT_TRUE(device.jobs.empty());
-    EXPECT_EQ(device.pending, kPaperHeading + Paper(1, 21) + kPaperHeading + Paper(22, 25));
+    EXPECT_EQ(device.jobs, std::vector<std::string>{kPaperHeading + Paper(1, 21) + kPaperHeading + Paper(22, 25)});
+    EXPECT_EQ(device.pending, "");
+    EXPECT_EQ(st.console.RowText(7).substr(0, 21), "PRESS 'C' TO CONTINUE") << st.console.Dump();
   }
   TestStation st(Log(25));
   JobRecorder device;

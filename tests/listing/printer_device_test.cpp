@@ -67,12 +67,67 @@ TEST(QueueFault, ReportsGiveTheMessages) {
       {3, "media-jam-error", true, "Device fault"},
       {3, "cover-open", true, "Device fault"},
       {4, "marker-supply-empty-error,connecting-to-device", true, "Device fault"},
+      {5, "paused,media-jam-error", true, "Device fault"},
       {3, "media-low-report", true, ""},
       {3, "none", false, "Device unavailable"},
       {5, "paused", false, "Device timeout"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(QueueFault({c.state, c.reasons, c.accepting}), c.fault) << c.state << " " << c.reasons;
+}
+
+// A followed job: the job's state and reasons beside what its queue reports, as the service gives
+// them for the printers it drives.
+TEST(JobFault, JobAndQueueReportsGiveTheMessages) {
+  const QueueReport idle{3, "none", true};
+  struct Case { int job_state; const char* job_reasons; QueueReport queue; const char* fault; };
+  const Case cases[] = {
+      // Printed, or still on its way: no failure, whatever the queue says now.
+      {9, "job-completed-successfully", idle, ""},
+      {9, "processing-to-stop-point", {5, "paused", false}, ""},
+      {3, "job-incoming", idle, ""},
+      {3, "job-queued", {4, "cups-waiting-for-job-completed", true}, ""},
+      {4, "job-hold-until-specified", idle, ""},
+      {5, "job-printing", {4, "connecting-to-device", true}, ""},
+      {5, "job-printing", {4, "media-jam-report", true}, ""},
+      {5, "job-printing", {4, "toner-low-warning", true}, ""},
+      // Waiting, but the queue will not print it.
+      {3, "job-queued", {5, "paused", true}, "Device timeout"},
+      {3, "job-queued", {5, "none", true}, "Device timeout"},
+      {3, "job-queued", {3, "none", false}, "Device unavailable"},
+      {5, "job-printing", {4, "media-empty-error", true}, "Out of paper"},
+      {5, "job-printing", {4, "media-needed-warning", true}, "Out of paper"},
+      {5, "job-printing", {4, "offline-report", true}, "Device timeout"},
+      {5, "job-printing", {4, "cover-open-error", true}, "Device fault"},
+      {4, "job-hold-until-specified", {5, "paused,media-jam-error", true}, "Device fault"},
+      // Stopped, cancelled or aborted: the reason the service gives.
+      {7, "processing-to-stop-point", {3, "media-empty-report", true}, "Out of paper"},
+      {7, "job-canceled-at-device", {3, "media-needed", true}, "Out of paper"},
+      {8, "aborted-by-system", {5, "paused,media-empty-error", true}, "Out of paper"},
+      {6, "printer-stopped", {5, "paused", true}, "Device timeout"},
+      {6, "job-printing", {5, "none", true}, "Device timeout"},
+      {8, "aborted-by-system", {3, "timed-out-error", true}, "Device timeout"},
+      {8, "aborted-by-system", {3, "shutdown", true}, "Device timeout"},
+      {8, "document-format-error", idle, "Device fault"},
+      {8, "unsupported-document-format", idle, "Device fault"},
+      {7, "document-unprintable-error", idle, "Device fault"},
+      {8, "compression-error", idle, "Device fault"},
+      {7, "job-canceled-at-device", {3, "media-jam-error", true}, "Device fault"},
+      {7, "processing-to-stop-point", {3, "media-jam-report", true}, "Device fault"},
+      {7, "processing-to-stop-point", {3, "cover-open-warning", true}, "Device fault"},
+      {8, "aborted-by-system", {3, "door-open", true}, "Device fault"},
+      {8, "aborted-by-system", {3, "marker-supply-empty-error,offline-report", true}, "Device fault"},
+      {7, "job-canceled-by-user", idle, "Device I/O error"},
+      {7, "processing-to-stop-point", idle, "Device I/O error"},
+      {8, "aborted-by-system", {3, "media-low-report,toner-low-warning", true}, "Device I/O error"},
+      {8, "document-access-error", idle, "Device I/O error"},
+      {6, "job-completed-with-errors", {3, "none", false}, "Device I/O error"},
+      {8, "", {3, "", true}, "Device I/O error"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(JobFault({c.job_state, c.job_reasons}, c.queue), c.fault)
+        << "job " << c.job_state << " " << c.job_reasons << " / queue " << c.queue.state << " " << c.queue.reasons
+        << (c.queue.accepting_jobs ? "" : " refusing");
 }
 
 TEST(LpPrinter, WritesEveryByteUnchanged) {
@@ -123,6 +178,8 @@ TEST(LpPrinter, APrinterThatTakesNoBytesTimesOut) {
 
 TEST(CupsPrinter, NoPrintServiceIsDeviceUnavailable) {
   TempDir dir;
+  // A home of its own: no printer chosen by the user running the tests applies.
+  ::setenv("HOME", dir.path().c_str(), 1);
   ::setenv("CUPS_SERVER", (dir / "no-such.sock").c_str(), 1);
   cupsSetServer(nullptr);  // the library keeps the server it first found; look again
   CupsPrinter printer;
