@@ -7,7 +7,9 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "logstore/log_store.h"
 #include "platform/printer_factory.h"
@@ -21,6 +23,7 @@
 #include "screen/console.h"
 #include "screen/fatal_report.h"
 #include "screen/printer_stream.h"
+#include "shell/command_line.h"
 #include "shell/main_menu.h"
 
 namespace duv {
@@ -87,7 +90,9 @@ int RunStation(Terminal& terminal) {
 }  // namespace
 }  // namespace duv
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto status = duv::AnswerCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+    return *status;
   std::setlocale(LC_ALL, "");
   duv::InstallTerminationHandlers();
   // A write past the file-size limit fails with EFBIG, which the log store reports as "Disk full",
