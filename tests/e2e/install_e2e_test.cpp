@@ -37,7 +37,8 @@ struct Installed {
     install = RunProgram({"make", "--no-print-directory", "-C", DUVLOG_SOURCE_DIR, "install",
                           std::string("BUILD=") + DUVLOG_BUILD_DIR, std::string("PREFIX=") + kPrefix,
                           "DESTDIR=" + root.string()},
-                         scratch.path());
+                         // Not the flags of a make that runs the tests.
+                         scratch.path(), {{"MAKEFLAGS", ""}, {"MFLAGS", ""}});
     for (const fs::path& folder : {home, log}) {
       fs::create_directory(folder);
       GiveTo(op, folder);
