@@ -38,7 +38,7 @@ struct Installed {
                           std::string("BUILD=") + DUVLOG_BUILD_DIR, std::string("PREFIX=") + kPrefix,
                           "DESTDIR=" + root.string()},
                          // Not the flags of a make that runs the tests.
-                         scratch.path(), {{"MAKEFLAGS", ""}, {"MFLAGS", ""}});
+                         scratch.path(), {{"MAKEFLAGS", ""}, {"MFLAGS", ""}, {"HOME", scratch.path().string()}});
     for (const fs::path& folder : {home, log}) {
       fs::create_directory(folder);
       GiveTo(op, folder);
@@ -138,8 +138,9 @@ TEST(Installed, ManualPagesRenderWithoutWarningsAndHoldTheirSections) {
     const Ran groff = RunProgram({"sh", "-c", "zcat \"$0\" | groff -ww -z -man -Tutf8", path}, in.scratch.path());
     EXPECT_EQ(groff.status, 0);
     EXPECT_EQ(groff.err, "");
-    const Ran man = RunProgram({"man", "--warnings", "-l", path}, in.scratch.path(),
-                               {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"LC_ALL", "C.UTF-8"}});
+    std::map<std::string, std::string> env = in.Environment();
+    env.insert({{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"LC_ALL", "C.UTF-8"}});
+    const Ran man = RunProgram({"man", "--warnings", "-l", path}, in.scratch.path(), env);
     EXPECT_EQ(man.status, 0);
     EXPECT_EQ(man.err, "");
     std::vector<std::string> sections = every;

@@ -32,9 +32,12 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
   const Operator op = TheOperator();
   TempDir scratch("duv-package");
   fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  const fs::path home = scratch.path() / "home";
+  fs::create_directory(home);
+  GiveTo(op, home);
   const Ran made = RunProgram({DUVLOG_CPACK, "-G", "DEB", "--config", std::string(DUVLOG_BUILD_DIR) + "/CPackConfig.cmake",
                                "-B", scratch.path().string()},
-                              scratch.path());
+                              scratch.path(), {{"HOME", home.string()}});
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   const std::string arch = Trimmed(RunProgram({"dpkg", "--print-architecture"}, "/").out);
   const fs::path deb = scratch.path() / (std::string("duvlog_") + DUVLOG_VERSION + "_" + arch + ".deb");
@@ -67,9 +70,6 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
   for (std::size_t i = 1; i < description.size(); ++i) EXPECT_TRUE(description[i].starts_with(" ")) << description[i];
 
   // lintian, as the operator: no error and no warning.
-  const fs::path home = scratch.path() / "home";
-  fs::create_directory(home);
-  GiveTo(op, home);
   const Ran lint = RunProgram(AsOperator(op, {"lintian", deb.string()}), scratch.path(), {{"HOME", home.string()}});
   EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
   for (const std::string& line : Lines(lint.out + lint.err))
