@@ -1,25 +1,51 @@
-# The front door: `make run` builds and starts the logbook here, `make test` passes the tests.
+# The front door: `make run` builds and starts the logbook here, `make test` passes the tests,
+# `make install` and `make package` put it on the machine like any other program.
 SHELL := /bin/bash
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 SANITIZE := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
+PREFIX ?= /usr/local
+CONFIGURE := cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# What is installed: the two programs and their manual pages (the tests are not built for them).
+PROGRAMS := duvlog duvlog-adif duvlog-docs
 
-.PHONY: all setup build run test sanitize bench fuzz lint clean
+.PHONY: all setup setup-run setup-package programs build run install package test sanitize bench fuzz \
+        lint clean
 
-all: build
+all: programs
 
+# Each purpose installs only the Debian packages it needs; the tests' tools come with `make test`.
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh test
+setup-run:
+	@bash scripts/setup.sh run
+setup-package:
+	@bash scripts/setup.sh package
 
+# A fresh build folder is set up without the tests, so that running the logbook needs no test tools;
+# `make build` turns them on.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE) -DDUVLOG_TESTS=OFF
 
-build: setup $(BUILD)/CMakeCache.txt
+programs: setup-run $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+
+build: setup
+	$(CONFIGURE) -DDUVLOG_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: programs
 	./$(BUILD)/duvlog
+
+# make install [PREFIX=/usr/local] [DESTDIR=...]
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# $(BUILD)/duvlog_<version>_<arch>.deb
+package: setup-package $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+	cd $(BUILD) && cpack -G DEB
 
 # Unit and end-to-end tests, then the unit tests again under AddressSanitizer and UBSan, then each
 # fuzzer for ten seconds, then the static checks.

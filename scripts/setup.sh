@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages a purpose needs, when they are missing:
+#   setup.sh run       building and running the logbook (make run, make install)
+#   setup.sh package   that, and building the Debian package (make package)
+#   setup.sh test      all of the above, and every tool the tests use (make test); the default
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev googletest libbenchmark-dev tmux
-          locales libcups2-dev cups cups-client libasound2-dev sox
-          clang libclang-rt-14-dev clang-tidy cppcheck time
-          # The radio: hamlib to build against, and its rigctld and rigctl for the tests.
-          libhamlib-dev libhamlib-utils
-          # print tests: the filters, a driverless printer simulator and its private message bus,
-          # and the renderer that compares the pages
-          cups-filters cups-ipp-utils dbus-daemon poppler-utils)
+purpose=${1:-test}
+
+# The compiler and the libraries the programs link.
+run_packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev libasound2-dev libhamlib-dev)
+# cpack's DEB generator: dpkg-shlibdeps for the dependencies, file to find the binaries.
+package_packages=(dpkg-dev file)
+# Unit tests and benchmarks, the terminal and print-service and sound test parts, fuzzing and the
+# static checks, and the checks of the package, its manual pages and its desktop entry.
+test_packages=(libgtest-dev googletest libbenchmark-dev tmux locales time
+               cups cups-client cups-filters cups-ipp-utils dbus-daemon poppler-utils
+               sox libhamlib-utils
+               clang libclang-rt-14-dev clang-tidy cppcheck
+               lintian mandoc groff-base man-db desktop-file-utils)
+
+case "$purpose" in
+  run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

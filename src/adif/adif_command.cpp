@@ -4,6 +4,8 @@
 #include <exception>
 #include <ostream>
 
+#include "version.h"
+
 namespace duv {
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine command;
@@ -92,7 +94,7 @@ std::string UsageText() {
          "Exit status: 0 done; 1 failed, nothing written; 2 exported, but fields were left out.\n";
 }
 
-std::string VersionText() { return std::string("duvlog-adif ") + DUVLOG_VERSION + "\n"; }
+std::string VersionText() { return std::string("duvlog-adif ") + kVersion + "\n"; }
 
 int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const auto parsed = ParseCommandLine(args);

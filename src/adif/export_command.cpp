@@ -7,6 +7,7 @@
 #include "adif/adif_command.h"
 #include "adif/log_export.h"
 #include "adif/log_snapshot.h"
+#include "version.h"
 
 namespace duv {
 namespace {
@@ -44,7 +45,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
     return kFailed;
   }
   const LogSnapshot log = ReadLogSnapshot(command.log, false);
-  const LogExport exported = ExportLog(log.records, command.zone, {DUVLOG_VERSION, now});
+  const LogExport exported = ExportLog(log.records, command.zone, {kVersion, now});
   if (!WriteOut(command, exported.text, out, err)) return kFailed;
 
   const bool complete = exported.left_out.empty() && log.stray_bytes == 0;

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "logstore/log_store.h"
 #include "platform/hamlib_radio.h"
@@ -24,6 +26,7 @@
 #include "screen/console.h"
 #include "screen/fatal_report.h"
 #include "screen/printer_stream.h"
+#include "shell/command_line.h"
 #include "shell/main_menu.h"
 #include "shell/settings_file.h"
 
@@ -91,7 +94,9 @@ int RunStation(Terminal& terminal, Radio* radio) {
 }  // namespace
 }  // namespace duv
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto status = duv::AnswerCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+    return *status;
   std::setlocale(LC_ALL, "");
   duv::InstallTerminationHandlers();
   // A write past the file-size limit fails with EFBIG, which the log store reports as "Disk full",

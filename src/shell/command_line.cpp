@@ -1,0 +1,53 @@
+#include "shell/command_line.h"
+
+#include <ostream>
+
+#include "version.h"
+
+namespace duv {
+
+std::string HelpText() {
+  return UsageLine() + "\n\n" +
+         "A full-screen logbook for an amateur-radio station in an 80x25 colour terminal.\n"
+         "Its contacts are kept in record.dat in the current directory, which is created\n"
+         "when it is missing; start it in the folder that holds the log.\n"
+         "\n"
+         "Main menu: 1 enter/edit, 2 find callsign, 3 find grid square, 4 view the whole\n"
+         "log, 5 quit. Ctrl+C ends the program.\n"
+         "\n"
+         "  --help     show this text and exit\n"
+         "  --version  show the version and exit\n"
+         "\n"
+         "Exit status: 0 after the closing notice, 1 after a fatal error, 2 after a wrong\n"
+         "argument. duvlog-adif moves contacts between record.dat and ADIF files.\n"
+         "See duvlog(1).\n";
+}
+
+std::string VersionLine() { return std::string("duvlog ") + kVersion + "\n"; }
+
+std::string UsageLine() { return "Usage: duvlog [--help | --version]"; }
+
+std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return std::nullopt;
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << HelpText();
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << VersionLine();
+    return 0;
+  }
+  // The argument named is the first that could not stand even alone.
+  std::string stray = args.size() > 1 ? args[1] : args[0];
+  for (const std::string& arg : args) {
+    if (arg != "--help" && arg != "-h" && arg != "--version") {
+      stray = arg;
+      break;
+    }
+  }
+  err << "duvlog: unexpected argument '" << stray
+      << "': the log is always record.dat in the current directory. " << UsageLine() << "\n";
+  return kUsageStatus;
+}
+
+}  // namespace duv

@@ -1,0 +1,170 @@
+// The logbook installed with `make install` into a scratch DESTDIR, run by name as an unprivileged
+// operator in a fresh folder of their own; and what the install puts beside the programs: manual
+// pages that render cleanly and a valid desktop entry.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "logbook_steps.h"
+#include "program_run.h"
+#include "tmux_session.h"
+
+namespace duv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A prefix other than the default, to show that PREFIX is honoured.
+constexpr const char* kPrefix = "/opt/duvlog";
+
+// A scratch folder the operator can reach, holding the install (DESTDIR), a home and the log folder.
+struct Installed {
+  Operator op = TheOperator();
+  TempDir scratch{"duv-install"};
+  fs::path root = scratch.path() / "root";
+  fs::path prefix = root / fs::path(kPrefix).relative_path();
+  fs::path home = scratch.path() / "home";
+  fs::path log = scratch.path() / "log";
+  Ran install;
+
+  Installed() {
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    install = RunProgram({"make", "--no-print-directory", "-C", DUVLOG_SOURCE_DIR, "install",
+                          std::string("BUILD=") + DUVLOG_BUILD_DIR, std::string("PREFIX=") + kPrefix,
+                          "DESTDIR=" + root.string()},
+                         // Not the flags of a make that runs the tests.
+                         scratch.path(), {{"MAKEFLAGS", ""}, {"MFLAGS", ""}, {"HOME", scratch.path().string()}});
+    for (const fs::path& folder : {home, log}) {
+      fs::create_directory(folder);
+      GiveTo(op, folder);
+    }
+  }
+
+  // The operator's environment: their own home and settings folders, the installed programs first
+  // in PATH, and the log's times taken as UTC.
+  std::map<std::string, std::string> Environment() const {
+    return {{"HOME", home.string()},
+            {"XDG_CONFIG_HOME", (home / ".config").string()},
+            {"XDG_DATA_HOME", (home / ".local/share").string()},
+            {"PATH", (prefix / "bin").string() + ":/usr/bin:/bin"},
+            {"TZ", "UTC"}};
+  }
+};
+
+TEST(Installed, AnOperatorLogsAContactInAFreshFolderAndExportsIt) {
+  fs::path scratch;
+  {
+    Installed in;
+    scratch = in.scratch.path();
+    ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
+    ASSERT_TRUE(fs::is_regular_file(in.prefix / "bin/duvlog")) << in.install.out;
+    ASSERT_TRUE(fs::is_regular_file(in.prefix / "bin/duvlog-adif")) << in.install.out;
+    if (in.op.dropped) {
+      // The operator really is someone else, who can reach the folders and nothing more.
+      const Ran who = RunProgram(AsOperator(in.op, {"id", "-u"}), in.log);
+      ASSERT_EQ(who.out, std::to_string(in.op.uid) + "\n") << who.err;
+      ASSERT_NE(in.op.uid, 0u);
+    }
+
+    TmuxSession tm(AsOperator(in.op, {"duvlog"}), in.log, in.Environment());
+    ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
+    EXPECT_EQ(tm.TextAt(20, 8, 12), " 0  RECORD'S");
+    EnterContact(tm, {"k1abc", "fn42", "12-24-1994", "21:05:00", "14.074", "ft8", "y"});
+    EXPECT_TRUE(tm.WaitForText("Saving Data....(RECORD # 1 )")) << tm.Screen();
+    ASSERT_TRUE(tm.WaitUntil([](const std::string& screen) {
+      return MenuShown(screen) && TextIn(screen, 20, 8, 12) == " 1  RECORD'S";
+    })) << tm.Screen();
+    tm.SendKeys("5");
+    ASSERT_TRUE(tm.WaitForText(" -D.U.V.- LOG")) << tm.Screen();
+    EXPECT_EQ(tm.WaitForExit(20s), 0) << tm.Screen();
+
+    const fs::path record = in.log / "record.dat";
+    struct stat info {};
+    ASSERT_EQ(::stat(record.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, in.op.uid);
+    EXPECT_EQ(ReadFileBytes(record), "K1ABC     FN42 12-24-199421:05:0014.074 FT8 Y");
+    EXPECT_EQ(fs::directory_iterator(in.log)->path().filename(), "record.dat");
+
+    const Ran exported = RunProgram(AsOperator(in.op, {"duvlog-adif", "export"}), in.log, in.Environment());
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    for (const std::string field : {"<CALL:5>K1ABC", "<GRIDSQUARE:4>FN42", "<QSO_DATE:8>19941224",
+                                    "<TIME_ON:6>210500", "<FREQ:6>14.074", "<MODE:3>FT8", "<QSL_RCVD:1>Y"})
+      EXPECT_NE(exported.out.find(field), std::string::npos) << field << "\n" << exported.out;
+    EXPECT_NE(exported.out.find(std::string(">") + DUVLOG_VERSION), std::string::npos) << exported.out;
+  }
+  // The scratch install goes with the test.
+  EXPECT_FALSE(fs::exists(scratch));
+}
+
+TEST(Installed, ProgramsManualPagesDesktopEntryAndDocumentsInTheirFolders) {
+  Installed in;
+  ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
+  for (const char* file : {"bin/duvlog", "bin/duvlog-adif", "share/man/man1/duvlog.1.gz",
+                           "share/man/man1/duvlog-adif.1.gz", "share/applications/duvlog.desktop",
+                           "share/doc/duvlog/README.md", "share/doc/duvlog/copyright"})
+    EXPECT_TRUE(fs::is_regular_file(in.prefix / file)) << file;
+  // Nothing lands outside the prefix.
+  for (const auto& entry : fs::directory_iterator(in.root))
+    EXPECT_EQ(entry.path().filename(), "opt") << entry.path();
+  EXPECT_NE(ReadFileBytes(in.prefix / "share/doc/duvlog/copyright").find("Permission is hereby granted"),
+            std::string::npos);
+}
+
+struct ManualPage {
+  std::string file;
+  std::vector<std::string> sections;
+};
+
+TEST(Installed, ManualPagesRenderWithoutWarningsAndHoldTheirSections) {
+  Installed in;
+  ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
+  const std::vector<std::string> every = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
+                                          "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"};
+  const std::vector<ManualPage> pages = {
+      {"duvlog.1.gz", {"SCREENS AND KEYS", "THE LOG FILE", "THE LOCK", "PRINTER", "SOUND"}},
+      {"duvlog-adif.1.gz", {"COMMANDS"}},
+  };
+  for (const ManualPage& page : pages) {
+    SCOPED_TRACE(page.file);
+    const std::string path = (in.prefix / "share/man/man1" / page.file).string();
+    const Ran lint = RunProgram({"mandoc", "-T", "lint", "-W", "style", path}, in.scratch.path());
+    EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+    EXPECT_EQ(lint.out + lint.err, "");
+    const Ran groff = RunProgram({"sh", "-c", "zcat \"$0\" | groff -ww -z -man -Tutf8", path}, in.scratch.path());
+    EXPECT_EQ(groff.status, 0);
+    EXPECT_EQ(groff.err, "");
+    std::map<std::string, std::string> env = in.Environment();
+    env.insert({{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"LC_ALL", "C.UTF-8"}});
+    const Ran man = RunProgram({"man", "--warnings", "-l", path}, in.scratch.path(), env);
+    EXPECT_EQ(man.status, 0);
+    EXPECT_EQ(man.err, "");
+    std::vector<std::string> sections = every;
+    sections.insert(sections.end(), page.sections.begin(), page.sections.end());
+    for (const std::string& section : sections)
+      EXPECT_NE(man.out.find("\n" + section + "\n"), std::string::npos) << section << "\n" << man.out;
+    // The release shows in the page's footer.
+    EXPECT_NE(man.out.find(std::string("duvlog ") + DUVLOG_VERSION), std::string::npos) << man.out;
+  }
+}
+
+TEST(Installed, DesktopEntryIsValidAndOpensInATerminal) {
+  Installed in;
+  ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
+  const fs::path entry = in.prefix / "share/applications/duvlog.desktop";
+  const Ran check = RunProgram({"desktop-file-validate", entry.string()}, in.scratch.path());
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out + check.err, "");
+  const std::string text = ReadFileBytes(entry);
+  for (const char* line : {"\nType=Application\n", "\nExec=duvlog\n", "\nTerminal=true\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_NE(text.find("\nCategories="), std::string::npos);
+  EXPECT_NE(text.substr(text.find("\nCategories=")).find("HamRadio;"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace duv::e2e
