@@ -84,12 +84,7 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
     init_pair(static_cast<short>(pair), look.foreground, look.background);
   }
 
-  term->key_codes_.ctrl_left = KeyCodeOf("kLFT5");
-  term->key_codes_.ctrl_right = KeyCodeOf("kRIT5");
-  term->key_codes_.ctrl_home = KeyCodeOf("kHOM5");
-  term->key_codes_.ctrl_end = KeyCodeOf("kEND5");
-  term->key_codes_.ctrl_up = KeyCodeOf("kUP5");
-  term->key_codes_.ctrl_down = KeyCodeOf("kDN5");
+  term->key_codes_ = KeyCodesOf([](const std::string& capability) { return KeyCodeOf(capability.c_str()); });
 
   erase();
   refresh();
