@@ -252,10 +252,12 @@ void Console::Tone(double frequency, double ticks) {
   int f = RoundHalfEven(frequency);
   Require(f == 0 || (f >= 37 && f <= 32767));
   Require(ticks >= 0 && ticks < 65536);
+  // What the operator hears must never lead what they see: the screen as drawn so far goes out
+  // before the tone starts or is waited for.
+  Present();
   Clock& clock = devices_.clock;
   Clock::Monotonic now = clock.MonotonicNow();
   if (now < tone_ends_) {
-    Present();
     clock.SleepUntil(tone_ends_);
     now = clock.MonotonicNow();
   }
