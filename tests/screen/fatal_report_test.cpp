@@ -33,6 +33,41 @@ TEST(FatalReport, ThePlaceIsStableAndTellsOperationsApart) {
   EXPECT_EQ(a.place().find_first_not_of("0123456789ABCDEF:"), std::string::npos);
 }
 
+// Where "Hit any key to return to system" lands: one carriage return and line feed after what the
+// ending wrote, so right below "*Break*", and below the blank row a fatal report's own line feed
+// leaves.
+TEST(FatalReport, HitAnyKeyFollowsTheEndingWithOneNewLine) {
+  struct Case {
+    const char* what;
+    int row, column;  // where the typed text ends
+    bool is_break;
+    int message_row, message_column, hit_row;
+  };
+  const Case cases[] = {
+      {"*Break* behind typed text", 5, 10, true, 5, 15, 6},
+      {"*Break* on the last scrolling row", 24, 1, true, 23, 6, 24},
+      {"*Break* ending in column 80", 9, 69, true, 9, 74, 10},
+      {"fatal report", 5, 10, false, 6, 1, 8},
+      {"fatal report low on the screen", 22, 1, false, 22, 1, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TestStation st;
+    st.console.SetColor(7, 1);
+    st.console.ClearScreen();
+    st.console.Locate(c.row, c.column);
+    st.console.PrintText("typed", Ending::None);
+    const std::string message = c.is_break ? "*Break*" : "Disk full in module DUVLOG   at address ";
+    if (c.is_break) WriteBreak(st.console);
+    else WriteFatalReport(st.console, FailHere());
+    st.keyboard.idle_polls_allowed = 2;
+    EXPECT_THROW(AwaitReturnToSystem(st.console), ScriptExhausted);
+    EXPECT_EQ(st.TextAt(c.message_row, c.message_column, static_cast<int>(message.size())), message) << st.Screen();
+    EXPECT_EQ(st.TextAt(c.hit_row, 1, 31), "Hit any key to return to system") << st.Screen();
+    EXPECT_EQ(st.Row(c.hit_row - 1).find("Hit any key"), std::string::npos) << st.Screen();
+  }
+}
+
 TEST(FatalReport, ReturnToSystemDiscardsPendingKeysThenWaitsForOne) {
   testing::TestStation st;
   st.keyboard.Type("abc");
