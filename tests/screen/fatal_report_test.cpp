@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "screen/fatal_report.h"
 #include "support/test_station.h"
 
@@ -66,6 +69,48 @@ TEST(FatalReport, HitAnyKeyFollowsTheEndingWithOneNewLine) {
     EXPECT_EQ(st.TextAt(c.hit_row, 1, 31), "Hit any key to return to system") << st.Screen();
     EXPECT_EQ(st.Row(c.hit_row - 1).find("Hit any key"), std::string::npos) << st.Screen();
   }
+}
+
+// Each refused console service reports the line it was called from, so no two calling places share
+// an address, and the same place reads the same every time.
+TEST(FatalReport, ARefusedServiceNamesTheLineThatCalledIt) {
+  testing::TestStation st;
+  Console& con = st.console;
+  struct Call {
+    const char* service;
+    std::function<void()> call;
+    unsigned line;
+  };
+  const Call calls[] = {
+      {"Locate", [&] { con.Locate(26, 1); }, __LINE__},
+      {"Locate, column", [&] { con.Locate(1, 81); }, __LINE__},
+      {"LocateColumn", [&] { con.LocateColumn(0); }, __LINE__},
+      {"SetColor", [&] { con.SetColor(32); }, __LINE__},
+      {"SetColor, two colours", [&] { con.SetColor(7, 16); }, __LINE__},
+      {"Tone", [&] { con.Tone(36, 1); }, __LINE__},
+      {"Tone, length", [&] { con.Tone(700, 65536); }, __LINE__},
+      {"CenterText", [&] { con.CenterText(1, std::string(79, 'x')); }, __LINE__},
+      {"CenterText, row", [&] { con.CenterText(26, "x"); }, __LINE__},
+      {"DrawPanel", [&] { con.DrawPanel(20, 10, 25, 40, 4, 7); }, __LINE__},
+      {"DrawPanel, colours", [&] { con.DrawPanel(2, 10, 5, 40, 16, 7); }, __LINE__},
+      {"SetPrinterWidth", [&] { st.printer.SetPrinterWidth(0); }, __LINE__},
+      {"SetPrinterWidth, rounded up", [&] { st.printer.SetPrinterWidth(255.5); }, __LINE__},
+  };
+  std::set<std::string> places;
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.service);
+    for (int time = 0; time < 2; ++time) {
+      try {
+        c.call();
+        ADD_FAILURE() << "no fatal error";
+      } catch (const FatalError& error) {
+        EXPECT_EQ(error.message(), "Illegal function call");
+        EXPECT_EQ(error.place(), FatalError("", __FILE__, c.line).place()) << "line " << c.line;
+        places.insert(error.place());
+      }
+    }
+  }
+  EXPECT_EQ(places.size(), std::size(calls));
 }
 
 TEST(FatalReport, ReturnToSystemDiscardsPendingKeysThenWaitsForOne) {
