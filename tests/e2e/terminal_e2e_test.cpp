@@ -2,9 +2,9 @@
 // like, and what every key arrives as.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 
+#include "logbook_steps.h"
 #include "platform/cp437.h"
 #include "tmux_session.h"
 
@@ -126,19 +126,6 @@ TEST(TerminalAdapter, ACharacterTheCodePageLacksArrivesAsAForeignKeyWithoutABell
   EXPECT_EQ(Press(*tm, 1, [&] { tm->SendKeys("\u20AC"); }), " 0 255");
   EXPECT_EQ(Press(*tm, 2, [&] { tm->SendKeys("x"); }), " 120");
   EXPECT_EQ(tm->Bells(), 0) << "what a key means is the screen's business, not the keyboard's";
-}
-
-// A terminal description like xterm's but without application keypad mode: the keypad then
-// sends its digits and signs as plain characters.
-std::map<std::string, std::string> NumericKeypadTerminal(const TempDir& dir) {
-  const auto source = dir.path() / "numeric-keypad.src";
-  const auto terminfo = dir.path() / "terminfo";
-  WriteFileBytes(source,
-                 "duv-numeric-keypad|xterm without application keypad mode,\n"
-                 "\tsmkx=\\E[?1h, rmkx=\\E[?1l, use=xterm-256color,\n");
-  const std::string command = "tic -x -o '" + terminfo.string() + "' '" + source.string() + "' 2>&1";
-  if (std::system(command.c_str()) != 0) ADD_FAILURE() << "tic could not compile " << source;
-  return {{"TERM", "duv-numeric-keypad"}, {"TERMINFO", terminfo.string()}};
 }
 
 // The keypad and the function keys with modifiers, as tmux sends them for its key names, in
