@@ -44,7 +44,7 @@ class PrinterStream {
   void PrinterText(std::string_view text, Ending ending = Ending::NewLine);
   // 1 to 255, else FatalError "Illegal function call" at the calling place. Touches neither the
   // column nor the device.
-  void SetPrinterWidth(double columns, CallPlace where = CallPlace::current());
+  void SetPrinterWidth(double columns, CallPlace where = CallPlace());
   // Hands what was sent so far to the printer as one finished job (a spooler prints it now);
   // the stream stays open. Nothing happens while it is closed.
   void EndJob();

@@ -105,7 +105,7 @@ TEST(FatalReport, ARefusedServiceNamesTheLineThatCalledIt) {
         ADD_FAILURE() << "no fatal error";
       } catch (const FatalError& error) {
         EXPECT_EQ(error.message(), "Illegal function call");
-        EXPECT_EQ(error.place(), FatalError("", __FILE__, c.line).place()) << "line " << c.line;
+        EXPECT_EQ(error.place(), FatalError("", CallPlace(__FILE__, c.line)).place()) << "line " << c.line;
         places.insert(error.place());
       }
     }
