@@ -38,8 +38,13 @@ void ShowEndOfList(Console& con) {
 void EditByCallsign(Context& ctx) {
   const std::string key = AskForCallsign(ctx.console);
   const long long last = ctx.log.recordCount();
+  ctx.log.BeginPass();
   for (long long i = 1; i <= last; ++i) {
     ctx.log.ReadContact(i);
+    if (!CallsignBeginsWithKey(FieldText(ctx.log.currentRecord.callsign), key)) continue;
+    // An edit writes the whole record back: the card shows the record as it is on disk now, not
+    // as it was read ahead while an earlier card waited for the operator.
+    ctx.log.ReadContactAfresh(i);
     if (!CallsignBeginsWithKey(FieldText(ctx.log.currentRecord.callsign), key)) continue;
     if (ShowEditCard(ctx, i) == CardOutcome::LeaveToMenu) return;
   }

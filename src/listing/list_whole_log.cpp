@@ -110,6 +110,7 @@ bool ListPages(Context& ctx, bool to_screen) {
   StartPage(ctx, to_screen);
   int line = kFirstContactRow;
   const long long last = ctx.log.recordCount();
+  ctx.log.BeginPass();
   for (long long i = 1; i <= last; ++i) {
     ctx.log.ReadContact(i);
     ctx.printer.SetPrinterWidth(kListingPrinterWidth);

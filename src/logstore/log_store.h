@@ -4,7 +4,10 @@
 // The file is held under an exclusive lock from OpenLog to CloseLog, so a second copy of the
 // program cannot append over this one's records. Every WriteContact is one positioned write of the
 // whole record, made durable before it returns, with the termination signals held off meanwhile.
-// Reads are served from a read-ahead block that every write clears.
+// Reads are served from a read-ahead block that every write clears. The lock binds only programs
+// that ask for it: an editor or a restore from a backup may still change the file, so the block
+// is also dropped whenever a screen starts a pass over the log, and a record about to be rewritten
+// is read from the file itself.
 #pragma once
 
 #include <string>
@@ -30,6 +33,15 @@ class LogStore {
   void ReadContact(long long n);
   // Writes currentRecord as record n (n >= 1), durable before it returns.
   void WriteContact(long long n);
+  // A screen starts a pass over the log: nothing read ahead before is served again, so the pass
+  // reads the file as it is on disk now.
+  void BeginPass() { read_ahead_.Forget(); }
+  // ReadContact(n) from the file, not from what was read ahead: for a record the operator is shown
+  // and may have written back whole.
+  void ReadContactAfresh(long long n) {
+    read_ahead_.Forget();
+    ReadContact(n);
+  }
   bool LogAtEnd() const { return at_end_; }
   void CloseLog();  // releases the lock; closing again does nothing
   bool IsOpen() const { return fd_ >= 0; }

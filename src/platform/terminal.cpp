@@ -19,11 +19,32 @@ void RestoreActive() {
   if (g_active != nullptr) g_active->Restore();
 }
 
+// A string capability of the terminal description, or nullptr.
+const char* StringCapability(const char* name) {
+  char* value = tigetstr(name);
+  // (char*)-1 is how curses says the name is not a string capability.
+  if (value == reinterpret_cast<char*>(-1)) return nullptr;  // NOLINT(performance-no-int-to-ptr)
+  return value;
+}
+
+// Ss expanded for one DECSCUSR shape, or empty.
+std::string CursorStyle(const char* ss, int shape) {
+  if (ss == nullptr) return {};
+  const char* expanded = tiparm(ss, shape);
+  return expanded != nullptr ? expanded : "";
+}
+
+// Sends bytes outside curses. What curses has buffered goes out first, so they follow it.
+void SendRaw(const std::string& bytes) {
+  refresh();
+  putp(bytes.c_str());
+  std::fflush(stdout);
+}
+
 // The key code curses gave the terminal description's capability, or 0.
 int KeyCodeOf(const char* capability) {
-  char* sequence = tigetstr(capability);
-  // (char*)-1 is how curses says the name is not a string capability.
-  if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return 0;  // NOLINT(performance-no-int-to-ptr)
+  const char* sequence = StringCapability(capability);
+  if (sequence == nullptr) return 0;
   int code = key_defined(sequence);
   return code > 0 ? code : 0;
 }
@@ -84,12 +105,10 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
     init_pair(static_cast<short>(pair), look.foreground, look.background);
   }
 
-  term->key_codes_.ctrl_left = KeyCodeOf("kLFT5");
-  term->key_codes_.ctrl_right = KeyCodeOf("kRIT5");
-  term->key_codes_.ctrl_home = KeyCodeOf("kHOM5");
-  term->key_codes_.ctrl_end = KeyCodeOf("kEND5");
-  term->key_codes_.ctrl_up = KeyCodeOf("kUP5");
-  term->key_codes_.ctrl_down = KeyCodeOf("kDN5");
+  const char* ss = StringCapability("Ss");
+  const char* se = StringCapability("Se");
+  term->cursor_shapes_ = ChooseCursorShapes(type, CursorStyle(ss, 1), CursorStyle(ss, 3), se != nullptr ? se : "");
+  term->key_codes_ = KeyCodesOf([](const std::string& capability) { return KeyCodeOf(capability.c_str()); });
 
   erase();
   refresh();
@@ -102,8 +121,15 @@ Terminal::~Terminal() {
   if (g_active == this) g_active = nullptr;
 }
 
+void Terminal::ShowCursorShape(bool block) {
+  if (!active_ || !cursor_shapes_.available()) return;
+  SendRaw(block ? cursor_shapes_.block : cursor_shapes_.underline);
+  cursor_shape_changed_ = true;
+}
+
 void Terminal::Restore() {
   if (!active_) return;
+  if (cursor_shape_changed_) SendRaw(cursor_shapes_.reset);
   active_ = false;
   curs_set(1);
   endwin();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/cursor_shape.h"
 #include "platform/key_decoder.h"
 #include "platform/palette.h"
 
@@ -30,6 +31,11 @@ class Terminal {
   bool utf8() const { return utf8_; }
   const ColourPlan& colours() const { return colours_; }
   const TerminalKeyCodes& key_codes() const { return key_codes_; }
+  // Whether the terminal can be told the typing cursor's shape.
+  bool has_cursor_shapes() const { return cursor_shapes_.available(); }
+  // A block or an underline from now on; sent at once, after everything curses has sent so far.
+  // Restore() gives the terminal its own shape back.
+  void ShowCursorShape(bool block);
 
  private:
   Terminal() = default;
@@ -39,6 +45,8 @@ class Terminal {
   bool utf8_ = false;
   ColourPlan colours_{};
   TerminalKeyCodes key_codes_{};
+  CursorShapes cursor_shapes_{};
+  bool cursor_shape_changed_ = false;
 };
 
 // Whether the locale's character set is UTF-8.

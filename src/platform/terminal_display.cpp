@@ -32,6 +32,7 @@ void TerminalDisplay::Render(const Grid& grid, const CursorState& cursor) {
   on_screen_valid_ = true;
   PlaceCursor();
   refresh();
+  ShapeCursor();
 }
 
 void TerminalDisplay::DrawCell(int row, int column, const Cell& cell) {
@@ -68,7 +69,10 @@ void TerminalDisplay::DrawEnlargeRequest() {
 }
 
 void TerminalDisplay::PlaceCursor() {
-  int mode = cursor_.visible ? (cursor_.large ? 2 : 1) : 0;
+  // Where the terminal takes shapes, insert mode shows as a block and overwrite as an underline;
+  // elsewhere curs_set's "very visible" stands for the larger cursor.
+  const bool shaped = terminal_.has_cursor_shapes();
+  int mode = cursor_.visible ? (cursor_.large && !shaped ? 2 : 1) : 0;
   if (cursor_.visible) {
     leaveok(stdscr, FALSE);
     move(cursor_.row - 1, cursor_.column - 1);
@@ -78,7 +82,16 @@ void TerminalDisplay::PlaceCursor() {
   if (mode != cursor_mode_) {
     curs_set(mode);
     cursor_mode_ = mode;
+    shape_ = Shape::Unknown;  // showing the cursor may have reset its blinking
   }
+}
+
+void TerminalDisplay::ShapeCursor() {
+  if (!cursor_.visible || !terminal_.has_cursor_shapes()) return;
+  const Shape wanted = cursor_.large ? Shape::Block : Shape::Underline;
+  if (wanted == shape_) return;
+  terminal_.ShowCursorShape(wanted == Shape::Block);
+  shape_ = wanted;
 }
 
 void TerminalDisplay::Bell() {

@@ -25,6 +25,8 @@ class TerminalDisplay : public Display {
   void DrawCell(int row, int column, const Cell& cell);
   void DrawEnlargeRequest();
   void PlaceCursor();
+  // The typing cursor's shape, sent after the frame it belongs to.
+  void ShapeCursor();
 
   Terminal& terminal_;
   Grid grid_{};
@@ -34,6 +36,8 @@ class TerminalDisplay : public Display {
   bool on_screen_valid_ = false;
   bool showing_request_ = false;
   int cursor_mode_ = -1;   // as last given to curs_set
+  enum class Shape { Unknown, Block, Underline };
+  Shape shape_ = Shape::Unknown;  // as last sent to the terminal
 };
 
 inline constexpr const char* kEnlargeRequest =

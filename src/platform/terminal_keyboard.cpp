@@ -27,10 +27,7 @@ bool TerminalKeyboard::ReadOnce(int timeout_ms) {
     display_.Resized();
     return true;
   }
-  for (DecodedKey& key : decoder_.Feed(event)) {
-    if (key.refused) display_.Bell();
-    else if (!key.key.empty()) keys_.push_back(std::move(key.key));
-  }
+  for (std::string& key : decoder_.Feed(event)) keys_.push_back(std::move(key));
   return true;
 }
 
@@ -40,8 +37,7 @@ std::string TerminalKeyboard::NextKey(std::chrono::milliseconds wait) {
   while (keys_.empty() && terminal_.active()) {
     if (decoder_.pending()) {
       if (!ReadOnce(kSequenceGapMs)) {
-        for (DecodedKey& key : decoder_.Flush())
-          if (!key.key.empty()) keys_.push_back(std::move(key.key));
+        for (std::string& key : decoder_.Flush()) keys_.push_back(std::move(key));
       }
     } else {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

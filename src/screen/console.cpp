@@ -10,8 +10,8 @@
 namespace duv {
 namespace {
 
-void Require(bool legal) {
-  if (!legal) throw FatalError("Illegal function call");
+void Require(bool legal, const CallPlace& where) {
+  if (!legal) throw FatalError("Illegal function call", where);
 }
 
 // How a cell byte reads in a test's dump of the screen.
@@ -114,31 +114,31 @@ void Console::ClearScreen() {
   column_ = 1;
 }
 
-void Console::SetColor(double foreground) {
+void Console::SetColor(double foreground, CallPlace where) {
   int f = RoundHalfEven(foreground);
-  Require(f >= 0 && f <= 31);
+  Require(f >= 0 && f <= 31, where);
   foreground_ = f;
 }
 
-void Console::SetColor(double foreground, double background) {
+void Console::SetColor(double foreground, double background, CallPlace where) {
   int f = RoundHalfEven(foreground);
   int b = RoundHalfEven(background);
-  Require(f >= 0 && f <= 31 && b >= 0 && b <= 15);
+  Require(f >= 0 && f <= 31 && b >= 0 && b <= 15, where);
   foreground_ = f;
   background_ = b;
 }
 
-void Console::Locate(double row, double column) {
+void Console::Locate(double row, double column, CallPlace where) {
   int r = RoundHalfEven(row);
   int c = RoundHalfEven(column);
-  Require(r >= 1 && r <= kRows && c >= 1 && c <= kColumns);
+  Require(r >= 1 && r <= kRows && c >= 1 && c <= kColumns, where);
   row_ = r;
   column_ = c;
 }
 
-void Console::LocateColumn(double column) {
+void Console::LocateColumn(double column, CallPlace where) {
   int c = RoundHalfEven(column);
-  Require(c >= 1 && c <= kColumns);
+  Require(c >= 1 && c <= kColumns, where);
   column_ = c;
 }
 
@@ -248,14 +248,16 @@ void Console::SetCursorShape(bool visible, bool large) {
   cursor_large_ = large;
 }
 
-void Console::Tone(double frequency, double ticks) {
+void Console::Tone(double frequency, double ticks, CallPlace where) {
   int f = RoundHalfEven(frequency);
-  Require(f == 0 || (f >= 37 && f <= 32767));
-  Require(ticks >= 0 && ticks < 65536);
+  Require(f == 0 || (f >= 37 && f <= 32767), where);
+  Require(ticks >= 0 && ticks < 65536, where);
+  // What the operator hears must never lead what they see: the screen as drawn so far goes out
+  // before the tone starts or is waited for.
+  Present();
   Clock& clock = devices_.clock;
   Clock::Monotonic now = clock.MonotonicNow();
   if (now < tone_ends_) {
-    Present();
     clock.SleepUntil(tone_ends_);
     now = clock.MonotonicNow();
   }
@@ -289,10 +291,10 @@ std::string Console::TimeText() {
   return text;
 }
 
-void Console::CenterText(double row, std::string_view text) {
-  Require(text.size() < 79);
+void Console::CenterText(double row, std::string_view text, CallPlace where) {
+  Require(text.size() < 79, where);
   const int column = (kColumns - static_cast<int>(text.size())) / 2;  // the fraction dropped
-  Locate(row, column);
+  Locate(row, column, where);
   PrintText(text, Ending::None);
 }
 

@@ -32,28 +32,32 @@ std::string UpperCase(std::string_view text);
 // The column where pass a (1 to right - left) of a panel's fill starts its run of a blanks.
 int PanelFillStart(int left, int right, int pass);
 
+// The services that can refuse their arguments take the place they are called from (CallPlace,
+// by default the calling line), so that the fatal report of a refusal names that place: each
+// calling line has an address of its own.
+
 class Console {
  public:
   explicit Console(const Devices& devices);
 
   void ClearScreen();
-  void SetColor(double foreground);
-  void SetColor(double foreground, double background);
-  void Locate(double row, double column);
-  void LocateColumn(double column);
+  void SetColor(double foreground, CallPlace where = CallPlace());
+  void SetColor(double foreground, double background, CallPlace where = CallPlace());
+  void Locate(double row, double column, CallPlace where = CallPlace());
+  void LocateColumn(double column, CallPlace where = CallPlace());
   void PrintText(std::string_view text, Ending ending = Ending::NewLine);
   // " 12 ", " 0 ", "-3 ", written with ending none.
   void PrintNumber(long long number);
   std::string PollKey();
   // PollKey until it returns a key.
   std::string WaitKey();
-  void Tone(double frequency, double ticks);
+  void Tone(double frequency, double ticks, CallPlace where = CallPlace());
   void Pause(double seconds);
   std::string DateText();
   std::string TimeText();
   void DrawPanel(double top, double left, double bottom, double right, double background,
-                 double foreground);
-  void CenterText(double row, std::string_view text);
+                 double foreground, CallPlace where = CallPlace());
+  void CenterText(double row, std::string_view text, CallPlace where = CallPlace());
 
   // Pieces the line editor and the fatal-error report build on.
   void Bell();

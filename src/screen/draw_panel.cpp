@@ -9,11 +9,11 @@ int PanelFillStart(int left, int right, int pass) {
 }
 
 void Console::DrawPanel(double top, double left, double bottom, double right, double background,
-                        double foreground) {
+                        double foreground, CallPlace where) {
   const int t = RoundHalfEven(top), l = RoundHalfEven(left);
   const int b = RoundHalfEven(bottom), r = RoundHalfEven(right);
-  if (t < 1 || l < 1 || b > 24 || r > 79) throw FatalError("Illegal function call");
-  SetColor(foreground, background);
+  if (t < 1 || l < 1 || b > 24 || r > 79) throw FatalError("Illegal function call", where);
+  SetColor(foreground, background, where);
 
   // The fill opens from a vertical line in the middle outwards, one column per pass.
   const int w = r - l;

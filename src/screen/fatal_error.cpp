@@ -23,8 +23,10 @@ std::string_view BaseName(std::string_view path) {
 
 }  // namespace
 
-FatalError::FatalError(std::string message, const char* file, unsigned line)
-    : message_(std::move(message)), segment_(FileHash(BaseName(file))), offset_(static_cast<std::uint16_t>(line)) {}
+FatalError::FatalError(std::string message, CallPlace where)
+    : message_(std::move(message)),
+      segment_(FileHash(BaseName(where.file))),
+      offset_(static_cast<std::uint16_t>(where.line)) {}
 
 std::string FatalError::place() const {
   char text[10];

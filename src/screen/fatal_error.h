@@ -7,11 +7,20 @@
 
 namespace duv {
 
+// A place in the source: by default the caller's file and line (builtins both g++ and clang know,
+// also as a default argument, where they name the line that made the call). A service that takes
+// one as its last argument reports its refusals at the line that called it.
+struct CallPlace {
+  constexpr explicit CallPlace(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE())
+      : file(file), line(line) {}
+  const char* file;
+  unsigned line;
+};
+
 class FatalError : public std::exception {
  public:
-  // The throw site's file and line default to the caller's (builtins both g++ and clang know).
-  explicit FatalError(std::string message, const char* file = __builtin_FILE(),
-                      unsigned line = __builtin_LINE());
+  // Reported at the throw site unless told another place.
+  explicit FatalError(std::string message, CallPlace where = CallPlace());
 
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const { return message_; }

@@ -13,7 +13,9 @@ void WriteFatalReport(Console& console, const FatalError& error) {
 
 void WriteBreak(Console& console) {
   console.DiscardPendingKeys();
-  console.WritePlain("*Break*\r\n");
+  // No line ends behind it: the close-down's own carriage return and line feed put "Hit any key to
+  // return to system" on the very next row.
+  console.WritePlain("*Break*");
 }
 
 void AwaitReturnToSystem(Console& console) {

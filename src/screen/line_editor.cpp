@@ -1,5 +1,7 @@
 #include "screen/line_editor.h"
 
+#include <algorithm>
+
 namespace duv {
 namespace {
 
@@ -55,11 +57,14 @@ LineEditor::Outcome LineEditor::ApplyOrdinary(unsigned char ch) {
         DeleteAt(0);
       }
       return Outcome::Taken;
-    case kTab:
-      do {
-        if (!Put(' ')) return Outcome::Refused;
-      } while (position_ % kTabStop != 0);
+    case kTab: {
+      // All the blanks or none: a Tab that would lengthen the line past its limit changes nothing.
+      const std::size_t blanks = kTabStop - position_ % kTabStop;
+      const std::size_t length = insert_ ? text_.size() + blanks : std::max(text_.size(), position_ + blanks);
+      if (length > kMaxLength) return Outcome::Refused;
+      for (std::size_t i = 0; i < blanks; ++i) Put(' ');
       return Outcome::Taken;
+    }
     case kEscape:
       insert_ = false;
       text_.clear();

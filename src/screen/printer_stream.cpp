@@ -74,11 +74,11 @@ void PrinterStream::PrinterText(std::string_view text, Ending ending) {
   if (!bytes.empty()) device_.Write(bytes);
 }
 
-void PrinterStream::SetPrinterWidth(double columns) {
-  // Checked before rounding so that no value, however large, overflows the conversion.
-  if (!(columns > -1 && columns < 256)) throw FatalError("Illegal function call");
-  int width = RoundHalfEven(columns);
-  if (width < 1 || width > kUnlimitedPrinterWidth) throw FatalError("Illegal function call");
+void PrinterStream::SetPrinterWidth(double columns, CallPlace where) {
+  // The range is checked before rounding so that no value, however large, overflows the conversion.
+  const int width = columns > -1 && columns < 256 ? RoundHalfEven(columns) : 0;
+  if (width < 1 || width > kUnlimitedPrinterWidth)
+    throw FatalError("Illegal function call", where);
   line_.set_width(width);
 }
 

@@ -42,8 +42,9 @@ class PrinterStream {
 
   // Opens the device on first use. Throws FatalError with the printer's message.
   void PrinterText(std::string_view text, Ending ending = Ending::NewLine);
-  // 1 to 255, else FatalError "Illegal function call". Touches neither the column nor the device.
-  void SetPrinterWidth(double columns);
+  // 1 to 255, else FatalError "Illegal function call" at the calling place. Touches neither the
+  // column nor the device.
+  void SetPrinterWidth(double columns, CallPlace where = CallPlace());
   // Hands what was sent so far to the printer as one finished job (a spooler prints it now);
   // the stream stays open. Nothing happens while it is closed.
   void EndJob();

@@ -32,6 +32,7 @@ void FindByCallsign(Context& ctx) {
   do {
     const std::string key = AskForKey(ctx.console);
     const long long last = ctx.log.recordCount();
+    ctx.log.BeginPass();
     for (long long n = 1; n <= last; ++n) {
       ctx.log.ReadContact(n);
       const ContactRecord& record = ctx.log.currentRecord;

@@ -34,6 +34,7 @@ void ScanGrids(Context& ctx, const std::string& key) {
   int found_end_row = 0;  // where each line's end of line leaves the cursor, once it has been written
   int not_found_end_row = 0;
   const long long last = ctx.log.recordCount();
+  ctx.log.BeginPass();
   for (long long n = 1; n <= last; ++n) {
     ctx.log.ReadContact(n);
     const ContactRecord& record = ctx.log.currentRecord;

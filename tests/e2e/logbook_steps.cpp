@@ -90,6 +90,24 @@ void ExpectTerminalRestored(TmuxSession& tm) {
   EXPECT_TRUE(std::regex_search(modes, std::regex("[ ;]icanon[ ;\n]"))) << modes;
 }
 
+std::map<std::string, std::string> CompiledTerminal(const TempDir& dir, const std::string& name,
+                                                    const std::string& entries) {
+  const auto source = dir.path() / (name + ".src");
+  const auto terminfo = dir.path() / "terminfo";
+  WriteFileBytes(source, name + "|a terminal of the tests' own,\n\t" + entries + "\n");
+  const std::string output = ShellOutput("tic -x -o '" + terminfo.string() + "' '" + source.string() + "'");
+  EXPECT_EQ(output, "") << "tic could not compile " << source;
+  return {{"TERM", name}, {"TERMINFO", terminfo.string()}};
+}
+
+std::map<std::string, std::string> NumericKeypadTerminal(const TempDir& dir) {
+  return CompiledTerminal(dir, "duv-numeric-keypad", "smkx=\\E[?1h, rmkx=\\E[?1l, use=xterm-256color,");
+}
+
+std::map<std::string, std::string> ShapelessCursorTerminal(const TempDir& dir) {
+  return CompiledTerminal(dir, "duv-shapeless-cursor", "Ss@, Se@, use=xterm-256color,");
+}
+
 std::string LetterRecords(std::size_t count) {
   std::string bytes;
   for (std::size_t i = 0; i < count * kRecord; ++i) bytes += static_cast<char>('A' + i % 26);

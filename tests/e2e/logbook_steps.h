@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,18 @@ std::string TerminalModes(TmuxSession& tm);
 
 // After the program: echo, line mode and the cursor are back, and the alternate screen is gone.
 void ExpectTerminalRestored(TmuxSession& tm);
+
+// A terminal description of our own, compiled into `dir` from `entries` (terminfo source after
+// the name, "use=xterm-256color," and the like): the environment that runs a program under it.
+std::map<std::string, std::string> CompiledTerminal(const TempDir& dir, const std::string& name,
+                                                    const std::string& entries);
+
+// xterm-256color without application keypad mode, so the keypad sends plain digits and signs.
+std::map<std::string, std::string> NumericKeypadTerminal(const TempDir& dir);
+
+// xterm-256color that cannot be told its cursor's shape (no Ss, Se), under a name of no family
+// known to take DECSCUSR.
+std::map<std::string, std::string> ShapelessCursorTerminal(const TempDir& dir);
 
 // `count` records of 45 letters running A to Z over and over.
 std::string LetterRecords(std::size_t count);

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "logbook_steps.h"
 #include "platform/cp437.h"
 #include "tmux_session.h"
 
@@ -119,14 +120,45 @@ TEST(TerminalAdapter, KeysArriveAsKeyTexts) {
   EXPECT_EQ(tm->WaitForExit(), 0);
 }
 
-TEST(TerminalAdapter, ACharacterTheCodePageLacksIsDroppedWithTheBell) {
+TEST(TerminalAdapter, ACharacterTheCodePageLacksArrivesAsAForeignKeyWithoutABell) {
   TempDir dir;
   auto tm = StartProbe(dir);
-  int bells = tm->Bells();
-  tm->SendKeys("\u20AC");
-  EXPECT_TRUE(tm->WaitForBells(bells + 1));
-  // The next key is the first the program reads.
-  EXPECT_EQ(Press(*tm, 1, [&] { tm->SendKeys("x"); }), " 120");
+  EXPECT_EQ(Press(*tm, 1, [&] { tm->SendKeys("\u20AC"); }), " 0 255");
+  EXPECT_EQ(Press(*tm, 2, [&] { tm->SendKeys("x"); }), " 120");
+  EXPECT_EQ(tm->Bells(), 0) << "what a key means is the screen's business, not the keyboard's";
+}
+
+// The keypad and the function keys with modifiers, as tmux sends them for its key names, in
+// terminals whose description curses decodes them by (xterm-256color), in one it does not
+// (tmux-256color: the raw sequences), and with the keypad in numeric mode.
+TEST(TerminalAdapter, KeypadAndModifiedKeysArriveAsKeyTextsInEveryKeypadMode) {
+  const std::pair<const char*, const char*> keys[] = {
+      {"KP0", " 48"},        {"KP1", " 49"},        {"KP2", " 50"},        {"KP3", " 51"},
+      {"KP4", " 52"},        {"KP5", " 53"},        {"KP6", " 54"},        {"KP7", " 55"},
+      {"KP8", " 56"},        {"KP9", " 57"},        {"KP*", " 42"},        {"KP+", " 43"},
+      {"KP-", " 45"},        {"KP.", " 46"},        {"KP/", " 47"},        {"KPEnter", " 13"},
+      {"S-F1", " 0 84"},     {"S-F10", " 0 93"},    {"S-F11", " 0 135"},   {"S-F12", " 0 136"},
+      {"C-F1", " 0 94"},     {"C-F3", " 0 96"},     {"C-F10", " 0 103"},   {"C-F11", " 0 137"},
+      {"C-F12", " 0 138"},   {"M-F1", " 0 104"},    {"M-F10", " 0 113"},   {"M-F11", " 0 139"},
+      {"M-F12", " 0 140"},   {"C-S-F1", " 0 94"},   {"M-a", " 0 30"},      {"M-b", " 0 48"},
+      {"M-A", " 0 30"},      {"M-z", " 0 44"},      {"M-1", " 0 120"},     {"M-Enter", " 0 28"},
+      {"F1", " 0 59"},       {"Escape", " 27"},     {"C-Left", " 0 115"},
+  };
+  TempDir numeric_dir;
+  const std::map<std::string, std::string> terminals[] = {
+      {{"TERM", "xterm-256color"}}, {{"TERM", "tmux-256color"}}, NumericKeypadTerminal(numeric_dir)};
+  for (const auto& env : terminals) {
+    SCOPED_TRACE(env.at("TERM"));
+    TempDir dir;
+    auto tm = StartProbe(dir, env);
+    const std::string keypad_mode = tm->Format("#{keypad_flag}");
+    EXPECT_EQ(keypad_mode, env.at("TERM") == "duv-numeric-keypad" ? "0" : "1");
+    int n = 0;
+    for (auto [name, expected] : keys) EXPECT_EQ(Press(*tm, ++n, [&] { tm->SendKey(name); }), expected) << name;
+    EXPECT_EQ(tm->Bells(), 0);
+    tm->SendKeys("q");
+    EXPECT_EQ(tm->WaitForExit(), 0);
+  }
 }
 
 TEST(TerminalAdapter, EscapeAloneArrivesPromptly) {

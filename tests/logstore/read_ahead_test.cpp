@@ -2,6 +2,8 @@
 // a plain model of the file under scans, random reads, rewrites and appends.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <random>
 
 #include "fault_files.h"
@@ -129,6 +131,50 @@ TEST(LogReadAhead, AWriteIsSeenByTheNextRead) {
   EXPECT_EQ(CurrentBytes(st.log), RecordBytes("R6"));
   st.log.ReadContact(2000);
   EXPECT_EQ(CurrentBytes(st.log), RecordBytes("NEW2000"));
+}
+
+// Another program's write, through a file handle of its own, behind the lock.
+void WriteElsewhere(const std::filesystem::path& log, long long n, const std::string& record) {
+  std::fstream file(log, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>((n - 1) * 45));
+  file.write(record.data(), static_cast<std::streamsize>(record.size()));
+}
+
+TEST(LogReadAhead, ANewPassAndAFreshReadSeeAnotherProgramsWrite) {
+  std::string bytes;
+  for (int i = 1; i <= 3000; ++i) bytes += RecordBytes("R" + std::to_string(i));
+  TempDir dir;
+  WriteFileBytes(dir / "record.dat", bytes);
+  FaultFiles files;
+  LogStore log(files);
+  log.OpenLog((dir / "record.dat").string());
+  struct Step {
+    const char* what;
+    std::function<void()> read;
+    long long n;
+  };
+  const Step steps[] = {
+      {"a pass begun after the change", [&] { log.BeginPass(); log.ReadContact(7); }, 7},
+      {"a fresh read", [&] { log.ReadContactAfresh(8); }, 8},
+      {"a fresh read of a record far from the block", [&] { log.ReadContactAfresh(2900); }, 2900},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    log.BeginPass();
+    for (long long n = 1; n <= 10; ++n) log.ReadContact(n);
+    log.ReadContact(2899);
+    WriteElsewhere(dir / "record.dat", step.n, RecordBytes("CHANGED"));
+    step.read();
+    EXPECT_EQ(CurrentBytes(log), RecordBytes("CHANGED"));
+    EXPECT_FALSE(log.LogAtEnd());
+    WriteElsewhere(dir / "record.dat", step.n, bytes.substr(static_cast<std::size_t>(step.n - 1) * 45, 45));
+  }
+  // A pass still reads a block at a time, not a record at a time: 135,000 bytes in 64 KiB blocks
+  // that start on page boundaries take at most four reads.
+  files.calls.clear();
+  log.BeginPass();
+  for (long long n = 1; n <= 3000; ++n) log.ReadContact(n);
+  EXPECT_LE(files.CallsOf("ReadAt").size(), 4u);
 }
 
 TEST(LogReadAhead, AnAppendAfterTheEndWasReadIsSeen) {

@@ -199,6 +199,51 @@ TEST_F(ConsoleTest, ASecondToneWaitsForTheFirstAndTheCallerRunsOnDuringIt) {
   EXPECT_EQ(st.speaker.tones[1].at - st.speaker.tones[0].at, st.speaker.tones[0].length);
 }
 
+// A speaker that notes, as each tone starts, what the display is showing on row 1.
+class WitnessSpeaker : public Speaker {
+ public:
+  explicit WitnessSpeaker(const HeadlessDisplay& display) : display_(display) {}
+  void Play(int, std::chrono::microseconds) override {
+    std::string row;
+    for (const Cell& cell : display_.last_grid[0]) row += static_cast<char>(cell.ch);
+    shown.push_back(row.substr(0, 8));
+  }
+  std::vector<std::string> shown;
+
+ private:
+  const HeadlessDisplay& display_;
+};
+
+TEST(ConsoleTone, WhatIsDrawnBeforeATonesCallIsOnTheDisplayWhenItSounds) {
+  // Texts drawn on row 1 before each tone (none: the tone alone), whether a second passes before
+  // it (silence, or the tone before still sounding), and what the display shows as it starts.
+  struct Step {
+    std::string text;
+    bool after_silence;
+    std::string shown;
+  };
+  const Step steps[] = {{"first", false, "first   "}, {"second", false, "second  "}, {"", false, "second  "},
+                        {"third", true, "third   "},  {"", true, "third   "},   {"fourth", false, "fourth  "}};
+  ManualClock clock;
+  HeadlessDisplay display;
+  ScriptedKeyboard keyboard(&clock);
+  WitnessSpeaker speaker(display);
+  Console con({display, keyboard, clock, speaker});
+  con.ClearScreen();
+  for (const auto& [text, after_silence, shown] : steps) {
+    if (after_silence) clock.Advance(std::chrono::seconds(1));
+    if (!text.empty()) {
+      con.Locate(1, 1);
+      con.PrintText(text + std::string(8 - text.size(), ' '), Ending::None);
+    }
+    con.Tone(700, 1);
+  }
+  std::vector<std::string> expected;
+  for (const Step& step : steps) expected.push_back(step.shown);
+  EXPECT_EQ(speaker.shown, expected);
+  EXPECT_EQ(display.frames, 4) << "one frame per change, none for a tone with nothing new";
+}
+
 TEST_F(ConsoleTest, PauseSleepsItsSecondsAcrossMidnightAndLeavesKeysPending) {
   st.clock.SetCalendar(1994, 3, 5, 23, 59, 58);
   st.keyboard.Type("k");

@@ -199,14 +199,21 @@ TEST_F(PromptLineTest, A256thCharacterRingsTheBellAndIsNotTaken) {
       {{full, kRight}, full, 1},
       {{full, kTab}, full, 1},
       {{full, kHome, "b"}, "b" + full.substr(1), 0},
-      {{quoted, kTab}, std::string(249, 'a') + "     ", 1},  // five blanks fit, the sixth does not
+      // A Tab whose blanks would not all fit is refused whole; blanks over the text lengthen nothing.
+      {{quoted, kTab}, std::string(249, 'a'), 1},
+      {{"\"" + std::string(247, 'a'), kTab}, std::string(247, 'a'), 1},
+      {{"\"" + std::string(246, 'a'), kTab}, std::string(246, 'a') + " ", 0},
+      {{std::string(252, 'a'), kLeft, kLeft, kLeft, kLeft, kTab}, std::string(252, 'a'), 1},
+      {{std::string(250, 'a'), kHome, kInsert, kTab}, std::string(250, 'a'), 1},
+      {{"\"" + full.substr(1), kHome, kRight, kTab}, std::string(7, ' ') + full.substr(8), 0},
+      {{"\"" + full.substr(1), kHome, kRight, kTab, kTab, "b"}, std::string(15, ' ') + "b" + full.substr(17), 0},
   };
   for (const Case& c : cases) {
     TestStation fresh;
     Script(fresh, c.keys);
     fresh.keyboard.Type(kEnter);
-    EXPECT_EQ(PromptLine(fresh.console, "", false), c.line);
-    EXPECT_EQ(fresh.display.bells, c.bells);
+    EXPECT_EQ(PromptLine(fresh.console, "", false), c.line) << c.keys[0].size() << " then " << c.keys.size() - 1 << " keys";
+    EXPECT_EQ(fresh.display.bells, c.bells) << c.keys[0].size() << " then " << c.keys.size() - 1 << " keys";
   }
 }
 

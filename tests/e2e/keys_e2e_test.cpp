@@ -1,0 +1,235 @@
+// The keyboard and the cues through the real program, with tmux's own key names: the keypad in
+// either keypad mode, the function keys with Shift, Ctrl and Alt, Alt with a letter, a character
+// the code page lacks; what the operator sees before a tone sounds, the typing cursor's shapes,
+// the close-down after Ctrl+C, and a change another program makes to the log between screens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+#include "logbook_steps.h"
+#include "tmux_session.h"
+
+namespace duv::e2e {
+namespace {
+
+constexpr char kBel = '\x07';
+
+struct Logbook {
+  explicit Logbook(std::map<std::string, std::string> env = {}, const std::string& log = "") {
+    if (!log.empty()) WriteFileBytes(dir.path() / "record.dat", log);
+    tm = std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path(), std::move(env));
+  }
+
+  std::string LogBytes() const { return ReadFileBytes(dir.path() / "record.dat"); }
+  // What the program has written to the terminal since Watch().
+  void Watch() { tm->PipeOutputTo(output); }
+  std::string Output() const { return ReadFileBytes(output); }
+  int BelsWritten() const {
+    const std::string out = Output();
+    return static_cast<int>(std::count(out.begin(), out.end(), kBel));
+  }
+  // Waits until the output holds `count` bells, then a little longer for any that follow.
+  int BelsAfterSettling(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + kDefaultWait;
+    while (BelsWritten() < count && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return BelsWritten();
+  }
+
+  TempDir dir;
+  std::filesystem::path output = dir.path() / "terminal-output";
+  std::unique_ptr<TmuxSession> tm;
+};
+
+// The two keypad modes a terminal may be in: application mode, which the program asks for, and
+// numeric mode, where the terminal description never asks.
+struct KeypadMode {
+  const char* name;
+  bool application;
+};
+constexpr KeypadMode kKeypadModes[] = {{"application keypad", true}, {"numeric keypad", false}};
+
+std::map<std::string, std::string> EnvFor(const KeypadMode& mode, const TempDir& dir) {
+  if (mode.application) return {};
+  return NumericKeypadTerminal(dir);
+}
+
+TEST(Keys, KeypadOneAtTheMainMenuOpensEnterEditWithoutATone) {
+  for (const KeypadMode& mode : kKeypadModes) {
+    SCOPED_TRACE(mode.name);
+    TempDir terminal_dir;
+    Logbook book(EnvFor(mode, terminal_dir));
+    ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
+    EXPECT_EQ(book.tm->Format("#{keypad_flag}"), mode.application ? "1" : "0");
+    book.Watch();
+    book.tm->SendKey("KP1");
+    EXPECT_TRUE(book.tm->WaitForText("(1) Add New Data")) << book.tm->Screen();
+    book.tm->SendKey("KP2");
+    EXPECT_TRUE(book.tm->WaitForText("WHAT CALLSIGN? ")) << book.tm->Screen();
+    EXPECT_EQ(book.BelsAfterSettling(0), 0);
+  }
+}
+
+TEST(Keys, EveryOtherKeyAtTheMainMenuSoundsOneTone) {
+  const char* const keys[] = {"S-F1", "S-F10", "S-F12", "C-F3",   "C-F12", "M-F1", "M-F12",
+                              "C-S-F1", "M-a",  "M-z",   "KP0",   "KP9",   "KP*",  "KP/"};
+  Logbook book;
+  ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
+  book.Watch();
+  int bels = 0;
+  for (const char* key : keys) {
+    book.tm->SendKey(key);
+    EXPECT_EQ(book.BelsAfterSettling(bels + 1), bels + 1) << key;
+    bels = book.BelsWritten();
+  }
+  // A character the code page cannot hold: the menu's own tone, once.
+  book.tm->SendKeys("\u20AC");
+  EXPECT_EQ(book.BelsAfterSettling(bels + 1), bels + 1) << "\u20AC";
+  EXPECT_TRUE(MenuShown(book.tm->Screen())) << "no key chose anything\n" << book.tm->Screen();
+}
+
+TEST(Keys, AFrequencyTypedOnTheKeypadIsStored) {
+  for (const KeypadMode& mode : kKeypadModes) {
+    SCOPED_TRACE(mode.name);
+    TempDir terminal_dir;
+    Logbook book(EnvFor(mode, terminal_dir));
+    OpenNewContactForm(*book.tm);
+    AnswerForm(*book.tm, {"k1abc", "fn42", "", ""});
+    ASSERT_TRUE(book.tm->WaitForText(kFormPrompts[4])) << book.tm->Screen();
+    for (const char* key : {"KP1", "KP4", "KP.", "KP0", "KP7", "KP5"}) book.tm->SendKey(key);
+    ASSERT_TRUE(book.tm->WaitForText("Enter Mhz ? 14.075")) << book.tm->Screen();
+    book.tm->SendKey("KPEnter");
+    AnswerForm(*book.tm, {"ft8", "y"}, 5);
+    ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
+    ASSERT_EQ(book.LogBytes().size(), 45u);
+    EXPECT_EQ(book.LogBytes().substr(33, 7), "14.075 ");
+  }
+}
+
+TEST(Keys, ExtendedKeysInATypedLineAreRefusedWithTheBellAndTypeNothing) {
+  Logbook book;
+  OpenNewContactForm(*book.tm);
+  book.tm->SendKeys("k1");
+  ASSERT_TRUE(book.tm->WaitForText("? k1")) << book.tm->Screen();
+  book.Watch();
+  int bels = 0;
+  for (const char* key : {"M-a", "S-F1", "C-F3"}) {
+    book.tm->SendKey(key);
+    EXPECT_EQ(book.BelsAfterSettling(bels + 1), bels + 1) << key;
+    bels = book.BelsWritten();
+  }
+  book.tm->SendKeys("\u20AC");
+  EXPECT_EQ(book.BelsAfterSettling(bels + 1), bels + 1);
+  book.tm->SendKeys("x");
+  EXPECT_TRUE(book.tm->WaitForText("Enter Call Sign ? k1x ")) << book.tm->Screen();
+}
+
+// The grid check draws its second panel and then sounds two tones: the panel reaches the terminal
+// before the first bell.
+TEST(Cues, WhatATonesScreenShowsReachesTheTerminalBeforeTheTone) {
+  Logbook book({}, FixtureRecord("W1AW", "FN31", "CW"));
+  ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
+  book.tm->SendKeys("3");
+  ASSERT_TRUE(book.tm->WaitForText("ENTER GRID SQUARE WORKED? ")) << book.tm->Screen();
+  book.tm->SendKeys("fn31");
+  ASSERT_TRUE(book.tm->WaitForText("WORKED? fn31")) << book.tm->Screen();
+  book.Watch();
+  book.tm->SendKey("Enter");
+  ASSERT_TRUE(book.tm->WaitForText("Find more Grids (Y/N)?")) << book.tm->Screen();
+  ASSERT_EQ(book.BelsAfterSettling(2), 2);
+  const std::string out = book.Output();
+  const std::size_t panel = out.find("\u2554");  // the second panel's corner: the first is drawn already
+  const std::size_t bel = out.find(kBel);
+  ASSERT_NE(panel, std::string::npos);
+  EXPECT_LT(panel, bel) << "the bell went out " << static_cast<long>(panel) - static_cast<long>(bel)
+                        << " bytes ahead of the panel";
+}
+
+// DECSCUSR shapes in the terminal output, in order: 1 a block, 3 an underline, 2 xterm's reset.
+std::vector<std::string> CursorShapesIn(const std::string& out) {
+  std::vector<std::string> shapes;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1))
+    if (at + 5 <= out.size() && out[at + 3] == ' ' && out[at + 4] == 'q') shapes.push_back(out.substr(at + 2, 1));
+  return shapes;
+}
+
+TEST(Cues, InsertModeShowsABlockOverwriteAnUnderlineAndTheShapeIsGivenBack) {
+  Logbook book;
+  ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
+  book.Watch();
+  OpenNewContactForm(*book.tm);
+  book.tm->SendKeys("ab");
+  ASSERT_TRUE(book.tm->WaitForText("? ab")) << book.tm->Screen();
+  book.tm->SendKey("IC");
+  book.tm->SendKeys("c");
+  ASSERT_TRUE(book.tm->WaitForText("? abc")) << book.tm->Screen();
+  book.tm->SendKey("Left");  // leaves insert mode
+  book.tm->SendKeys("x");
+  ASSERT_TRUE(book.tm->WaitForText("? abx")) << book.tm->Screen();
+  book.tm->SendKey("C-c");
+  ASSERT_TRUE(book.tm->WaitForText("Hit any key")) << book.tm->Screen();
+  EXPECT_EQ(PressUntilExit(*book.tm, "Enter"), 1);
+  EXPECT_EQ(CursorShapesIn(book.Output()), (std::vector<std::string>{"3", "1", "3", "2"})) << book.Output();
+  ExpectTerminalRestored(*book.tm);
+}
+
+TEST(Cues, ATerminalThatCannotBeToldShapesGetsTheLargerCursorForInsertMode) {
+  TempDir terminal_dir;
+  Logbook book(ShapelessCursorTerminal(terminal_dir));
+  ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
+  OpenNewContactForm(*book.tm);
+  book.Watch();
+  book.tm->SendKey("IC");
+  book.tm->SendKeys("a");
+  ASSERT_TRUE(book.tm->WaitForText("? a")) << book.tm->Screen();
+  book.tm->SendKey("C-c");
+  ASSERT_TRUE(book.tm->WaitForText("Hit any key")) << book.tm->Screen();
+  EXPECT_EQ(PressUntilExit(*book.tm, "Enter"), 1);
+  const std::string out = book.Output();
+  EXPECT_TRUE(CursorShapesIn(out).empty()) << out;
+  EXPECT_NE(out.find("\x1b[?12;25h"), std::string::npos) << "xterm's very visible cursor for insert mode";
+}
+
+TEST(Cues, AfterCtrlCHitAnyKeyStandsOnTheRowRightAfterBreak) {
+  Logbook book;
+  OpenNewContactForm(*book.tm);
+  book.tm->SendKeys("k1abc");
+  ASSERT_TRUE(book.tm->WaitForText("? k1abc")) << book.tm->Screen();
+  book.tm->SendKey("C-c");
+  ASSERT_TRUE(book.tm->WaitForText("Hit any key to return to system")) << book.tm->Screen();
+  const std::vector<std::string> rows = book.tm->Rows();
+  int break_row = 0, hit_row = 0;
+  for (int r = 1; r <= 25; ++r) {
+    if (rows[r - 1].find("? k1abc*Break*") != std::string::npos) break_row = r;
+    if (rows[r - 1].rfind("Hit any key to return to system", 0) == 0) hit_row = r;
+  }
+  ASSERT_NE(break_row, 0) << book.tm->Screen();
+  EXPECT_EQ(hit_row, break_row + 1) << book.tm->Screen();
+  EXPECT_EQ(PressUntilExit(*book.tm, "x"), 1);
+}
+
+// dd conv=notrunc on record 2 while the program runs, between two screens.
+TEST(OutsideChange, AContactWrittenByAnotherProgramBetweenScreensIsFound) {
+  Logbook book({}, FixtureRecord("W1AW", "FN31", "CW") + FixtureRecord("K2XYZ", "FN20", "CW"));
+  ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
+  book.tm->SendKeys("3");
+  Answer(*book.tm, "ENTER GRID SQUARE WORKED? ", "zz");
+  Answer(*book.tm, "Find more Grids (Y/N)?", "n");
+  ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
+  {
+    std::fstream file(book.dir.path() / "record.dat", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(45);
+    const std::string changed = FixtureRecord("K9OUT", "EM77", "FT8");
+    file.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+  }
+  book.tm->SendKeys("2");
+  Answer(*book.tm, "ENTER CALLSIGN TO BE FOUND? ", "k9out");
+  ASSERT_TRUE(book.tm->WaitForText("Press any key to continue...")) << book.tm->Screen();
+  EXPECT_EQ(book.tm->TextAt(10, 28, 20), "CALLSIGN: K9OUT     ") << book.tm->Screen();
+}
+
+}  // namespace
+}  // namespace duv::e2e
