@@ -85,21 +85,25 @@ struct Causes {
   bool offline = false;
 };
 
-// Printer reasons: any severity of paper and off-line reasons counts, a fault only as an error or
-// bare while the printer goes on (one that merely warns of a condition still prints), at any
-// severity once it has ended a job (then it is the printer's report of why).
+// Printer reasons: any severity of paper and off-line reasons counts. A condition that halts a
+// printer counts as an error or a warning while the job goes on: the service passes on what a
+// printer reports as a warning, whatever the printer called it, and a jammed printer does not
+// print on. Other conditions count only as errors while the printer goes on (one that merely warns
+// of low toner still prints), and any of them at any severity once it has ended a job (then it is
+// the printer's report of why).
 void AddPrinterReasons(std::string_view reasons, Causes& causes, bool job_ended = false) {
   for (std::size_t at = 0; at <= reasons.size();) {
     std::size_t end = std::min(reasons.find(',', at), reasons.size());
     std::string_view word = reasons.substr(at, end - at);
     at = end + 1;
     std::string_view base = WithoutSeverity(word);
+    const bool halts = IsOneOf(base, {"media-jam", "door-open", "cover-open", "interlock-open"});
     if (IsOneOf(base, {"media-empty", "media-needed"})) causes.no_paper = true;
     else if (IsOneOf(base, {"offline", "paused", "timed-out", "shutdown"})) causes.offline = true;
-    else if (HasSuffix(word, "-error") ||
-             IsOneOf(job_ended ? base : word, {"media-jam", "door-open", "cover-open", "interlock-open", "toner-empty",
-                            "marker-supply-empty", "output-area-full", "input-tray-missing",
-                            "output-tray-missing", "fuser-over-temp", "fuser-under-temp"}))
+    else if (HasSuffix(word, "-error") || (halts && (job_ended || !HasSuffix(word, "-report"))) ||
+             IsOneOf(job_ended ? base : word, {"toner-empty", "marker-supply-empty", "output-area-full",
+                                               "input-tray-missing", "output-tray-missing",
+                                               "fuser-over-temp", "fuser-under-temp"}))
       causes.fault = true;
   }
 }

@@ -110,8 +110,11 @@ std::string PrintSimulator::PrintCommand(const Printing& printing) const {
   const fs::path script = dir_.path() / "print-command";
   const std::string release = (dir_.path() / "release").string();
   std::string text = "#!/bin/sh\n";
-  if (printing.holds) text += "i=0\nwhile [ ! -e '" + release + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n";
-  if (!printing.fault_reasons.empty()) text += "echo 'STATE: +" + printing.fault_reasons + "' >&2\nexit 1\n";
+  const std::string wait = "i=0\nwhile [ ! -e '" + release + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n";
+  if (printing.holds) text += wait;
+  // A printer out of paper or jammed keeps the job and reports why until someone mends it; failing
+  // the document at once would let the service finish the job before the reason is read.
+  if (!printing.fault_reasons.empty()) text += "echo 'STATE: +" + printing.fault_reasons + "' >&2\n" + wait + "exit 1\n";
   WriteFileBytes(script, text);
   fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);

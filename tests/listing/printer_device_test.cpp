@@ -97,6 +97,8 @@ TEST(JobFault, JobAndQueueReportsGiveTheMessages) {
       {3, "job-queued", {3, "none", false}, "Device unavailable"},
       {5, "job-printing", {4, "media-empty-error", true}, "Out of paper"},
       {5, "job-printing", {4, "media-needed-warning", true}, "Out of paper"},
+      {5, "job-printing", {4, "cups-waiting-for-job-completed,media-jam-warning", true}, "Device fault"},
+      {5, "job-printing", {4, "cover-open-warning", true}, "Device fault"},
       {5, "job-printing", {4, "offline-report", true}, "Device timeout"},
       {5, "job-printing", {4, "cover-open-error", true}, "Device fault"},
       {4, "job-hold-until-specified", {5, "paused,media-jam-error", true}, "Device fault"},
