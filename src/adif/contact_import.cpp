@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "screen/console.h"
+#include "core/text.h"
 
 namespace duv {
 namespace {

@@ -13,7 +13,7 @@
 #include "adif/import_plan.h"
 #include "adif/log_snapshot.h"
 #include "logstore/log_store.h"
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {

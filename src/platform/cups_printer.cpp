@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {

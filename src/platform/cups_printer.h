@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/devices.h"
+#include "core/devices.h"
 
 namespace duv {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices.h"
+#include "core/devices.h"
 
 namespace duv {
 

@@ -8,7 +8,7 @@
 
 #include <thread>
 
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {

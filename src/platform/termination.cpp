@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {

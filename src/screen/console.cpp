@@ -44,13 +44,6 @@ int RoundHalfEven(double value) {
   return static_cast<int>(rounded);
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 Console::Console(const Devices& devices) : devices_(devices) {
   for (auto& row : grid_)
     for (auto& cell : row) cell = Cell{' ', 7, false, 0};

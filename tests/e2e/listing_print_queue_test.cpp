@@ -8,7 +8,7 @@
 
 #include "listing_print_server.h"
 #include "platform/cups_printer.h"
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv::e2e {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/cups_printer.h"
 #include "platform/lp_printer.h"
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 #include "support/test_station.h"
 
 namespace duv {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "logstore/log_store.h"
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv::testing {
 

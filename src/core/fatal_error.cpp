@@ -1,4 +1,4 @@
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 #include <cstdio>
 #include <string_view>
