@@ -18,33 +18,6 @@
 namespace duv {
 namespace {
 
-// The real file calls, noting whether the lock was refused because another program holds it.
-class LockWatchingFiles final : public FileApi {
- public:
-  int Open(const char* path, int flags, mode_t mode) override { return files_.Open(path, flags, mode); }
-  ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) override {
-    return files_.ReadAt(fd, buffer, size, offset);
-  }
-  ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) override {
-    return files_.WriteAt(fd, buffer, size, offset);
-  }
-  off_t Size(int fd) override { return files_.Size(fd); }
-  int Sync(int fd) override { return files_.Sync(fd); }
-  int Truncate(int fd, off_t length) override { return files_.Truncate(fd, length); }
-  int Lock(int fd) override {
-    const int result = files_.Lock(fd);
-    held_elsewhere_ = result != 0 && (errno == EWOULDBLOCK || errno == EAGAIN);
-    return result;
-  }
-  int Close(int fd) override { return files_.Close(fd); }
-
-  bool held_elsewhere() const { return held_elsewhere_; }
-
- private:
-  FileApi& files_ = PosixFiles();
-  bool held_elsewhere_ = false;
-};
-
 std::string ReadWholeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
@@ -106,12 +79,11 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   }
   if (command.dry_run) return DryRun(command, file, out);
 
-  LockWatchingFiles files;
-  LogStore log(files);
+  LogStore log;
   try {
     log.OpenLog(command.log);
   } catch (const FatalError& e) {
-    if (files.held_elsewhere()) {
+    if (e.failure() == Failure::LogInUse) {
       err << "duvlog-adif: " << command.log << " is in use by a running logbook; leave the logbook first. "
           << "Nothing was written.\n";
     } else {

@@ -11,7 +11,7 @@ namespace duv {
 namespace {
 
 void Require(bool legal, const CallPlace& where) {
-  if (!legal) throw FatalError("Illegal function call", where);
+  if (!legal) throw FatalError(Failure::IllegalFunctionCall, where);
 }
 
 // How a cell byte reads in a test's dump of the screen.
