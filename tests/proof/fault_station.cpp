@@ -2,8 +2,7 @@
 
 #include <regex>
 
-#include "screen/fatal_report.h"
-#include "shell/main_menu.h"
+#include "shell/run_to_end.h"
 
 namespace duv::testing {
 
@@ -14,22 +13,13 @@ FaultStation::FaultStation(const std::string& log_bytes) : log_path(dir / "recor
 
 std::optional<Failure> FaultStation::Run(std::string_view keys) {
   keyboard.Type(keys);
-  std::optional<Failure> failure;
   try {
-    log.OpenLog(log_path.string());
-    RunLogbook(ctx);
-  } catch (const FatalError& error) {
-    WriteFatalReport(console, error);
-    failure = error.failure();
+    return RunToEnd(ctx, log_path.string(), /*person_present=*/false).failure;
   } catch (const ScriptExhausted&) {
     keys_ran_out = true;
+    CloseFiles(ctx);
+    return std::nullopt;
   }
-  log.CloseLog();
-  try {
-    printer.Close();
-  } catch (const FatalError&) {
-  }
-  return failure;
 }
 
 int FaultStation::ReportRow(Failure failure) const {

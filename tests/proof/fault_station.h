@@ -1,6 +1,6 @@
 // A whole station on the headless devices whose log goes through the fault-injecting file layer,
-// run the way the program runs: RunLogbook until it returns or fails, a failure written as the
-// fatal-error report and the log closed, as main does.
+// run to its end by the program's own RunToEnd: a failure written as the fatal-error report and the
+// files closed, as in the program.
 #pragma once
 
 #include <filesystem>
@@ -18,7 +18,7 @@
 namespace duv::testing {
 
 struct FaultStation : HeadlessMachine {
-  // Writes `log_bytes` to record.dat first when given; the log is opened by Run().
+  // Writes `log_bytes` to the log file first when given; the log is opened by Run().
   explicit FaultStation(const std::string& log_bytes = "");
 
   // Opens the log and runs the logbook on the typed keys. Returns the failure that ended it, with
