@@ -5,7 +5,7 @@
 #include "screen/console.h"
 #include "screen/fatal_report.h"
 #include "screen/printer_stream.h"
-#include "shell/main_menu.h"
+#include "shell/main_loop.h"
 
 namespace duv {
 namespace {
