@@ -27,8 +27,6 @@ void InstallTerminationHandlers() {
   for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaction(s, &action, nullptr);
 }
 
-int TerminationSignal() { return g_signal; }
-
 void ThrowIfTerminationRequested() {
   if (g_signal != 0) throw TerminationRequested(g_signal);
 }

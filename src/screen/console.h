@@ -78,7 +78,6 @@ class Console {
   int CursorColumn() const { return column_; }
   int Foreground() const { return foreground_; }
   int Background() const { return background_; }
-  Devices& devices() { return devices_; }
 
  private:
   Cell CellOf(unsigned char ch) const;  // in the current colours
