@@ -45,7 +45,7 @@ int RunStation(Terminal& terminal, Radio* radio) {
   PrinterStream printer(*printer_device);
   Context ctx{console, log, printer, radio};
 
-  const RunEnding ending = RunToEnd(ctx, "record.dat", KeyboardAndScreenAreTerminal());
+  const RunEnding ending = RunToEnd(ctx, kLogFileName, KeyboardAndScreenAreTerminal());
   if (ending.signal != 0) {
     terminal.Restore();
     RaiseWithDefaultAction(ending.signal);

@@ -6,7 +6,7 @@
 
 namespace duv::testing {
 
-FaultStation::FaultStation(const std::string& log_bytes) : log_path(dir / "record.dat") {
+FaultStation::FaultStation(const std::string& log_bytes) : log_path(dir / kLogFileName) {
   if (!log_bytes.empty()) WriteFileBytes(log_path, log_bytes);
   keyboard.idle_polls_allowed = 10;
 }
