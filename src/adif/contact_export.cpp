@@ -71,7 +71,7 @@ void WriteDateAndTime(ContactWriter& w, const ContactRecord& record, Zone zone) 
     else if (!time)
       w.LeaveOut("TIME_ON", Quoted(*time_text) + " is not a time hh:mm:ss");
   }
-  if (zone == Zone::kUtc) {
+  if (zone == Zone::Utc) {
     if (date) w.Add("QSO_DATE", AdifDateText(*date));
     if (time) w.Add("TIME_ON", AdifTimeText(*time));
     return;

@@ -86,13 +86,13 @@ void StoreDateAndTime(RecordReader& r, ImportedContact& out, Zone zone) {
     r.Problem(r.OffsetOf("TIME_ON"), "TIME_ON \"" + Shown(time_text) + "\" is not a time HHMM or HHMMSS");
   }
   if (date && time) {
-    const Moment moment = zone == Zone::kLocal ? UtcToLocal({*date, *time}) : Moment{*date, *time};
+    const Moment moment = zone == Zone::Local ? UtcToLocal({*date, *time}) : Moment{*date, *time};
     StoreField(out.record.date, LogDateText(moment.date));
     StoreField(out.record.time, LogTimeText(moment.time));
     return;
   }
   const bool one_alone = (date && time_text.empty()) || (time && date_text.empty());
-  if (zone == Zone::kLocal && one_alone) {
+  if (zone == Zone::Local && one_alone) {
     r.Problem(r.OffsetOf(date ? "QSO_DATE" : "TIME_ON"),
               std::string(date ? "QSO_DATE without TIME_ON" : "TIME_ON without QSO_DATE") +
                   " cannot be turned into local time (--zone utc takes it as it stands)");

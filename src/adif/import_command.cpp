@@ -58,7 +58,7 @@ int DryRun(const CommandLine& command, const ConvertedFile& file, std::ostream& 
       << Records(static_cast<long long>(log.records.size()) + static_cast<long long>(plan.contacts.size()))
       << ". Nothing was written.\n"
       << PlanSummary(plan);
-  return kDone;
+  return adif_exit::kDone;
 }
 
 }  // namespace
@@ -71,11 +71,11 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
       err << "duvlog-adif: " << command.input << ": " << ProblemText(problem) << "\n";
     }
     err << "duvlog-adif: nothing was written to " << command.log << "\n";
-    return kFailed;
+    return adif_exit::kFailed;
   }
   if (file.contacts.empty()) {
     out << command.input << " holds no contacts; the log is unchanged.\n";
-    return kDone;
+    return adif_exit::kDone;
   }
   if (command.dry_run) return DryRun(command, file, out);
 
@@ -90,7 +90,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
       err << "duvlog-adif: cannot open the log " << command.log << ": " << e.message()
           << ". Nothing was written.\n";
     }
-    return kFailed;
+    return adif_exit::kFailed;
   }
 
   const long long before = log.recordCount();
@@ -106,7 +106,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     log.CloseLog();
     out << "Added " << Contacts(added) << "; the log now holds " << Records(log.recordCount()) << ".\n"
         << PlanSummary(plan);
-    return kDone;
+    return adif_exit::kDone;
   } catch (const FatalError& e) {
     log.CloseLog();
     err << "duvlog-adif: " << command.log << ": " << e.message();
@@ -116,7 +116,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
       err << " after adding " << Contacts(added) << "; the log holds "
           << Records(before + static_cast<long long>(added)) << ".\n";
     }
-    return kFailed;
+    return adif_exit::kFailed;
   }
 }
 
