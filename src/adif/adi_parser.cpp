@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <variant>
 
-#include "screen/console.h"
+#include "core/text.h"
 
 namespace duv {
 namespace {

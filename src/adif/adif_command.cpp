@@ -12,18 +12,18 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") return command;
     if (arg == "--version") {
-      command.what = CommandLine::kVersion;
+      command.what = CommandLine::What::Version;
       return command;
     }
   }
   if (args.empty()) return std::string("a command is needed: export or import");
   if (args[0] == "export")
-    command.what = CommandLine::kExport;
+    command.what = CommandLine::What::Export;
   else if (args[0] == "import")
-    command.what = CommandLine::kImport;
+    command.what = CommandLine::What::Import;
   else
     return "unknown command '" + args[0] + "': export or import";
-  const bool exporting = command.what == CommandLine::kExport;
+  const bool exporting = command.what == CommandLine::What::Export;
 
   for (std::size_t i = 1; i < args.size(); ++i) {
     // "--log FILE" or "--log=FILE".
@@ -51,9 +51,9 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
     } else if (name == "--zone") {
       const auto zone = value();
       if (zone == "local")
-        command.zone = Zone::kLocal;
+        command.zone = Zone::Local;
       else if (zone == "utc")
-        command.zone = Zone::kUtc;
+        command.zone = Zone::Utc;
       else
         return "--zone takes local or utc" + (zone ? ", not '" + *zone + "'" : std::string());
     } else if (exporting && (name == "-o" || name == "--output")) {
@@ -100,27 +100,27 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
   const auto parsed = ParseCommandLine(args);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
     err << "duvlog-adif: " << *error << "\nTry 'duvlog-adif --help'.\n";
-    return kFailed;
+    return adif_exit::kFailed;
   }
   const CommandLine& command = std::get<CommandLine>(parsed);
   tzset();  // the zone of the log's dates and times, read once
   try {
     switch (command.what) {
-      case CommandLine::kHelp:
+      case CommandLine::What::Help:
         out << UsageText();
-        return kDone;
-      case CommandLine::kVersion:
+        return adif_exit::kDone;
+      case CommandLine::What::Version:
         out << VersionText();
-        return kDone;
-      case CommandLine::kExport:
+        return adif_exit::kDone;
+      case CommandLine::What::Export:
         return ExportCommand(command, std::time(nullptr), out, err);
-      case CommandLine::kImport:
+      case CommandLine::What::Import:
         return ImportCommand(command, out, err);
     }
   } catch (const std::exception& e) {
     err << "duvlog-adif: " << e.what() << "\n";
   }
-  return kFailed;
+  return adif_exit::kFailed;
 }
 
 }  // namespace duv

@@ -10,18 +10,21 @@
 #include <vector>
 
 #include "adif/contact_time.h"
+#include "logstore/log_store.h"
 
 namespace duv {
 
-// Exit statuses.
+// duvlog-adif's exit statuses.
+namespace adif_exit {
 inline constexpr int kDone = 0;
 inline constexpr int kFailed = 1;   // nothing written
 inline constexpr int kLeftOut = 2;  // exported, with fields left out
+}  // namespace adif_exit
 
 struct CommandLine {
-  enum What { kHelp, kVersion, kExport, kImport } what = kHelp;
-  std::string log = "record.dat";
-  Zone zone = Zone::kLocal;
+  enum class What { Help, Version, Export, Import } what = What::Help;
+  std::string log = kLogFileName;
+  Zone zone = Zone::Local;
   std::string output;  // empty or "-": standard output
   std::string input;
   bool dry_run = false;

@@ -9,15 +9,10 @@
 #include "adif/band_table.h"
 #include "adif/grid_locator.h"
 #include "adif/mode_table.h"
+#include "core/text.h"
 
 namespace duv {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
@@ -50,7 +45,7 @@ class ContactWriter {
         return std::nullopt;
       }
     }
-    return Trimmed(raw);
+    return TrimBlanks(raw);
   }
 
  private:
@@ -76,7 +71,7 @@ void WriteDateAndTime(ContactWriter& w, const ContactRecord& record, Zone zone) 
     else if (!time)
       w.LeaveOut("TIME_ON", Quoted(*time_text) + " is not a time hh:mm:ss");
   }
-  if (zone == Zone::kUtc) {
+  if (zone == Zone::Utc) {
     if (date) w.Add("QSO_DATE", AdifDateText(*date));
     if (time) w.Add("TIME_ON", AdifTimeText(*time));
     return;

@@ -4,19 +4,13 @@
 #include <array>
 #include <string_view>
 
-#include "screen/console.h"
+#include "core/text.h"
 
 namespace duv {
 namespace {
 
 constexpr std::array<std::string_view, 9> kKeptFields = {"CALL", "GRIDSQUARE", "QSO_DATE", "TIME_ON", "FREQ",
                                                          "BAND", "MODE",       "SUBMODE",  "QSL_RCVD"};
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 bool IsPrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= ' ' && c <= '~'; });
@@ -38,7 +32,7 @@ class RecordReader {
   // The value of a field the log keeps, blanks around it dropped; empty when absent.
   std::string_view Value(std::string_view name) const {
     const AdiField* field = adif_.Find(name);
-    return field ? Trimmed(field->value) : std::string_view{};
+    return field ? TrimWhitespace(field->value) : std::string_view{};
   }
   std::size_t OffsetOf(std::string_view name) const {
     const AdiField* field = adif_.Find(name);
@@ -70,7 +64,7 @@ void CheckFieldsOnce(const AdiRecord& adif, RecordReader& r, ImportedContact& ou
   for (const AdiField& field : adif.fields) {
     const bool kept = std::find(kKeptFields.begin(), kKeptFields.end(), field.name) != kKeptFields.end();
     if (!kept) {
-      if (!Trimmed(field.value).empty()) out.no_place.push_back(field.name);
+      if (!TrimWhitespace(field.value).empty()) out.no_place.push_back(field.name);
       continue;
     }
     if (std::find(seen.begin(), seen.end(), field.name) != seen.end()) {
@@ -92,13 +86,13 @@ void StoreDateAndTime(RecordReader& r, ImportedContact& out, Zone zone) {
     r.Problem(r.OffsetOf("TIME_ON"), "TIME_ON \"" + Shown(time_text) + "\" is not a time HHMM or HHMMSS");
   }
   if (date && time) {
-    const Moment moment = zone == Zone::kLocal ? UtcToLocal({*date, *time}) : Moment{*date, *time};
+    const Moment moment = zone == Zone::Local ? UtcToLocal({*date, *time}) : Moment{*date, *time};
     StoreField(out.record.date, LogDateText(moment.date));
     StoreField(out.record.time, LogTimeText(moment.time));
     return;
   }
   const bool one_alone = (date && time_text.empty()) || (time && date_text.empty());
-  if (zone == Zone::kLocal && one_alone) {
+  if (zone == Zone::Local && one_alone) {
     r.Problem(r.OffsetOf(date ? "QSO_DATE" : "TIME_ON"),
               std::string(date ? "QSO_DATE without TIME_ON" : "TIME_ON without QSO_DATE") +
                   " cannot be turned into local time (--zone utc takes it as it stands)");

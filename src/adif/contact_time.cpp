@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/text.h"
+
 namespace duv {
 namespace {
 
@@ -41,12 +43,6 @@ bool TakeSeparator(std::string_view& text, std::string_view allowed) {
   return true;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::tm AsTm(const Moment& m) {
   std::tm tm{};
   tm.tm_year = m.date.year - 1900;
@@ -78,7 +74,7 @@ bool operator==(const TimeOfDay& a, const TimeOfDay& b) {
 }
 
 std::optional<CalendarDate> ParseLogDate(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   CalendarDate date;
   if (!TakeNumber(text, 1, 2, date.month) || !TakeSeparator(text, "-/")) return std::nullopt;
   if (!TakeNumber(text, 1, 2, date.day) || !TakeSeparator(text, "-/")) return std::nullopt;
@@ -87,7 +83,7 @@ std::optional<CalendarDate> ParseLogDate(std::string_view text) {
 }
 
 std::optional<TimeOfDay> ParseLogTime(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   TimeOfDay time;
   if (!TakeNumber(text, 1, 2, time.hour) || !TakeSeparator(text, ":")) return std::nullopt;
   if (!TakeNumber(text, 2, 2, time.minute)) return std::nullopt;

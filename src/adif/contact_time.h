@@ -10,7 +10,7 @@
 namespace duv {
 
 // Which zone the log's dates and times are in.
-enum class Zone { kLocal, kUtc };
+enum class Zone { Local, Utc };
 
 struct CalendarDate {
   int year = 0, month = 0, day = 0;

@@ -42,11 +42,11 @@ bool WouldWriteOverTheLog(const CommandLine& command) {
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err) {
   if (WouldWriteOverTheLog(command)) {
     err << "duvlog-adif: " << command.output << " is the log itself; the export was not written\n";
-    return kFailed;
+    return adif_exit::kFailed;
   }
   const LogSnapshot log = ReadLogSnapshot(command.log, false);
   const LogExport exported = ExportLog(log.records, command.zone, {kVersion, now});
-  if (!WriteOut(command, exported.text, out, err)) return kFailed;
+  if (!WriteOut(command, exported.text, out, err)) return adif_exit::kFailed;
 
   const bool complete = exported.left_out.empty() && log.stray_bytes == 0;
   if (!exported.left_out.empty()) {
@@ -62,7 +62,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
     err << ", " << exported.left_out.size() << (exported.left_out.size() == 1 ? " field" : " fields")
         << " left out";
   err << "\n";
-  return complete ? kDone : kLeftOut;
+  return complete ? adif_exit::kDone : adif_exit::kLeftOut;
 }
 
 }  // namespace duv

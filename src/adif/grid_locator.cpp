@@ -1,6 +1,6 @@
 #include "adif/grid_locator.h"
 
-#include "screen/console.h"
+#include "core/text.h"
 
 namespace duv {
 namespace {

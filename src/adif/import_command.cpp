@@ -13,37 +13,10 @@
 #include "adif/import_plan.h"
 #include "adif/log_snapshot.h"
 #include "logstore/log_store.h"
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {
-
-// The real file calls, noting whether the lock was refused because another program holds it.
-class LockWatchingFiles final : public FileApi {
- public:
-  int Open(const char* path, int flags, mode_t mode) override { return files_.Open(path, flags, mode); }
-  ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) override {
-    return files_.ReadAt(fd, buffer, size, offset);
-  }
-  ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) override {
-    return files_.WriteAt(fd, buffer, size, offset);
-  }
-  off_t Size(int fd) override { return files_.Size(fd); }
-  int Sync(int fd) override { return files_.Sync(fd); }
-  int Truncate(int fd, off_t length) override { return files_.Truncate(fd, length); }
-  int Lock(int fd) override {
-    const int result = files_.Lock(fd);
-    held_elsewhere_ = result != 0 && (errno == EWOULDBLOCK || errno == EAGAIN);
-    return result;
-  }
-  int Close(int fd) override { return files_.Close(fd); }
-
-  bool held_elsewhere() const { return held_elsewhere_; }
-
- private:
-  FileApi& files_ = PosixFiles();
-  bool held_elsewhere_ = false;
-};
 
 std::string ReadWholeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -85,7 +58,7 @@ int DryRun(const CommandLine& command, const ConvertedFile& file, std::ostream& 
       << Records(static_cast<long long>(log.records.size()) + static_cast<long long>(plan.contacts.size()))
       << ". Nothing was written.\n"
       << PlanSummary(plan);
-  return kDone;
+  return adif_exit::kDone;
 }
 
 }  // namespace
@@ -98,27 +71,26 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
       err << "duvlog-adif: " << command.input << ": " << ProblemText(problem) << "\n";
     }
     err << "duvlog-adif: nothing was written to " << command.log << "\n";
-    return kFailed;
+    return adif_exit::kFailed;
   }
   if (file.contacts.empty()) {
     out << command.input << " holds no contacts; the log is unchanged.\n";
-    return kDone;
+    return adif_exit::kDone;
   }
   if (command.dry_run) return DryRun(command, file, out);
 
-  LockWatchingFiles files;
-  LogStore log(files);
+  LogStore log;
   try {
     log.OpenLog(command.log);
   } catch (const FatalError& e) {
-    if (files.held_elsewhere()) {
+    if (e.failure() == Failure::LogInUse) {
       err << "duvlog-adif: " << command.log << " is in use by a running logbook; leave the logbook first. "
           << "Nothing was written.\n";
     } else {
       err << "duvlog-adif: cannot open the log " << command.log << ": " << e.message()
           << ". Nothing was written.\n";
     }
-    return kFailed;
+    return adif_exit::kFailed;
   }
 
   const long long before = log.recordCount();
@@ -134,7 +106,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     log.CloseLog();
     out << "Added " << Contacts(added) << "; the log now holds " << Records(log.recordCount()) << ".\n"
         << PlanSummary(plan);
-    return kDone;
+    return adif_exit::kDone;
   } catch (const FatalError& e) {
     log.CloseLog();
     err << "duvlog-adif: " << command.log << ": " << e.message();
@@ -144,7 +116,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
       err << " after adding " << Contacts(added) << "; the log holds "
           << Records(before + static_cast<long long>(added)) << ".\n";
     }
-    return kFailed;
+    return adif_exit::kFailed;
   }
 }
 

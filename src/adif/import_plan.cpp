@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "screen/console.h"
+#include "core/text.h"
 
 namespace duv {
 namespace {

@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     return duv::RunAdifCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << "duvlog-adif: " << e.what() << "\n";
-    return duv::kFailed;
+    return duv::adif_exit::kFailed;
   }
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/console.h"
+#include "core/text.h"
 
 namespace duv {
 namespace {

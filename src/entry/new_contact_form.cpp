@@ -8,7 +8,7 @@
 #include "entry/frequency_text.h"
 #include "entry/radio_mode_table.h"
 #include "logstore/log_store.h"
-#include "platform/devices.h"
+#include "core/devices.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/text.h"
+
 namespace duv {
 
 struct ContactRecord {
@@ -21,9 +23,6 @@ static_assert(sizeof(ContactRecord) == 45);
 static_assert(std::is_standard_layout_v<ContactRecord> && std::is_trivially_copyable_v<ContactRecord>);
 
 inline constexpr std::size_t kRecordSize = sizeof(ContactRecord);
-
-// Cut after width characters, or filled with blanks on the right; nothing trimmed, no case changed.
-std::string FitText(std::string_view text, std::size_t width);
 
 // A field read as a text: always its full width, blanks included.
 template <std::size_t N>

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {
@@ -24,38 +24,38 @@ off_t RecordOffset(long long n) { return static_cast<off_t>(n - 1) * kRecordByte
 
 bool AccessRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-const char* OpenFailure(int error) {
+Failure OpenFailure(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return "Path not found";
+      return Failure::PathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-      return "Permission denied";
+      return Failure::PermissionDenied;
     case EMFILE:
     case ENFILE:
-      return "Too many files";
+      return Failure::TooManyFiles;
     default:
-      return "Path/File access error";
+      return Failure::PathFileAccessError;
   }
 }
 
 // A read, write or sync of the open log that the system refused or the device failed.
-const char* TransferFailure(int error) {
+Failure TransferFailure(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return "Disk full";
+      return Failure::DiskFull;
     case EBADF:
-      return "Path/File access error";  // opened for writing only or reading only
+      return Failure::PathFileAccessError;  // opened for writing only or reading only
     case EACCES:
     case EPERM:
     case EROFS:
-      return "Permission denied";
+      return Failure::PermissionDenied;
     default:
-      return "Device I/O error";
+      return Failure::DeviceIoError;
   }
 }
 
@@ -112,8 +112,8 @@ void LogStore::OpenLog(const std::string& path) {
     const int error = errno;
     files_.Close(fd);
     // Another copy of the program holds the log.
-    if (error == EWOULDBLOCK) throw FatalError("Permission denied");
-    throw FatalError("Path/File access error");
+    if (error == EWOULDBLOCK) throw FatalError(Failure::LogInUse);
+    throw FatalError(Failure::PathFileAccessError);
   }
   const off_t size = files_.Size(fd);
   if (size < 0) {
@@ -128,7 +128,7 @@ void LogStore::OpenLog(const std::string& path) {
 }
 
 void LogStore::ReadContact(long long n) {
-  if (n < 1) throw FatalError("Bad record number");
+  if (n < 1) throw FatalError(Failure::BadRecordNumber);
   if (n > kLastAddressable) {  // no file reaches that far
     std::memset(&currentRecord, 0, kRecordSize);
     at_end_ = true;
@@ -158,8 +158,8 @@ void LogStore::ReadPlainly(off_t offset) {
 }
 
 void LogStore::WriteContact(long long n) {
-  if (n < 1) throw FatalError("Bad record number");
-  if (n > kLastAddressable) throw FatalError("Disk full");
+  if (n < 1) throw FatalError(Failure::BadRecordNumber);
+  if (n > kLastAddressable) throw FatalError(Failure::DiskFull);
   read_ahead_.Forget();
   const off_t offset = RecordOffset(n);
   {
@@ -170,7 +170,7 @@ void LogStore::WriteContact(long long n) {
       const int error = errno;
       // A record is in the file whole or not at all: what a failed write added past the end goes.
       if (offset + static_cast<off_t>(kRecordSize) > length_) files_.Truncate(fd_, length_);
-      throw FatalError(put < 0 ? TransferFailure(error) : "Disk full");
+      throw FatalError(put < 0 ? TransferFailure(error) : Failure::DiskFull);
     }
     length_ = std::max(length_, offset + static_cast<off_t>(kRecordSize));
     if (Uninterrupted([&] { return files_.Sync(fd_); }) != 0) throw FatalError(TransferFailure(errno));

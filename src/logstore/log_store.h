@@ -18,6 +18,9 @@
 
 namespace duv {
 
+// The log's name: the program opens it in the current directory, and duvlog-adif by default.
+inline constexpr const char* kLogFileName = "record.dat";
+
 class LogStore {
  public:
   // The file layer is a seam so tests can make it refuse, fill up or fail.
@@ -27,7 +30,7 @@ class LogStore {
   LogStore& operator=(const LogStore&) = delete;
 
   // Opens or creates the log, locks it, sets recordCount, clears the end flag. Throws FatalError.
-  void OpenLog(const std::string& path = "record.dat");
+  void OpenLog(const std::string& path = kLogFileName);
   // Fills currentRecord from record n (n >= 1); past the end of the file the missing bytes are 0
   // and the end flag is set.
   void ReadContact(long long n);

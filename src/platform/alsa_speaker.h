@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/devices.h"
+#include "core/devices.h"
 
 namespace duv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/devices.h"
+#include "core/devices.h"
 
 namespace duv {
 

@@ -1,6 +1,6 @@
 #include "platform/cell_glyph.h"
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace duv {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {
@@ -37,14 +37,14 @@ Connection Connect() {
   cupsSetPasswordCB2(NoPassword, nullptr);
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                               kConnectTimeoutMs, nullptr);
-  if (http == nullptr) throw FatalError("Device unavailable");
+  if (http == nullptr) throw FatalError(Failure::DeviceUnavailable);
   // A service that stops answering fails the request instead of holding the program.
   httpSetTimeout(http, kAnswerTimeoutSeconds, nullptr, nullptr);
   return Connection(http);
 }
 
 // Refusals (no such queue, not accepting, not allowed, no service) against other failures.
-const char* RefusalMessage(ipp_status_t status) {
+Failure RefusalFailure(ipp_status_t status) {
   switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
@@ -56,9 +56,9 @@ const char* RefusalMessage(ipp_status_t status) {
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
     case IPP_STATUS_ERROR_CUPS_PKI:
     case IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED:
-      return "Device unavailable";
+      return Failure::DeviceUnavailable;
     default:
-      return "Device I/O error";
+      return Failure::DeviceIoError;
   }
 }
 
@@ -161,73 +161,72 @@ Response Ask(http_t* http, ipp_op_t operation, const char* uri_name, const char*
 }
 
 // Follows a job the service has taken until it is printed, it will not be, or `limit` has passed.
-// Returns the message for a job that will not be printed, else the empty text.
+// Returns the failure of a job that will not be printed, else nothing.
 using Steady = std::chrono::steady_clock;
 
 // A service slow to answer keeps the program no longer than the follow limit.
 int BeforeDeadline(http_t*, void* deadline) { return Steady::now() < *static_cast<Steady::time_point*>(deadline); }
 
-std::string FollowUntil(http_t* http, const std::string& queue, int job, Steady::time_point deadline) {
+std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int job, Steady::time_point deadline) {
   for (;;) {
     Response job_answer = Ask(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%s", std::to_string(job),
                               {"job-state", "job-state-reasons"});
     // Not answered in time: nothing is known against the job.
-    if (!job_answer && Steady::now() >= deadline) return "";
+    if (!job_answer && Steady::now() >= deadline) return std::nullopt;
     // A service that keeps no history forgets a job as soon as it is done with it.
-    if (!job_answer) return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? "" : "Device I/O error";
+    if (!job_answer) return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? std::nullopt : std::optional(Failure::DeviceIoError);
     JobReport report;
     report.state = ippGetInteger(ippFindAttribute(job_answer.get(), "job-state", IPP_TAG_ENUM), 0);
     report.reasons = Keywords(job_answer.get(), "job-state-reasons");
-    if (report.state == kJobCompleted) return "";
+    if (report.state == kJobCompleted) return std::nullopt;
     Response queue_answer = Ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/%s", queue,
                                 {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs"});
-    if (!queue_answer) return Steady::now() >= deadline ? "" : "Device I/O error";
+    if (!queue_answer) return Steady::now() >= deadline ? std::nullopt : std::optional(Failure::DeviceIoError);
     QueueReport printer;
     printer.state = ippGetInteger(ippFindAttribute(queue_answer.get(), "printer-state", IPP_TAG_ENUM), 0);
     printer.reasons = Keywords(queue_answer.get(), "printer-state-reasons");
     ipp_attribute_t* accepting = ippFindAttribute(queue_answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     printer.accepting_jobs = accepting == nullptr || ippGetBoolean(accepting, 0);
-    std::string fault = JobFault(report, printer);
-    if (!fault.empty()) return fault;
+    if (std::optional<Failure> fault = JobFault(report, printer)) return fault;
     // Still waiting its turn, or still printing, at the end: it will come out in time.
-    if (Steady::now() >= deadline) return "";
+    if (Steady::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(kFollowStep);
   }
 }
 
 // Follows a job the service has taken until it is printed, it will not be, or `limit` has passed.
-// Returns the message for a job that will not be printed, else the empty text.
-std::string FollowJob(http_t* http, const std::string& queue, int job, std::chrono::milliseconds limit) {
+// Returns the failure of a job that will not be printed, else nothing.
+std::optional<Failure> FollowJob(http_t* http, const std::string& queue, int job, std::chrono::milliseconds limit) {
   Steady::time_point deadline = Steady::now() + limit;
   httpSetTimeout(http, kFollowAnswerCheckSeconds, BeforeDeadline, &deadline);
-  std::string fault = FollowUntil(http, queue, job, deadline);
+  std::optional<Failure> fault = FollowUntil(http, queue, job, deadline);
   httpSetTimeout(http, kAnswerTimeoutSeconds, nullptr, nullptr);
   return fault;
 }
 
 }  // namespace
 
-std::string QueueFault(const QueueReport& report) {
+std::optional<Failure> QueueFault(const QueueReport& report) {
   Causes causes;
   AddPrinterReasons(report.reasons, causes);
-  if (causes.no_paper) return "Out of paper";
-  if (causes.fault) return "Device fault";
-  if (causes.offline || report.state == kStateStopped) return "Device timeout";
-  if (!report.accepting_jobs) return "Device unavailable";
-  return "";
+  if (causes.no_paper) return Failure::OutOfPaper;
+  if (causes.fault) return Failure::DeviceFault;
+  if (causes.offline || report.state == kStateStopped) return Failure::DeviceTimeout;
+  if (!report.accepting_jobs) return Failure::DeviceUnavailable;
+  return std::nullopt;
 }
 
-std::string JobFault(const JobReport& job, const QueueReport& queue) {
-  if (job.state == kJobCompleted) return "";
+std::optional<Failure> JobFault(const JobReport& job, const QueueReport& queue) {
+  if (job.state == kJobCompleted) return std::nullopt;
   // Still to be printed: it will be unless the queue cannot print.
   if (job.state < kJobStopped) return QueueFault(queue);
   Causes causes;
   AddPrinterReasons(queue.reasons, causes, /*job_ended=*/true);
   AddJobReasons(job.reasons, causes);
-  if (causes.no_paper) return "Out of paper";
-  if (causes.fault) return "Device fault";
-  if (causes.offline || queue.state == kStateStopped) return "Device timeout";
-  return "Device I/O error";
+  if (causes.no_paper) return Failure::OutOfPaper;
+  if (causes.fault) return Failure::DeviceFault;
+  if (causes.offline || queue.state == kStateStopped) return Failure::DeviceTimeout;
+  return Failure::DeviceIoError;
 }
 
 CupsPrinter::CupsPrinter(std::chrono::milliseconds follow_limit) : follow_limit_(follow_limit) {}
@@ -239,7 +238,7 @@ void CupsPrinter::Open() { CheckQueue(); }
 void CupsPrinter::CheckQueue() {
   Connection http = Connect();
   Destination dest(cupsGetNamedDest(http.get(), nullptr, nullptr));
-  if (!dest) throw FatalError(RefusalMessage(cupsLastError()));
+  if (!dest) throw FatalError(RefusalFailure(cupsLastError()));
   auto option = [&](const char* name, const char* fallback) {
     const char* value = cupsGetOption(name, dest->num_options, dest->options);
     return std::string(value ? value : fallback);
@@ -248,8 +247,7 @@ void CupsPrinter::CheckQueue() {
   report.state = std::atoi(option("printer-state", "3").c_str());
   report.reasons = option("printer-state-reasons", "none");
   report.accepting_jobs = option("printer-is-accepting-jobs", "true") != "false";
-  std::string fault = QueueFault(report);
-  if (!fault.empty()) throw FatalError(fault);
+  if (std::optional<Failure> fault = QueueFault(report)) throw FatalError(*fault);
   queue_ = dest->name;
   checked_ = true;
 }
@@ -280,19 +278,19 @@ void CupsPrinter::Submit(bool follow) {
   if (bytes.empty()) return;
   Connection http = Connect();
   int job = cupsCreateJob(http.get(), queue_.c_str(), "Log listing", 0, nullptr);
-  if (job == 0) throw FatalError(RefusalMessage(cupsLastError()));
+  if (job == 0) throw FatalError(RefusalFailure(cupsLastError()));
   if (cupsStartDocument(http.get(), queue_.c_str(), job, "listing", CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE ||
       cupsWriteRequestData(http.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     cupsCancelJob2(http.get(), queue_.c_str(), job, 0);
-    throw FatalError("Device I/O error");
+    throw FatalError(Failure::DeviceIoError);
   }
   ipp_status_t finished = cupsFinishDocument(http.get(), queue_.c_str());
-  if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) throw FatalError(RefusalMessage(finished));
+  if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) throw FatalError(RefusalFailure(finished));
   if (!follow) return;
-  std::string fault = FollowJob(http.get(), queue_, job, follow_limit_);
-  if (fault.empty()) return;
+  std::optional<Failure> fault = FollowJob(http.get(), queue_, job, follow_limit_);
+  if (!fault) return;
   cupsCancelJob2(http.get(), queue_.c_str(), job, 0);
-  throw FatalError(fault);
+  throw FatalError(*fault);
 }
 
 }  // namespace duv

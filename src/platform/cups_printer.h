@@ -5,10 +5,12 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/devices.h"
+#include "core/devices.h"
+#include "core/failure.h"
 
 namespace duv {
 
@@ -28,11 +30,11 @@ struct JobReport {
 
 inline constexpr int kJobCompleted = 9;
 
-// The message for a queue that cannot print now, or the empty text when it can.
-std::string QueueFault(const QueueReport& report);
-// The message for a job that will not be printed as things stand, or the empty text while it is
+// The failure of a queue that cannot print now, or nothing when it can.
+std::optional<Failure> QueueFault(const QueueReport& report);
+// The failure of a job that will not be printed as things stand, or nothing while it is
 // printed or still on its way.
-std::string JobFault(const JobReport& job, const QueueReport& queue);
+std::optional<Failure> JobFault(const JobReport& job, const QueueReport& queue);
 
 // How long a job is followed after it is handed over, at most.
 inline constexpr std::chrono::milliseconds kJobFollowLimit{5000};

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/devices.h"
+#include "core/devices.h"
 
 namespace duv {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 
@@ -78,13 +78,13 @@ std::vector<int> RecordingSpeaker::Frequencies() const {
 }
 
 void CapturedPrinter::Open() {
-  if (!fail_with.empty() && fail_after == 0) throw FatalError(fail_with);
+  if (fail_with && fail_after == 0) throw FatalError(*fail_with);
   open = true;
   ++opens;
 }
 
 void CapturedPrinter::Write(std::string_view data) {
-  if (!fail_with.empty() && bytes.size() + data.size() > fail_after) throw FatalError(fail_with);
+  if (fail_with && bytes.size() + data.size() > fail_after) throw FatalError(*fail_with);
   bytes.append(data);
 }
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices.h"
+#include "core/devices.h"
+#include "core/failure.h"
 
 namespace duv {
 
@@ -102,8 +103,8 @@ class CapturedPrinter : public PrinterDevice {
   bool open = false;
   int opens = 0;
   int closes = 0;
-  // When set, the next Open or Write throws FatalError with this message.
-  std::string fail_with;
+  // When set, the next Open or Write throws FatalError with this failure.
+  std::optional<Failure> fail_with;
   // Fail only after this many bytes have been accepted.
   std::size_t fail_after = 0;
 };

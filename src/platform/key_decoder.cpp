@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace duv {
 namespace {

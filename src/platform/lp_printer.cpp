@@ -8,7 +8,7 @@
 
 #include <thread>
 
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {
@@ -18,11 +18,11 @@ constexpr std::chrono::milliseconds kPollStep{20};
 
 }  // namespace
 
-std::string ParallelStatusFault(int status) {
-  if (status & LP_POUTPA) return "Out of paper";
-  if (!(status & LP_PSELECD)) return "Device timeout";
-  if (!(status & LP_PERRORP)) return "Device fault";
-  return "";
+std::optional<Failure> ParallelStatusFault(int status) {
+  if (status & LP_POUTPA) return Failure::OutOfPaper;
+  if (!(status & LP_PSELECD)) return Failure::DeviceTimeout;
+  if (!(status & LP_PERRORP)) return Failure::DeviceFault;
+  return std::nullopt;
 }
 
 bool ParallelStatusBusy(int status) { return !(status & LP_PBUSY); }
@@ -37,7 +37,7 @@ void LpPrinter::Open() {
   // Non-blocking, so that neither the open nor a write can hang on a printer that never answers:
   // every wait is ours and bounded.
   fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) throw FatalError("Device unavailable");
+  if (fd_ < 0) throw FatalError(Failure::DeviceUnavailable);
   AwaitReady();
 }
 
@@ -52,22 +52,21 @@ void LpPrinter::AwaitReady() {
   for (;;) {
     int status = Status();
     if (status < 0) return;
-    std::string fault = ParallelStatusFault(status);
-    if (!fault.empty()) throw FatalError(fault);
+    if (std::optional<Failure> fault = ParallelStatusFault(status)) throw FatalError(*fault);
     if (!ParallelStatusBusy(status)) return;
-    if (Steady::now() >= deadline) throw FatalError("Device timeout");
+    if (Steady::now() >= deadline) throw FatalError(Failure::DeviceTimeout);
     std::this_thread::sleep_for(kPollStep);
   }
 }
 
-void LpPrinter::FailFromStatus(const char* otherwise) const {
+void LpPrinter::FailFromStatus(Failure otherwise) const {
   int status = Status();
-  std::string fault = status < 0 ? "" : ParallelStatusFault(status);
-  throw FatalError(fault.empty() ? otherwise : fault);
+  std::optional<Failure> fault = status < 0 ? std::nullopt : ParallelStatusFault(status);
+  throw FatalError(fault.value_or(otherwise));
 }
 
 void LpPrinter::Write(std::string_view bytes) {
-  if (fd_ < 0) throw FatalError("Device unavailable");
+  if (fd_ < 0) throw FatalError(Failure::DeviceUnavailable);
   auto deadline = Steady::now() + patience_;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -79,17 +78,17 @@ void LpPrinter::Write(std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       switch (errno) {
-        case ENOSPC: throw FatalError("Out of paper");
-        case EIO: FailFromStatus("Device fault");
+        case ENOSPC: throw FatalError(Failure::OutOfPaper);
+        case EIO: FailFromStatus(Failure::DeviceFault);
         case EBADF:
         case EACCES:
         case EPERM:
         case ENXIO:
-        case ENODEV: throw FatalError("Device unavailable");
-        default: FailFromStatus("Device I/O error");
+        case ENODEV: throw FatalError(Failure::DeviceUnavailable);
+        default: FailFromStatus(Failure::DeviceIoError);
       }
     }
-    if (Steady::now() >= deadline) FailFromStatus("Device timeout");
+    if (Steady::now() >= deadline) FailFromStatus(Failure::DeviceTimeout);
     // The port driver offers no readiness to wait on: look again after a short sleep.
     std::this_thread::sleep_for(kPollStep);
   }

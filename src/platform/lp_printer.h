@@ -2,17 +2,19 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
-#include "platform/devices.h"
+#include "core/devices.h"
+#include "core/failure.h"
 
 namespace duv {
 
 inline constexpr const char* kParallelPrinterPath = "/dev/lp0";
 
-// The message for a port status byte (as LPGETSTATUS gives it) that shows a fault, or the empty
-// text when the printer is ready or only busy.
-std::string ParallelStatusFault(int status);
+// The failure a port status byte (as LPGETSTATUS gives it) shows, or nothing when the printer is
+// ready or only busy.
+std::optional<Failure> ParallelStatusFault(int status);
 bool ParallelStatusBusy(int status);
 
 class LpPrinter final : public PrinterDevice {
@@ -31,7 +33,7 @@ class LpPrinter final : public PrinterDevice {
   void AwaitReady();
   // The port's status byte, or -1 when the device reports none (not a parallel port).
   int Status() const;
-  [[noreturn]] void FailFromStatus(const char* otherwise) const;
+  [[noreturn]] void FailFromStatus(Failure otherwise) const;
 
   std::string path_;
   std::chrono::milliseconds patience_;

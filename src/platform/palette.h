@@ -2,7 +2,7 @@
 // magenta, brown, white; ANSI and curses count red, green, yellow, blue, magenta, cyan, white.
 #pragma once
 
-#include "platform/devices.h"
+#include "core/devices.h"
 
 namespace duv {
 

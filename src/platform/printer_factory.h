@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/devices.h"
+#include "core/devices.h"
 
 namespace duv {
 

@@ -1,7 +1,7 @@
 // The machine's clocks: local wall-clock time for the screens, the monotonic clock for waits.
 #pragma once
 
-#include "platform/devices.h"
+#include "core/devices.h"
 
 namespace duv {
 

@@ -1,7 +1,7 @@
 #include "platform/screen_text.h"
 
 #include "platform/cell_glyph.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "platform/palette.h"
 
 namespace duv {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/devices.h"
+#include "core/devices.h"
 
 namespace duv {
 

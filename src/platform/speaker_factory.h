@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/devices.h"
+#include "core/devices.h"
 
 namespace duv {
 

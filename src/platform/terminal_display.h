@@ -3,7 +3,7 @@
 // 80x25 shows a one-line request to enlarge it instead, until it is resized.
 #pragma once
 
-#include "platform/devices.h"
+#include "core/devices.h"
 #include "platform/terminal.h"
 
 namespace duv {

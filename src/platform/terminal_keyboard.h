@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/devices.h"
+#include "core/devices.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 #include "platform/terminal_display.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {
@@ -26,8 +26,6 @@ void InstallTerminationHandlers() {
   action.sa_flags = 0;
   for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaction(s, &action, nullptr);
 }
-
-int TerminationSignal() { return g_signal; }
 
 void ThrowIfTerminationRequested() {
   if (g_signal != 0) throw TerminationRequested(g_signal);

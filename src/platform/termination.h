@@ -5,8 +5,6 @@
 namespace duv {
 
 void InstallTerminationHandlers();
-// The signal that asked the program to end, or 0.
-int TerminationSignal();
 // Throws TerminationRequested when a signal has asked the program to end.
 void ThrowIfTerminationRequested();
 // Ends the process by the signal with its default action, as if it had never been caught.

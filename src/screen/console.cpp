@@ -7,24 +7,28 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "core/cp437.h"
+
 namespace duv {
 namespace {
 
+// Rows 1 to 24 scroll; row 25 stays where it is.
+constexpr int kLastScrollingRow = kRows - 1;
+// Ending NextZone moves on to the next of the print zones, each this many columns wide.
+constexpr int kZoneWidth = 14;
+// A tone's length is given in ticks of the timer, which ticks this many times a second.
+constexpr double kTicksPerSecond = 18.2;
+
 void Require(bool legal, const CallPlace& where) {
-  if (!legal) throw FatalError("Illegal function call", where);
+  if (!legal) throw FatalError(Failure::IllegalFunctionCall, where);
 }
 
-// How a cell byte reads in a test's dump of the screen.
-const char* DumpGlyph(unsigned char ch) {
+// The bytes a test's dump of the screen shows as their characters besides printable ASCII: the
+// double box lines of the panels and the full block.
+bool DrawnInDump(unsigned char ch) {
   switch (ch) {
-    case 186: return "\u2551";
-    case 205: return "\u2550";
-    case 201: return "\u2554";
-    case 187: return "\u2557";
-    case 200: return "\u255A";
-    case 188: return "\u255D";
-    case 219: return "\u2588";
-    default: return nullptr;
+    case 186: case 205: case 201: case 187: case 200: case 188: case 219: return true;
+    default: return false;
   }
 }
 
@@ -42,13 +46,6 @@ int RoundHalfEven(double value) {
   if (!(rounded > -kFar)) return -kFar;
   if (rounded > kFar) return kFar;
   return static_cast<int>(rounded);
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
 }
 
 Console::Console(const Devices& devices) : devices_(devices) {
@@ -143,16 +140,16 @@ void Console::LocateColumn(double column, CallPlace where) {
 }
 
 void Console::ScrollViewport() {
-  for (int r = 1; r < 24; ++r) grid_[r - 1] = grid_[r];
-  for (int c = 1; c <= kColumns; ++c) Put(24, c, ' ');
+  for (int r = 1; r < kLastScrollingRow; ++r) grid_[r - 1] = grid_[r];
+  for (int c = 1; c <= kColumns; ++c) Put(kLastScrollingRow, c, ' ');
   dirty_ = true;
 }
 
 void Console::LineFeed() {
-  if (row_ == 24) {
+  if (row_ == kLastScrollingRow) {
     ScrollViewport();
-  } else if (row_ == 25) {
-    row_ = 24;
+  } else if (row_ == kRows) {
+    row_ = kLastScrollingRow;
     ScrollViewport();
   } else {
     ++row_;
@@ -196,8 +193,8 @@ void Console::PrintText(std::string_view text, Ending ending) {
       break;
     case Ending::NextZone: {
       int k = column_ - 1;
-      int blanks = 14 - (k % 14);
-      if (kColumns - k >= blanks + 14) {
+      int blanks = kZoneWidth - (k % kZoneWidth);
+      if (kColumns - k >= blanks + kZoneWidth) {
         for (int i = 0; i < blanks; ++i) WriteChar(' ');
       } else if (column_ != 1) {
         NewRow();
@@ -261,7 +258,7 @@ void Console::Tone(double frequency, double ticks, CallPlace where) {
     clock.SleepUntil(tone_ends_);
     now = clock.MonotonicNow();
   }
-  auto length = std::chrono::microseconds(static_cast<long long>(std::llround(ticks * 1e6 / 18.2)));
+  auto length = std::chrono::microseconds(static_cast<long long>(std::llround(ticks * 1e6 / kTicksPerSecond)));
   if (length.count() == 0) return;
   if (f != 0) devices_.speaker.Play(f, length);
   tone_ends_ = now + length;
@@ -311,7 +308,7 @@ std::string Console::Dump() const {
     std::snprintf(label, sizeof label, "%2d|", r);
     out += label;
     for (const Cell& cell : grid_[r - 1]) {
-      if (const char* glyph = DumpGlyph(cell.ch)) out += glyph;
+      if (DrawnInDump(cell.ch)) out += Cp437ToUtf8(cell.ch);
       else if (cell.ch >= 32 && cell.ch < 127) out += static_cast<char>(cell.ch);
       else out += '.';
     }

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/devices.h"
-#include "screen/fatal_error.h"
+#include "core/devices.h"
+#include "core/fatal_error.h"
+#include "core/text.h"
 
 namespace duv {
 
@@ -25,9 +26,6 @@ struct Devices {
 // exact half to the even neighbour (38.5 gives 38). Beyond plus or minus 2^30 the value is held at
 // that bound, and not a number gives minus 2^30: every service refuses both.
 int RoundHalfEven(double value);
-
-// Each byte a to z becomes A to Z; every other byte, accented letters included, stays.
-std::string UpperCase(std::string_view text);
 
 // The column where pass a (1 to right - left) of a panel's fill starts its run of a blanks.
 int PanelFillStart(int left, int right, int pass);
@@ -80,7 +78,6 @@ class Console {
   int CursorColumn() const { return column_; }
   int Foreground() const { return foreground_; }
   int Background() const { return background_; }
-  Devices& devices() { return devices_; }
 
  private:
   Cell CellOf(unsigned char ch) const;  // in the current colours

@@ -12,7 +12,7 @@ void Console::DrawPanel(double top, double left, double bottom, double right, do
                         double foreground, CallPlace where) {
   const int t = RoundHalfEven(top), l = RoundHalfEven(left);
   const int b = RoundHalfEven(bottom), r = RoundHalfEven(right);
-  if (t < 1 || l < 1 || b > 24 || r > 79) throw FatalError("Illegal function call", where);
+  if (t < 1 || l < 1 || b > 24 || r > 79) throw FatalError(Failure::IllegalFunctionCall, where);
   SetColor(foreground, background, where);
 
   // The fill opens from a vertical line in the middle outwards, one column per pass.

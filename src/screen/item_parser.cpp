@@ -1,4 +1,4 @@
-#include "screen/prompt_line.h"
+#include "screen/item_parser.h"
 
 namespace duv {
 namespace {

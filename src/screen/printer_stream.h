@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/devices.h"
+#include "core/devices.h"
 #include "screen/console.h"
 
 namespace duv {

@@ -1,4 +1,4 @@
-// Reading typed lines: the prompt, the line editor with echo, and the one-item parser.
+// Reading typed lines: the prompt and the line editor with echo, each line taken as one item.
 #pragma once
 
 #include <optional>
@@ -6,11 +6,9 @@
 #include <string_view>
 
 #include "screen/console.h"
+#include "screen/item_parser.h"
 
 namespace duv {
-
-// The single text item of a line, or nothing when the line holds more than one item.
-std::optional<std::string> ParseItem(std::string_view line);
 
 // Writes the prompt (and "? " when withMark), reads one edited line, returns its item; a refused
 // line is answered with "Redo from start" and asked again. Ctrl+C throws BreakRequested. With

@@ -1,7 +1,7 @@
 #include "logstore/log_store.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
-#include "shell/main_menu.h"
+#include "shell/closing_notice.h"
 
 namespace duv {
 namespace {

@@ -1,5 +1,5 @@
 #include "screen/console.h"
-#include "shell/main_menu.h"
+#include "shell/entry_edit_choice.h"
 
 namespace duv {
 

@@ -24,34 +24,15 @@
 #include "platform/terminal_keyboard.h"
 #include "platform/termination.h"
 #include "screen/console.h"
-#include "screen/fatal_report.h"
 #include "screen/printer_stream.h"
 #include "shell/command_line.h"
-#include "shell/main_menu.h"
+#include "shell/run_to_end.h"
 #include "shell/settings_file.h"
 
 namespace duv {
 namespace {
 
 bool KeyboardAndScreenAreTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
-
-// Closing a file on the way out must not hide the failure that is being reported.
-void CloseFiles(LogStore& log, PrinterStream& printer) {
-  log.CloseLog();
-  try {
-    printer.Close();
-  } catch (const FatalError&) {
-  }
-}
-
-// The ending after a fatal error or Ctrl+C: files closed, then one key when a person is there.
-int EndAfterFailure(Console& console, LogStore& log, PrinterStream& printer) {
-  CloseFiles(log, printer);
-  if (KeyboardAndScreenAreTerminal()) AwaitReturnToSystem(console);
-  console.Present();
-  // The described ending reports success here; a failure ends with status 1.
-  return 1;
-}
 
 int RunStation(Terminal& terminal, Radio* radio) {
   TerminalDisplay display(terminal);
@@ -64,23 +45,10 @@ int RunStation(Terminal& terminal, Radio* radio) {
   PrinterStream printer(*printer_device);
   Context ctx{console, log, printer, radio};
 
-  int status = 0;
-  try {
-    try {
-      log.OpenLog("record.dat");
-      status = RunLogbook(ctx);
-      console.Present();
-    } catch (const FatalError& error) {
-      WriteFatalReport(console, error);
-      status = EndAfterFailure(console, log, printer);
-    } catch (const BreakRequested&) {
-      WriteBreak(console);
-      status = EndAfterFailure(console, log, printer);
-    }
-  } catch (const TerminationRequested& request) {
-    CloseFiles(log, printer);
+  const RunEnding ending = RunToEnd(ctx, kLogFileName, KeyboardAndScreenAreTerminal());
+  if (ending.signal != 0) {
     terminal.Restore();
-    RaiseWithDefaultAction(request.signal());
+    RaiseWithDefaultAction(ending.signal);
   }
   // The last screen stays in the terminal above the shell's prompt: curses' own screen goes with
   // it, so the grid is written out once more as plain text.
@@ -88,7 +56,7 @@ int RunStation(Terminal& terminal, Radio* radio) {
   std::string text = ScreenText(console.grid(), terminal.utf8());
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
-  return status;
+  return ending.status;
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "listing/list_whole_log.h"
 #include "search/find_by_callsign.h"
 #include "search/find_by_grid.h"
+#include "shell/closing_notice.h"
+#include "shell/entry_edit_choice.h"
+#include "shell/main_loop.h"
 #include "shell/main_menu.h"
 
 namespace duv {

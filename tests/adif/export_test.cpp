@@ -51,7 +51,7 @@ TEST(Export, LocalTimesBecomeUtcAcrossMidnightAndTheYear) {
       AsRecord(RecordBytes("g4abc", "io91", "01-15-2022", "12:00:00", "3.573", "ft8", "y")),
       AsRecord(RecordBytes("JA1AA", "PM", "01-01-2000", "08:00:00", "3.5", "PSK3", "Y")),
   };
-  const LogExport exported = ExportLog(log, Zone::kLocal, kHeader);
+  const LogExport exported = ExportLog(log, Zone::Local, kHeader);
   ExpectSameAdi(exported.text, Fixture("export_local_new_york.adi"));
   EXPECT_EQ(exported.contacts, 5);
   EXPECT_TRUE(exported.left_out.empty()) << LeftOutReport(exported);
@@ -68,7 +68,7 @@ TEST(Export, FieldsThatCannotBeWrittenValidlyAreLeftOutAndNamed) {
       AsRecord(RecordBytes("EA8XX", "IL18P", "02-29-2020", "10:00:00", "15.000", "PSK6", "Y")),
       AsRecord(RecordBytes("", "", "01-02-1929", "09:05", "", "", "")),
   };
-  const LogExport exported = ExportLog(log, Zone::kUtc, kHeader);
+  const LogExport exported = ExportLog(log, Zone::Utc, kHeader);
   ExpectSameAdi(exported.text, Fixture("export_utc_left_out.adi"));
 
   std::vector<std::pair<long long, std::string>> left_out;
@@ -95,7 +95,7 @@ TEST(Export, ALocalDateOrTimeAloneCannotBeTurnedIntoUtc) {
       AsRecord(RecordBytes("W1AW", "", "03-05-1994", "late", "", "", "")),
       AsRecord(RecordBytes("K2XYZ", "", "someday", "23:30:07", "", "", "")),
   };
-  const LogExport local = ExportLog(log, Zone::kLocal, kHeader);
+  const LogExport local = ExportLog(log, Zone::Local, kHeader);
   std::vector<std::string> fields;
   for (const LeftOutOfRecord& item : local.left_out)
     fields.push_back(std::to_string(item.record) + " " + item.field.field);
@@ -103,7 +103,7 @@ TEST(Export, ALocalDateOrTimeAloneCannotBeTurnedIntoUtc) {
   EXPECT_EQ(local.text.find("QSO_DATE:"), std::string::npos);
   EXPECT_EQ(local.text.find("TIME_ON:"), std::string::npos);
 
-  const LogExport utc = ExportLog(log, Zone::kUtc, kHeader);
+  const LogExport utc = ExportLog(log, Zone::Utc, kHeader);
   EXPECT_NE(utc.text.find("<QSO_DATE:8>19940305 "), std::string::npos) << utc.text;
   EXPECT_NE(utc.text.find("<TIME_ON:6>233007 "), std::string::npos) << utc.text;
   EXPECT_EQ(utc.left_out.size(), 2u);

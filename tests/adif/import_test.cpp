@@ -27,7 +27,7 @@ struct Shape {
 TEST(Import, TheShapesOtherLoggersWrite) {
   const Shape shapes[] = {
       {"import_header_lower_case_crlf.adi",
-       Zone::kUtc,
+       Zone::Utc,
        "UTC0",
        {RecordBytes("DL1ABC", "JO62Q", "01-02-2023", "09:30:00", "14.074", "FT4", "Y"),
         RecordBytes("OK1XY", "", "01-02-2023", "23:59:59", "7.0305", "CW", ""),
@@ -42,7 +42,7 @@ TEST(Import, TheShapesOtherLoggersWrite) {
        {{"GRIDSQUARE", 1}}},
       // The same file into a log kept in New York time: the last two go back over midnight.
       {"import_header_lower_case_crlf.adi",
-       Zone::kLocal,
+       Zone::Local,
        testing::kNewYork,
        {RecordBytes("DL1ABC", "JO62Q", "01-02-2023", "04:30:00", "14.074", "FT4", "Y"),
         RecordBytes("OK1XY", "", "01-02-2023", "18:59:59", "7.0305", "CW", ""),
@@ -56,14 +56,14 @@ TEST(Import, TheShapesOtherLoggersWrite) {
         {"RST_SENT", 2}},
        {{"GRIDSQUARE", 1}}},
       {"import_no_header_one_line.adi",
-       Zone::kUtc,
+       Zone::Utc,
        "UTC0",
        {RecordBytes("PA/DL1ABC/", "", "07-04-2022", "12:00:00", "1296.12", "FM", "N"),
         RecordBytes("VE3ABC/VE8", "EN82", "07-05-2022", "00:01:00", "3.583", "OLIV", "")},
        {},
        {{"CALL", 1}, {"FREQ", 1}, {"SUBMODE", 1}}},
       {"import_header_starts_with_tag.adi",
-       Zone::kLocal,
+       Zone::Local,
        testing::kTokyo,
        {RecordBytes("K1ZZ", "", "11-27-2021", "09:01:00", "14.025", "CW", ""),
         RecordBytes("W4ABC", "", "11-27-2021", "09:02:30", "7.001", "CW", "")},
@@ -94,34 +94,34 @@ TEST(Import, RecordsThatCannotBeTakenStopTheWholeFile) {
   const std::string first = "<CALL:4>W1AW<EOR>\n";  // 18 bytes
   const Case cases[] = {
       {first + "<QSO_DATE:8>19940305<TIME_ON:4>1300<EOR>\n",
-       Zone::kUtc,
+       Zone::Utc,
        {"record 2 at byte 18: the record has no CALL"}},
       {first + "<CALL:0><EOR><CALL:3>   <EOR>",
-       Zone::kUtc,
+       Zone::Utc,
        {"record 2 at byte 18: the record has no CALL", "record 3 at byte 31: the record has no CALL"}},
       {"<CALL:4>W1AW<QSO_DATE:8>19941305<TIME_ON:4>1200<EOR>",
-       Zone::kUtc,
+       Zone::Utc,
        {"record 1 at byte 12: QSO_DATE \"19941305\" is not a date YYYYMMDD from 1930 on"}},
       {"<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:4>1260<EOR>",
-       Zone::kUtc,
+       Zone::Utc,
        {"record 1 at byte 32: TIME_ON \"1260\" is not a time HHMM or HHMMSS"}},
       {"<CALL:4>W1AW<QSO_DATE:8>19940305<EOR>",
-       Zone::kLocal,
+       Zone::Local,
        {"record 1 at byte 12: QSO_DATE without TIME_ON cannot be turned into local time (--zone utc takes it "
         "as it stands)"}},
       {"<CALL:4>W1AW<CALL:5>K2XYZ<EOR>",
-       Zone::kUtc,
+       Zone::Utc,
        {"record 1 at byte 12: CALL appears twice in the record"}},
       {"<CALL:5>K\xC3\xB6"
        "AB<EOR>",
-       Zone::kUtc,
+       Zone::Utc,
        {"record 1 at byte 0: CALL holds a byte outside printable ASCII: \"K\\xC3\\xB6AB\""}},
       // Problems of whole records come first, then the one that stopped the reading.
       {first + "<QSO_DATE:8>19940305<EOR><CALL:10>W1AW<EOR>",
-       Zone::kUtc,
+       Zone::Utc,
        {"record 2 at byte 18: the record has no CALL",
         "record 3 at byte 43: the length of CALL (10) runs past the end of the file"}},
-      {first + "<CALL 4>K2XYZ<EOR>", Zone::kUtc, {"record 2 at byte 18: a bad tag: \"<CALL \""}},
+      {first + "<CALL 4>K2XYZ<EOR>", Zone::Utc, {"record 2 at byte 18: a bad tag: \"<CALL \""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -131,7 +131,7 @@ TEST(Import, RecordsThatCannotBeTakenStopTheWholeFile) {
     EXPECT_EQ(problems, c.problems);
   }
   // Under UTC a date without a time is taken as it stands.
-  const ConvertedFile utc = ConvertFile(ParseAdi("<CALL:4>W1AW<QSO_DATE:8>19940305<EOR>"), Zone::kUtc);
+  const ConvertedFile utc = ConvertFile(ParseAdi("<CALL:4>W1AW<QSO_DATE:8>19940305<EOR>"), Zone::Utc);
   ASSERT_TRUE(utc.problems.empty());
   EXPECT_EQ(AsBytes(utc.contacts[0].record), RecordBytes("W1AW", "", "03-05-1994"));
 }
@@ -169,7 +169,7 @@ TEST(Import, ValuesAreFittedAsTheNewContactFormFitsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
-    const ConvertedFile file = ConvertFile(ParseAdi(std::string(c.fields) + "<EOR>"), Zone::kUtc);
+    const ConvertedFile file = ConvertFile(ParseAdi(std::string(c.fields) + "<EOR>"), Zone::Utc);
     ASSERT_TRUE(file.problems.empty()) << ProblemText(file.problems.front());
     EXPECT_EQ(AsBytes(file.contacts[0].record), c.record);
     EXPECT_EQ(file.contacts[0].cut, c.cut);
@@ -187,7 +187,7 @@ TEST(Import, ContactsAlreadyThereAreSkippedUnlessKept) {
       "<CALL:5>K2XYZ<QSO_DATE:8>19940305<TIME_ON:6>120000<EOR>"          // the log's lower case too
       "<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:6>120001<EOR>"           // a second later: new
       "<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:6>120001<NAME:3>Bob<EOR>";  // twice in the file
-  const ConvertedFile file = ConvertFile(ParseAdi(text), Zone::kUtc);
+  const ConvertedFile file = ConvertFile(ParseAdi(text), Zone::Utc);
   ASSERT_TRUE(file.problems.empty());
 
   const ImportPlan skipping = PlanImport(file, log, false);

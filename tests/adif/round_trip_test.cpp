@@ -41,8 +41,8 @@ TEST(RoundTrip, ContactsWhoseFieldsFitComeBackUnchanged) {
       RecordBytes("VK2ABC/MM1", "QF56", "11-07-2021", "01:30:00", "10368.1", "RTTY", "Y"),
       RecordBytes("PY2XYZ", "", "01-15-2022", "12:00:00", "", "", "N"),
   };
-  for (Zone z : {Zone::kLocal, Zone::kUtc}) {
-    SCOPED_TRACE(z == Zone::kLocal ? "local" : "utc");
+  for (Zone z : {Zone::Local, Zone::Utc}) {
+    SCOPED_TRACE(z == Zone::Local ? "local" : "utc");
     EXPECT_EQ(RoundTrip(log, z), log);
   }
 }
@@ -96,7 +96,7 @@ TEST(RoundTrip, TheFieldsThatCannotSurviveAndWhy) {
   };
   std::vector<std::string> log;
   for (const Loss& loss : losses) log.push_back(loss.stored);
-  const std::vector<std::string> back = RoundTrip(log, Zone::kLocal);
+  const std::vector<std::string> back = RoundTrip(log, Zone::Local);
   ASSERT_EQ(back.size(), log.size());
   for (std::size_t i = 0; i < log.size(); ++i) {
     EXPECT_EQ(back[i], losses[i].comes_back) << losses[i].why;
@@ -109,10 +109,10 @@ TEST(RoundTrip, AContactWhoseCallsignIsNotAsciiStopsTheImportOfTheExport) {
                                           AsRecord(RecordBytes("K\x82"
                                                                "ABC",
                                                                "", "03-05-1994", "12:00:00"))};
-  const LogExport exported = ExportLog(log, Zone::kUtc, {"9.9.9", 0});
+  const LogExport exported = ExportLog(log, Zone::Utc, {"9.9.9", 0});
   ASSERT_EQ(exported.left_out.size(), 1u);
   EXPECT_EQ(exported.left_out[0].record, 2);
-  const ConvertedFile file = ConvertFile(ParseAdi(exported.text), Zone::kUtc);
+  const ConvertedFile file = ConvertFile(ParseAdi(exported.text), Zone::Utc);
   ASSERT_EQ(file.problems.size(), 1u);
   EXPECT_EQ(file.problems[0].record, 2);
   EXPECT_EQ(file.problems[0].message, "the record has no CALL");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "logbook_steps.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {

@@ -5,21 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "listing_print_server.h"
 #include "platform/cups_printer.h"
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv::e2e {
 namespace {
 
-std::string MessageOf(const std::function<void()>& call) {
+// The failure the call ends with, or nothing when it returns.
+std::optional<Failure> FailureOf(const std::function<void()>& call) {
   try {
     call();
   } catch (const FatalError& e) {
-    return e.message();
+    return e.failure();
   }
-  return "<no fatal error>";
+  return std::nullopt;
 }
 
 struct PrintQueueTest : ::testing::Test {
@@ -98,22 +100,22 @@ TEST_F(PrintQueueTest, QueueConditionsGiveThePrinterMessages) {
   struct Case {
     std::vector<std::vector<std::string>> admin;
     const char* reasons;
-    const char* message;
+    std::optional<Failure> failure;  // nothing: the queue can print
   };
   const Case cases[] = {
-      {{{"cupsdisable", "capture"}}, nullptr, "Device timeout"},
-      {{{"cupsenable", "capture"}, {"cupsreject", "capture"}}, nullptr, "Device unavailable"},
-      {{{"cupsaccept", "capture"}}, "media-empty-error", "Out of paper"},
-      {{}, "media-needed-warning", "Out of paper"},
-      {{}, "offline-report", "Device timeout"},
-      {{}, "media-jam-error", "Device fault"},
-      {{}, "none", ""},
+      {{{"cupsdisable", "capture"}}, nullptr, Failure::DeviceTimeout},
+      {{{"cupsenable", "capture"}, {"cupsreject", "capture"}}, nullptr, Failure::DeviceUnavailable},
+      {{{"cupsaccept", "capture"}}, "media-empty-error", Failure::OutOfPaper},
+      {{}, "media-needed-warning", Failure::OutOfPaper},
+      {{}, "offline-report", Failure::DeviceTimeout},
+      {{}, "media-jam-error", Failure::DeviceFault},
+      {{}, "none", std::nullopt},
   };
   for (const Case& c : cases) {
     for (const auto& command : c.admin) server->Admin(command);
     if (c.reasons) ReportReasons(c.reasons);
     CupsPrinter printer;
-    EXPECT_EQ(c.message[0] ? MessageOf([&] { printer.Open(); }) : (printer.Open(), std::string()), c.message)
+    EXPECT_EQ(FailureOf([&] { printer.Open(); }), c.failure)
         << (c.reasons ? c.reasons : c.admin.back()[0]);
   }
   EXPECT_TRUE(server->ReceivedJobs().empty());
@@ -121,10 +123,10 @@ TEST_F(PrintQueueTest, QueueConditionsGiveThePrinterMessages) {
 
 TEST_F(PrintQueueTest, NoDefaultQueueIsDeviceUnavailable) {
   CupsPrinter none;
-  EXPECT_EQ(MessageOf([&] { none.Open(); }), "Device unavailable");
+  EXPECT_EQ(FailureOf([&] { none.Open(); }), Failure::DeviceUnavailable);
   server->AddCaptureQueue(/*make_default=*/false);
   CupsPrinter not_chosen;
-  EXPECT_EQ(MessageOf([&] { not_chosen.Open(); }), "Device unavailable");
+  EXPECT_EQ(FailureOf([&] { not_chosen.Open(); }), Failure::DeviceUnavailable);
 }
 
 TEST_F(PrintQueueTest, AJobRefusedAtTheEndIsDeviceUnavailable) {
@@ -133,7 +135,7 @@ TEST_F(PrintQueueTest, AJobRefusedAtTheEndIsDeviceUnavailable) {
   printer.Open();
   printer.Write("CALL SIGN\r\n");
   server->Admin({"cupsreject", "capture"});
-  EXPECT_EQ(MessageOf([&] { printer.EndJob(); }), "Device unavailable");
+  EXPECT_EQ(FailureOf([&] { printer.EndJob(); }), Failure::DeviceUnavailable);
   printer.Close();  // the refused bytes are not offered again
   server->Admin({"cupsaccept", "capture"});
   printer.Write("next listing\r\n");  // a new job checks the queue again
@@ -151,7 +153,7 @@ TEST_F(PrintQueueTest, AQueueStoppedBetweenListingsIsSeenByTheNextOne) {
   printer.EndJob();
   ASSERT_TRUE(server->WaitForJob(1)) << server->ErrorLogTail();
   server->Admin({"cupsdisable", "capture"});
-  EXPECT_EQ(MessageOf([&] { printer.Write("second\r\n"); }), "Device timeout");
+  EXPECT_EQ(FailureOf([&] { printer.Write("second\r\n"); }), Failure::DeviceTimeout);
 }
 
 }  // namespace

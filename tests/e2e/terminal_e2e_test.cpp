@@ -5,7 +5,7 @@
 #include <map>
 
 #include "logbook_steps.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {

@@ -34,7 +34,7 @@ std::string ExportedMode(std::string_view mode) {
   StoreField(record.mhz, "14.074");
   StoreField(record.mode, mode);
   StoreField(record.confirmed, "Y");
-  const ExportedContact exported = ExportContact(record, Zone::kUtc);
+  const ExportedContact exported = ExportContact(record, Zone::Utc);
   for (const LeftOutField& out : exported.left_out)
     if (out.field == "MODE") return "left out: " + out.why;
   std::string text;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/prompt_line.h"
+#include "screen/item_parser.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "listing/list_whole_log.h"
 #include "logstore/log_store.h"
 #include "platform/cell_glyph.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "platform/headless.h"
 #include "platform/screen_text.h"
 #include "screen/console.h"

@@ -332,14 +332,14 @@ TEST(ListWholeLog, PrinterFailureEndsTheProgramAndLeavesTheLog) {
   for (std::size_t fail_after : {std::size_t{0}, kPaperHeading.size() + 30}) {
     TestStation st(Log(5));
     const std::string before = st.LogBytes();
-    st.printer_device.fail_with = "Out of paper";
+    st.printer_device.fail_with = Failure::OutOfPaper;
     st.printer_device.fail_after = fail_after;
     st.keyboard.Type("PC");
     try {
       ListWholeLog(st.ctx);
       ADD_FAILURE() << "no fatal error";
     } catch (const FatalError& e) {
-      EXPECT_EQ(e.message(), "Out of paper");
+      EXPECT_EQ(e.failure(), Failure::OutOfPaper);
     }
     EXPECT_EQ(st.LogBytes(), before);
     EXPECT_LE(st.printer_device.bytes.size(), fail_after);

@@ -29,74 +29,74 @@ TEST(LogFailures, TheOrderOfAttemptsWhenOpening) {
     bool file_exists;
     std::vector<Fault> faults;
     std::vector<std::string> opens;
-    const char* message;  // nullptr: the log opens
+    std::optional<Failure> message;  // nothing: the log opens
   } cases[] = {
-      {"read and write", true, {}, {"Open O_RDWR"}, nullptr},
-      {"missing, created", false, {}, {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"}, nullptr},
+      {"read and write", true, {}, {"Open O_RDWR"}, std::nullopt},
+      {"missing, created", false, {}, {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"}, std::nullopt},
       {"write only after a refusal",
        true,
        {OpenFails(O_RDWR, EACCES)},
        {"Open O_RDWR", "Open O_WRONLY"},
-       nullptr},
+       std::nullopt},
       {"read only after two refusals",
        true,
        {OpenFails(O_RDWR, EACCES), OpenFails(O_WRONLY, EACCES)},
        {"Open O_RDWR", "Open O_WRONLY", "Open O_RDONLY"},
-       nullptr},
+       std::nullopt},
       {"read only on a write-protected disk",
        true,
        {OpenFails(O_RDWR, EROFS), OpenFails(O_WRONLY, EPERM)},
        {"Open O_RDWR", "Open O_WRONLY", "Open O_RDONLY"},
-       nullptr},
+       std::nullopt},
       {"no access at all",
        true,
        {OpenFails(O_RDWR, EACCES), OpenFails(O_WRONLY, EACCES), OpenFails(O_RDONLY, EACCES)},
        {"Open O_RDWR", "Open O_WRONLY", "Open O_RDONLY"},
-       "Permission denied"},
+       Failure::PermissionDenied},
       {"read-only after EPERM refused too",
        true,
        {OpenFails(O_RDWR, EPERM), OpenFails(O_WRONLY, EPERM), OpenFails(O_RDONLY, EPERM)},
        {"Open O_RDWR", "Open O_WRONLY", "Open O_RDONLY"},
-       "Permission denied"},
+       Failure::PermissionDenied},
       {"write-protected disk, file unreadable",
        true,
        {OpenFails(O_RDWR, EROFS), OpenFails(O_WRONLY, EROFS), OpenFails(O_RDONLY, EACCES)},
        {"Open O_RDWR", "Open O_WRONLY", "Open O_RDONLY"},
-       "Permission denied"},
+       Failure::PermissionDenied},
       {"out of descriptors on the second attempt",
        true,
        {OpenFails(O_RDWR, EACCES), OpenFails(O_WRONLY, EMFILE)},
        {"Open O_RDWR", "Open O_WRONLY"},
-       "Too many files"},
+       Failure::TooManyFiles},
       {"a path part missing",
        false,
        {OpenFails(kCreate, ENOENT)},
        {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"},
-       "Path not found"},
-      {"a path part no directory", true, {OpenFails(O_RDWR, ENOTDIR)}, {"Open O_RDWR"}, "Path not found"},
+       Failure::PathNotFound},
+      {"a path part no directory", true, {OpenFails(O_RDWR, ENOTDIR)}, {"Open O_RDWR"}, Failure::PathNotFound},
       {"not allowed to create",
        false,
        {OpenFails(kCreate, EACCES)},
        {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"},
-       "Permission denied"},
+       Failure::PermissionDenied},
       {"create on a write-protected disk",
        false,
        {OpenFails(kCreate, EROFS)},
        {"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"},
-       "Permission denied"},
+       Failure::PermissionDenied},
       {"the process's descriptors used up",
        true,
        {OpenFails(O_RDWR, EMFILE)},
        {"Open O_RDWR"},
-       "Too many files"},
+       Failure::TooManyFiles},
       {"the system's descriptors used up",
        true,
        {OpenFails(O_RDWR, ENFILE)},
        {"Open O_RDWR"},
-       "Too many files"},
-      {"a directory", true, {OpenFails(O_RDWR, EISDIR)}, {"Open O_RDWR"}, "Path/File access error"},
-      {"a loop of links", true, {OpenFails(O_RDWR, ELOOP)}, {"Open O_RDWR"}, "Path/File access error"},
-      {"a busy file", true, {OpenFails(O_RDWR, ETXTBSY)}, {"Open O_RDWR"}, "Path/File access error"},
+       Failure::TooManyFiles},
+      {"a directory", true, {OpenFails(O_RDWR, EISDIR)}, {"Open O_RDWR"}, Failure::PathFileAccessError},
+      {"a loop of links", true, {OpenFails(O_RDWR, ELOOP)}, {"Open O_RDWR"}, Failure::PathFileAccessError},
+      {"a busy file", true, {OpenFails(O_RDWR, ETXTBSY)}, {"Open O_RDWR"}, Failure::PathFileAccessError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,7 +105,7 @@ TEST(LogFailures, TheOrderOfAttemptsWhenOpening) {
     FaultFiles files;
     for (const Fault& f : c.faults) files.Inject(f);
     LogStore log(files);
-    std::string message = FatalMessage([&] { log.OpenLog((dir / "record.dat").string()); });
+    std::optional<Failure> message = FailureOf([&] { log.OpenLog((dir / "record.dat").string()); });
     EXPECT_EQ(files.CallsOf("Open"), c.opens);
     if (c.message) {
       EXPECT_EQ(message, c.message);
@@ -113,7 +113,7 @@ TEST(LogFailures, TheOrderOfAttemptsWhenOpening) {
       EXPECT_EQ(files.open_files, 0);
       EXPECT_EQ(std::filesystem::exists(dir / "record.dat"), c.file_exists) << "nothing created";
     } else {
-      EXPECT_EQ(message, "(no fatal error)");
+      EXPECT_EQ(message, std::nullopt);
       EXPECT_EQ(log.recordCount(), c.file_exists ? 2 : 0);
       EXPECT_EQ(files.CallsOf("Lock").size(), 1u) << "locked whichever way it opened";
     }
@@ -133,7 +133,7 @@ TEST(LogFailures, ALogOpenedForOneDirectionOnly) {
     files.Inject(OpenFails(O_RDWR, EACCES));
     LogStore log(files);
     log.OpenLog((dir / "record.dat").string());
-    EXPECT_EQ(FatalMessage([&] { log.ReadContact(1); }), "Path/File access error");
+    EXPECT_EQ(FailureOf([&] { log.ReadContact(1); }), Failure::PathFileAccessError);
     SetCurrentBytes(log, RecordBytes("W1AW"));
     log.WriteContact(3);
   }
@@ -146,7 +146,7 @@ TEST(LogFailures, ALogOpenedForOneDirectionOnly) {
     log.OpenLog((dir / "record.dat").string());
     log.ReadContact(3);
     EXPECT_EQ(CurrentBytes(log), RecordBytes("W1AW"));
-    EXPECT_EQ(FatalMessage([&] { log.WriteContact(1); }), "Path/File access error");
+    EXPECT_EQ(FailureOf([&] { log.WriteContact(1); }), Failure::PathFileAccessError);
   }
   EXPECT_EQ(ReadFileBytes(dir / "record.dat"), kTwoRecords + RecordBytes("W1AW"));
 }
@@ -154,11 +154,11 @@ TEST(LogFailures, ALogOpenedForOneDirectionOnly) {
 TEST(LogFailures, LockAndSizeFailuresWhenOpening) {
   const struct {
     Fault fault;
-    const char* message;
+    Failure message;
   } cases[] = {
-      {{.call = Call::kLock, .error = EWOULDBLOCK}, "Permission denied"},
-      {{.call = Call::kLock, .error = ENOLCK}, "Path/File access error"},
-      {{.call = Call::kSize, .error = EIO}, "Device I/O error"},
+      {{.call = Call::kLock, .error = EWOULDBLOCK}, Failure::LogInUse},
+      {{.call = Call::kLock, .error = ENOLCK}, Failure::PathFileAccessError},
+      {{.call = Call::kSize, .error = EIO}, Failure::DeviceIoError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -167,7 +167,7 @@ TEST(LogFailures, LockAndSizeFailuresWhenOpening) {
     FaultFiles files;
     files.Inject(c.fault);
     LogStore log(files);
-    EXPECT_EQ(FatalMessage([&] { log.OpenLog((dir / "record.dat").string()); }), c.message);
+    EXPECT_EQ(FailureOf([&] { log.OpenLog((dir / "record.dat").string()); }), c.message);
     EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(files.open_files, 0) << "the descriptor is closed again";
     EXPECT_EQ(ReadFileBytes(dir / "record.dat"), kTwoRecords);
@@ -177,12 +177,12 @@ TEST(LogFailures, LockAndSizeFailuresWhenOpening) {
 TEST(LogFailures, ReadFailures) {
   const struct {
     int error;
-    const char* message;
+    Failure message;
   } cases[] = {
-      {EIO, "Device I/O error"},
-      {EBADF, "Path/File access error"},
-      {EACCES, "Permission denied"},
-      {EINVAL, "Device I/O error"},
+      {EIO, Failure::DeviceIoError},
+      {EBADF, Failure::PathFileAccessError},
+      {EACCES, Failure::PermissionDenied},
+      {EINVAL, Failure::DeviceIoError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -192,8 +192,8 @@ TEST(LogFailures, ReadFailures) {
     files.Inject({.call = Call::kReadAt, .error = c.error});
     LogStore log(files);
     log.OpenLog((dir / "record.dat").string());
-    EXPECT_EQ(FatalMessage([&] { log.ReadContact(1); }), c.message);
-    EXPECT_EQ(FatalMessage([&] { log.ReadContact(3); }), c.message) << "past the end too";
+    EXPECT_EQ(FailureOf([&] { log.ReadContact(1); }), c.message);
+    EXPECT_EQ(FailureOf([&] { log.ReadContact(3); }), c.message) << "past the end too";
   }
 }
 
@@ -267,20 +267,20 @@ TEST(LogDurability, EachWriteIsOnePositionedTransferThenASync) {
 TEST(LogFailures, WriteFailures) {
   const struct {
     Fault fault;
-    const char* message;
+    Failure message;
   } cases[] = {
-      {{.call = Call::kWriteAt, .error = ENOSPC}, "Disk full"},
-      {{.call = Call::kWriteAt, .error = EDQUOT}, "Disk full"},
-      {{.call = Call::kWriteAt, .error = EFBIG}, "Disk full"},
-      {{.call = Call::kWriteAt, .transfer = 44}, "Disk full"},
-      {{.call = Call::kWriteAt, .transfer = 0}, "Disk full"},
-      {{.call = Call::kWriteAt, .error = EIO}, "Device I/O error"},
-      {{.call = Call::kWriteAt, .error = EBADF}, "Path/File access error"},
-      {{.call = Call::kSync, .error = EIO}, "Device I/O error"},
-      {{.call = Call::kSync, .error = ENOSPC}, "Disk full"},
+      {{.call = Call::kWriteAt, .error = ENOSPC}, Failure::DiskFull},
+      {{.call = Call::kWriteAt, .error = EDQUOT}, Failure::DiskFull},
+      {{.call = Call::kWriteAt, .error = EFBIG}, Failure::DiskFull},
+      {{.call = Call::kWriteAt, .transfer = 44}, Failure::DiskFull},
+      {{.call = Call::kWriteAt, .transfer = 0}, Failure::DiskFull},
+      {{.call = Call::kWriteAt, .error = EIO}, Failure::DeviceIoError},
+      {{.call = Call::kWriteAt, .error = EBADF}, Failure::PathFileAccessError},
+      {{.call = Call::kSync, .error = EIO}, Failure::DeviceIoError},
+      {{.call = Call::kSync, .error = ENOSPC}, Failure::DiskFull},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message + std::string(" ") + std::to_string(c.fault.error) + "/" +
+    SCOPED_TRACE(std::string(FailureText(c.message)) + " " + std::to_string(c.fault.error) + "/" +
                  std::to_string(c.fault.transfer));
     TempDir dir;
     WriteFileBytes(dir / "record.dat", kTwoRecords);
@@ -293,7 +293,7 @@ TEST(LogFailures, WriteFailures) {
     files.during = [](Call call) {
       if (call == Call::kWriteAt) ::raise(SIGTERM);
     };
-    EXPECT_EQ(FatalMessage([&] { log.WriteContact(3); }), c.message);
+    EXPECT_EQ(FailureOf([&] { log.WriteContact(3); }), c.message);
     EXPECT_FALSE(TerminationBlocked()) << "the signal mask is given back";
     EXPECT_EQ(g_signals_delivered, 1) << "the held signal arrives once the write is over";
     const std::string bytes = ReadFileBytes(dir / "record.dat");

@@ -65,16 +65,16 @@ TEST(LogOpen, PathsThatCannotHoldTheLog) {
   fs::create_directory(dir / "record.dat");
   const struct {
     fs::path path;
-    const char* message;
+    Failure message;
   } cases[] = {
-      {dir / "missing" / "record.dat", "Path not found"},
-      {dir / "plain" / "record.dat", "Path not found"},  // a path part that is no directory
-      {dir / "record.dat", "Path/File access error"},    // the log's name is taken by a directory
+      {dir / "missing" / "record.dat", Failure::PathNotFound},
+      {dir / "plain" / "record.dat", Failure::PathNotFound},  // a path part that is no directory
+      {dir / "record.dat", Failure::PathFileAccessError},    // the log's name is taken by a directory
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     LogStore log;
-    EXPECT_EQ(FatalMessage([&] { log.OpenLog(c.path.string()); }), c.message);
+    EXPECT_EQ(FailureOf([&] { log.OpenLog(c.path.string()); }), c.message);
     EXPECT_FALSE(log.IsOpen());
   }
   EXPECT_FALSE(fs::exists(dir / "missing"));
@@ -166,8 +166,8 @@ TEST(LogStore, RecordNumbersBelowOneAreRefused) {
   TestStation st(LogOf(2));
   for (long long n : {0LL, -1LL, LLONG_MIN}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(FatalMessage([&] { st.log.ReadContact(n); }), "Bad record number");
-    EXPECT_EQ(FatalMessage([&] { st.log.WriteContact(n); }), "Bad record number");
+    EXPECT_EQ(FailureOf([&] { st.log.ReadContact(n); }), Failure::BadRecordNumber);
+    EXPECT_EQ(FailureOf([&] { st.log.WriteContact(n); }), Failure::BadRecordNumber);
   }
   EXPECT_EQ(st.LogBytes(), LogOf(2));
 }
@@ -179,7 +179,7 @@ TEST(LogStore, NumbersBeyondAnyFileReadAsZerosAndCannotBeWritten) {
   EXPECT_TRUE(st.log.LogAtEnd());
   EXPECT_EQ(CurrentBytes(st.log), kZeros);
   SetCurrentBytes(st.log, RecordBytes("X"));
-  EXPECT_EQ(FatalMessage([&] { st.log.WriteContact(LLONG_MAX); }), "Disk full");
+  EXPECT_EQ(FailureOf([&] { st.log.WriteContact(LLONG_MAX); }), Failure::DiskFull);
   EXPECT_EQ(st.LogBytes(), LogOf(2));
 }
 
@@ -244,7 +244,7 @@ TEST(FitText, CutsOrFillsAndChangesNothingElse) {
 TEST(LogLock, ASecondStoreOnTheSameLogIsRefusedAndChangesNothing) {
   TestStation st(LogOf(2, 10));
   LogStore second;
-  EXPECT_EQ(FatalMessage([&] { second.OpenLog(st.log_path.string()); }), "Permission denied");
+  EXPECT_EQ(FailureOf([&] { second.OpenLog(st.log_path.string()); }), Failure::LogInUse);
   EXPECT_FALSE(second.IsOpen());
   EXPECT_EQ(st.LogBytes(), LogOf(2, 10));
 
@@ -259,10 +259,10 @@ TEST(LogLock, AnotherProcessIsRefused) {
   const std::string path = st.log_path.string();
   ChildOutcome child = InChildProcess(st.dir.path(), false, [&] {
     LogStore log;
-    return FatalMessage([&] { log.OpenLog(path); });
+    return Said(FailureOf([&] { log.OpenLog(path); }));
   });
   ASSERT_EQ(child.how, ChildOutcome::kRan) << child.text;
-  EXPECT_EQ(child.text, "Permission denied");
+  EXPECT_EQ(child.text, Said(Failure::LogInUse));
   EXPECT_EQ(st.LogBytes(), LogOf(1));
 }
 

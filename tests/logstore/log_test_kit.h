@@ -5,22 +5,28 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "logstore/log_store.h"
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace duv::testing {
 
-// The message of the fatal error `step` ends with, or "(no fatal error)".
+// The failure of the fatal error `step` ends with, or nothing.
 template <typename Step>
-std::string FatalMessage(Step&& step) {
+std::optional<Failure> FailureOf(Step&& step) {
   try {
     step();
   } catch (const FatalError& e) {
-    return e.message();
+    return e.failure();
   }
-  return "(no fatal error)";
+  return std::nullopt;
+}
+
+// How a step ended, in words: the failure's text, or "(no fatal error)".
+inline std::string Said(std::optional<Failure> failure) {
+  return failure ? std::string(FailureText(*failure)) : "(no fatal error)";
 }
 
 inline std::string CurrentBytes(const LogStore& log) {

@@ -16,12 +16,12 @@ const std::string kTwoRecords = RecordBytes("K1AB") + RecordBytes("K2CD");
 // Opens the log, reads record 1 and writes record 3, saying how each went.
 std::string OpenReadWrite(const std::string& path) {
   LogStore log;
-  std::string said = "open: " + FatalMessage([&] { log.OpenLog(path); });
+  std::string said = "open: " + Said(FailureOf([&] { log.OpenLog(path); }));
   if (!log.IsOpen()) return said;
   said += ", count " + std::to_string(log.recordCount());
-  said += "; read: " + FatalMessage([&] { log.ReadContact(1); });
+  said += "; read: " + Said(FailureOf([&] { log.ReadContact(1); }));
   SetCurrentBytes(log, RecordBytes("W1AW"));
-  said += "; write: " + FatalMessage([&] { log.WriteContact(3); });
+  said += "; write: " + Said(FailureOf([&] { log.WriteContact(3); }));
   return said;
 }
 
@@ -81,15 +81,15 @@ TEST(LogPermissions, OutOfDescriptors) {
     LogStore log;
     log.OpenLog(path);
     log.CloseLog();
-    FatalMessage([] { throw FatalError("Too many files"); });
+    FailureOf([] { throw FatalError(Failure::TooManyFiles); });
     rlimit few{16, 16};
     if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return std::string("no limit");
     while (::dup(0) >= 0) {
     }
-    return FatalMessage([&] { log.OpenLog(path); });
+    return Said(FailureOf([&] { log.OpenLog(path); }));
   });
   ASSERT_EQ(child.how, ChildOutcome::kRan) << child.text;
-  EXPECT_EQ(child.text, "Too many files");
+  EXPECT_EQ(child.text, Said(Failure::TooManyFiles));
 }
 
 }  // namespace

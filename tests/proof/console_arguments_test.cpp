@@ -1,10 +1,11 @@
 // Arguments far outside every range, or not numbers at all, end a console service the way any
-// other wrong argument does: with "Illegal function call", and without an undefined conversion
+// other wrong argument does: with Failure::IllegalFunctionCall, and without an undefined conversion
 // (the sanitizer build stops on one).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/test_station.h"
@@ -12,13 +13,14 @@
 namespace duv::testing {
 namespace {
 
-std::string Outcome(const std::function<void()>& call) {
+// The failure the call ends with, or nothing when it returns.
+std::optional<Failure> Outcome(const std::function<void()>& call) {
   try {
     call();
   } catch (const FatalError& e) {
-    return e.message();
+    return e.failure();
   }
-  return "(returned)";
+  return std::nullopt;
 }
 
 TEST(ConsoleArguments, BeyondAnyWholeNumberAreIllegalFunctionCalls) {
@@ -26,21 +28,21 @@ TEST(ConsoleArguments, BeyondAnyWholeNumberAreIllegalFunctionCalls) {
   Console& con = st.console;
   for (double far : {1e10, -1e10, 4294967297.0, 2147483648.0, -2147483649.0, 1e300, HUGE_VAL, -HUGE_VAL, double{NAN}}) {
     SCOPED_TRACE(far);
-    EXPECT_EQ(Outcome([&] { con.Locate(far, 1); }), "Illegal function call");
-    EXPECT_EQ(Outcome([&] { con.Locate(1, far); }), "Illegal function call");
-    EXPECT_EQ(Outcome([&] { con.LocateColumn(far); }), "Illegal function call");
-    EXPECT_EQ(Outcome([&] { con.SetColor(far); }), "Illegal function call");
-    EXPECT_EQ(Outcome([&] { con.SetColor(7, far); }), "Illegal function call");
-    EXPECT_EQ(Outcome([&] { con.Tone(far, 1); }), "Illegal function call");
-    EXPECT_EQ(Outcome([&] { con.Tone(440, far); }), "Illegal function call");
-    EXPECT_EQ(Outcome([&] { con.DrawPanel(far, 10, 12, 40, 4, 7); }), "Illegal function call");
-    EXPECT_EQ(Outcome([&] { con.DrawPanel(3, 10, 12, far, 4, 7); }), "Illegal function call");
-    EXPECT_EQ(Outcome([&] { con.CenterText(far, "x"); }), "Illegal function call");
+    EXPECT_EQ(Outcome([&] { con.Locate(far, 1); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(Outcome([&] { con.Locate(1, far); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(Outcome([&] { con.LocateColumn(far); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(Outcome([&] { con.SetColor(far); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(Outcome([&] { con.SetColor(7, far); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(Outcome([&] { con.Tone(far, 1); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(Outcome([&] { con.Tone(440, far); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(Outcome([&] { con.DrawPanel(far, 10, 12, 40, 4, 7); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(Outcome([&] { con.DrawPanel(3, 10, 12, far, 4, 7); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(Outcome([&] { con.CenterText(far, "x"); }), Failure::IllegalFunctionCall);
   }
   // The screen was not touched by any of them, and the legal edges still work.
   EXPECT_EQ(st.Row(1), std::string(80, ' ')) << st.Screen();
-  EXPECT_EQ(Outcome([&] { con.Locate(25, 80); }), "(returned)");
-  EXPECT_EQ(Outcome([&] { con.Locate(24.5, 79.5); }), "(returned)");
+  EXPECT_EQ(Outcome([&] { con.Locate(25, 80); }), std::nullopt);
+  EXPECT_EQ(Outcome([&] { con.Locate(24.5, 79.5); }), std::nullopt);
   EXPECT_EQ(con.CursorRow(), 24);
   EXPECT_EQ(con.CursorColumn(), 80);
 }

@@ -19,7 +19,7 @@ struct FaultCase {
   const char* name;
   std::function<void(FaultStation&)> arrange;
   std::string keys;
-  std::string message;
+  Failure failure;
   // The new contacts in the file afterwards, each whole, behind the three the log held.
   std::vector<std::string> saved;
 };
@@ -42,8 +42,8 @@ TEST_P(FileFaults, EndWithTheMessageAndKeepEverySavedRecordWhole) {
   const FaultCase& c = GetParam();
   FaultStation st(kLog);
   c.arrange(st);
-  EXPECT_EQ(st.Run(c.keys), c.message) << st.Screen();
-  EXPECT_GT(st.ReportRow(c.message), 0) << st.Screen();
+  EXPECT_EQ(st.Run(c.keys), c.failure) << st.Screen();
+  EXPECT_GT(st.ReportRow(c.failure), 0) << st.Screen();
   EXPECT_FALSE(st.log.IsOpen());
   EXPECT_EQ(st.files.open_files, 0);
 
@@ -68,42 +68,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"DiskFullOnTheSecondAppend",
                   [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .error = ENOSPC, .skip = 1}); },
-                  kTwoContacts, "Disk full", {"K1A"}},
+                  kTwoContacts, Failure::DiskFull, {"K1A"}},
         FaultCase{"ShortWriteOnTheSecondAppend",
                   [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .transfer = 20, .skip = 1}); },
-                  kTwoContacts, "Disk full", {"K1A"}},
+                  kTwoContacts, Failure::DiskFull, {"K1A"}},
         FaultCase{"NothingWrittenOnTheSecondAppend",
                   [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .transfer = 0, .skip = 1}); },
-                  kTwoContacts, "Disk full", {"K1A"}},
+                  kTwoContacts, Failure::DiskFull, {"K1A"}},
         FaultCase{"IoErrorOnAWrite",
                   [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .error = EIO, .skip = 1}); },
-                  kTwoContacts, "Device I/O error", {"K1A"}},
+                  kTwoContacts, Failure::DeviceIoError, {"K1A"}},
         FaultCase{"IoErrorWhileMakingAWriteDurable",
                   // The record went to the file; only its reaching the disk is in doubt.
                   [](FaultStation& st) { st.files.Inject({.call = Call::kSync, .error = EIO, .skip = 1}); },
-                  kTwoContacts, "Device I/O error", {"K1A", "K1B"}},
+                  kTwoContacts, Failure::DeviceIoError, {"K1A", "K1B"}},
         FaultCase{"IoErrorOnARead",
                   [](FaultStation& st) { st.files.Inject({.call = Call::kReadAt, .error = EIO}); },
-                  NewContactKeys("K1A") + "2W2\r", "Device I/O error", {"K1A"}},
+                  NewContactKeys("K1A") + "2W2\r", Failure::DeviceIoError, {"K1A"}},
         FaultCase{"WriteOnlyAfterARefusalThenRead",
                   [](FaultStation& st) { st.files.Inject({.call = Call::kOpen, .error = EACCES, .open_flags = O_RDWR}); },
-                  NewContactKeys("K1A") + "2W2\r", "Path/File access error", {"K1A"}},
+                  NewContactKeys("K1A") + "2W2\r", Failure::PathFileAccessError, {"K1A"}},
         FaultCase{"ReadOnlyAfterTwoRefusalsThenWritten",
                   [](FaultStation& st) {
                     st.files.Inject({.call = Call::kOpen, .error = EACCES, .open_flags = O_RDWR});
                     st.files.Inject({.call = Call::kOpen, .error = EACCES, .open_flags = O_WRONLY});
                   },
-                  "2W2\rxN\r" + NewContactKeys("K1A"), "Path/File access error", {}},
+                  "2W2\rxN\r" + NewContactKeys("K1A"), Failure::PathFileAccessError, {}},
         FaultCase{"TooManyFilesAtStartUp",
                   [](FaultStation& st) { st.files.Inject({.call = Call::kOpen, .error = EMFILE}); }, "",
-                  "Too many files", {}}),
+                  Failure::TooManyFiles, {}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 TEST(FileFaults, RecordDatThatIsADirectoryIsPathFileAccessError) {
   FaultStation st;
   std::filesystem::create_directory(st.log_path);
-  EXPECT_EQ(st.Run(NewContactKeys("K1A")), "Path/File access error") << st.Screen();
-  EXPECT_GT(st.ReportRow("Path/File access error"), 0) << st.Screen();
+  EXPECT_EQ(st.Run(NewContactKeys("K1A")), Failure::PathFileAccessError) << st.Screen();
+  EXPECT_GT(st.ReportRow(Failure::PathFileAccessError), 0) << st.Screen();
   EXPECT_EQ(st.files.open_files, 0);
   EXPECT_TRUE(std::filesystem::is_empty(st.log_path));
 }
@@ -112,8 +112,8 @@ TEST(FileFaults, TheLockHeldByAnotherCopyIsPermissionDenied) {
   FaultStation st(kLog);
   LogStore other;  // a second open of the file, as another copy of the program has it
   other.OpenLog(st.log_path.string());
-  EXPECT_EQ(st.Run(NewContactKeys("K1A")), "Permission denied") << st.Screen();
-  EXPECT_GT(st.ReportRow("Permission denied"), 0) << st.Screen();
+  EXPECT_EQ(st.Run(NewContactKeys("K1A")), Failure::LogInUse) << st.Screen();
+  EXPECT_GT(st.ReportRow(Failure::LogInUse), 0) << st.Screen();
   EXPECT_EQ(st.files.open_files, 0);
   EXPECT_EQ(st.LogBytes(), kLog);
   // No main menu was drawn behind the report.
@@ -129,14 +129,14 @@ TEST(FileFaults, ARemovedCurrentDirectoryIsPathNotFound) {
   ASSERT_EQ(rmdir(gone.c_str()), 0);
   FaultFiles files;
   LogStore log(files);
-  std::string message = "(no failure)";
+  std::optional<Failure> failure;
   try {
     log.OpenLog("record.dat");
   } catch (const FatalError& e) {
-    message = e.message();
+    failure = e.failure();
   }
   ASSERT_EQ(chdir(here.c_str()), 0);
-  EXPECT_EQ(message, "Path not found");
+  EXPECT_EQ(failure, Failure::PathNotFound);
   EXPECT_EQ(files.open_files, 0);
   // It tried to open the file, then to create it, and nothing else.
   EXPECT_EQ(files.CallsOf("Open"), (std::vector<std::string>{"Open O_RDWR", "Open O_RDWR|O_CREAT 0666"}));
@@ -148,15 +148,16 @@ TEST(PrinterFaults, APrinterThatFailsAfterTheFirstPageEndsWithItsMessage) {
   std::size_t first_page = 0;
   {
     FaultStation st(log);
-    EXPECT_EQ(st.Run("4PY\rC"), "(the keys ran out)") << st.Screen();
+    EXPECT_EQ(st.Run("4PY\rC"), std::nullopt) << st.Screen();
+    EXPECT_TRUE(st.keys_ran_out);
     first_page = st.printer_device.bytes.find("CALL SIGN", 1);
     ASSERT_NE(first_page, std::string::npos) << st.printer_device.bytes;
   }
   FaultStation st(log);
-  st.printer_device.fail_with = "Out of paper";
+  st.printer_device.fail_with = Failure::OutOfPaper;
   st.printer_device.fail_after = first_page;
-  EXPECT_EQ(st.Run("4PY\rC"), "Out of paper") << st.Screen();
-  EXPECT_GT(st.ReportRow("Out of paper"), 0) << st.Screen();
+  EXPECT_EQ(st.Run("4PY\rC"), Failure::OutOfPaper) << st.Screen();
+  EXPECT_GT(st.ReportRow(Failure::OutOfPaper), 0) << st.Screen();
   EXPECT_EQ(st.printer_device.bytes.size(), first_page);
   EXPECT_FALSE(st.printer_device.open);
   EXPECT_EQ(st.LogBytes(), log);

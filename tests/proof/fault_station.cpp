@@ -2,39 +2,29 @@
 
 #include <regex>
 
-#include "screen/fatal_report.h"
-#include "shell/main_menu.h"
+#include "shell/run_to_end.h"
 
 namespace duv::testing {
 
-FaultStation::FaultStation(const std::string& log_bytes) : log_path(dir / "record.dat") {
+FaultStation::FaultStation(const std::string& log_bytes) : log_path(dir / kLogFileName) {
   if (!log_bytes.empty()) WriteFileBytes(log_path, log_bytes);
   keyboard.idle_polls_allowed = 10;
 }
 
-std::string FaultStation::Run(std::string_view keys) {
+std::optional<Failure> FaultStation::Run(std::string_view keys) {
   keyboard.Type(keys);
-  std::string message;
   try {
-    log.OpenLog(log_path.string());
-    RunLogbook(ctx);
-  } catch (const FatalError& error) {
-    WriteFatalReport(console, error);
-    message = error.message();
+    return RunToEnd(ctx, log_path.string(), /*person_present=*/false).failure;
   } catch (const ScriptExhausted&) {
-    message = "(the keys ran out)";
+    keys_ran_out = true;
+    CloseFiles(ctx);
+    return std::nullopt;
   }
-  log.CloseLog();
-  try {
-    printer.Close();
-  } catch (const FatalError&) {
-  }
-  return message;
 }
 
-int FaultStation::ReportRow(const std::string& message) const {
+int FaultStation::ReportRow(Failure failure) const {
   // From column 1; the rest of the row keeps what the screen showed there.
-  const std::regex line("^" + message + " in module DUVLOG   at address [0-9A-F]{4}:[0-9A-F]{4}");
+  const std::regex line("^" + std::string(FailureText(failure)) + " in module DUVLOG   at address [0-9A-F]{4}:[0-9A-F]{4}");
   for (int row = 1; row <= kRows; ++row)
     if (std::regex_search(console.RowText(row), line)) return row;
   return 0;

@@ -1,15 +1,16 @@
 // A whole station on the headless devices whose log goes through the fault-injecting file layer,
-// run the way the program runs: RunLogbook until it returns or fails, a failure written as the
-// fatal-error report and the log closed, as main does.
+// run to its end by the program's own RunToEnd: a failure written as the fatal-error report and the
+// files closed, as in the program.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "context.h"
 #include "fault_files.h"
 #include "logstore/log_store.h"
-#include "platform/headless_machine.h"
+#include "support/headless_machine.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
 #include "support/test_station.h"
@@ -17,19 +18,20 @@
 namespace duv::testing {
 
 struct FaultStation : HeadlessMachine {
-  // Writes `log_bytes` to record.dat first when given; the log is opened by Run().
+  // Writes `log_bytes` to the log file first when given; the log is opened by Run().
   explicit FaultStation(const std::string& log_bytes = "");
 
-  // Opens the log and runs the logbook on the typed keys. Returns the message of the failure that
-  // ended it, with the report written on the screen: "" when the closing notice ended it, "(the keys
-  // ran out)" when the program still waited for a key.
-  std::string Run(std::string_view keys);
+  // Opens the log and runs the logbook on the typed keys. Returns the failure that ended it, with
+  // the report written on the screen, or nothing: the closing notice ended it, or the program still
+  // waited for a key when the keys ran out (keys_ran_out).
+  std::optional<Failure> Run(std::string_view keys);
 
   std::string LogBytes() const { return ReadFileBytes(log_path); }
   std::string Screen() const { return console.Dump(); }
-  // The rows of the screen that hold the report's line for `message`, or 0.
-  int ReportRow(const std::string& message) const;
+  // The row of the screen that holds the report's line for `failure`, or 0.
+  int ReportRow(Failure failure) const;
 
+  bool keys_ran_out = false;
   TempDir dir;
   std::filesystem::path log_path;
   FaultFiles files;

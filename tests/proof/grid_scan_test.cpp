@@ -44,8 +44,8 @@ TEST_P(GridScan, AFailureAfterTheFirstBlockIsReportedBelowTheLastRecordsLine) {
   const ScanCase& c = GetParam();
   FaultStation st(LogFor(c, kFirstBlock + 40));
   st.files.Inject({.call = Call::kReadAt, .error = EIO, .skip = 1});
-  ASSERT_EQ(st.Run("3fn31\r"), "Device I/O error") << st.Screen();
-  EXPECT_EQ(st.ReportRow("Device I/O error"), c.report_row) << st.Screen();
+  ASSERT_EQ(st.Run("3fn31\r"), Failure::DeviceIoError) << st.Screen();
+  EXPECT_EQ(st.ReportRow(Failure::DeviceIoError), c.report_row) << st.Screen();
   EXPECT_EQ(st.console.RowText(12).substr(23, 13) == "End of search", Any(c, false)) << st.Screen();
   EXPECT_EQ(st.console.RowText(13).substr(23, 14) == " Found -- FN31", Any(c, true)) << st.Screen();
 }
@@ -53,7 +53,8 @@ TEST_P(GridScan, AFailureAfterTheFirstBlockIsReportedBelowTheLastRecordsLine) {
 TEST_P(GridScan, AWholeScanShowsEachLineThatSomeRecordWrote) {
   const ScanCase& c = GetParam();
   FaultStation st(LogFor(c, kFirstBlock));
-  EXPECT_EQ(st.Run("3fn31\r"), "(the keys ran out)") << st.Screen();
+  EXPECT_EQ(st.Run("3fn31\r"), std::nullopt) << st.Screen();
+  EXPECT_TRUE(st.keys_ran_out);
   ASSERT_NE(st.console.RowText(18).find("Find more Grids (Y/N)?"), std::string::npos) << st.Screen();
   EXPECT_EQ(st.console.RowText(12).substr(23, 13) == "End of search", Any(c, false)) << st.Screen();
   EXPECT_EQ(st.console.RowText(13).substr(23, 14) == " Found -- FN31", Any(c, true)) << st.Screen();

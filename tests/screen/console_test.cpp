@@ -16,7 +16,7 @@ struct ConsoleTest : ::testing::Test {
       call();
       ADD_FAILURE() << "no fatal error";
     } catch (const FatalError& e) {
-      EXPECT_EQ(e.message(), "Illegal function call");
+      EXPECT_EQ(e.failure(), Failure::IllegalFunctionCall);
     }
   }
 };

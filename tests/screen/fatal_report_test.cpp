@@ -9,7 +9,7 @@
 namespace duv {
 namespace {
 
-FatalError FailHere() { return FatalError("Disk full"); }
+FatalError FailHere() { return FatalError(Failure::DiskFull); }
 
 TEST(FatalReport, BeginsANewLineAndNamesMessageModuleAndPlace) {
   testing::TestStation st;
@@ -28,7 +28,7 @@ TEST(FatalReport, BeginsANewLineAndNamesMessageModuleAndPlace) {
 }
 
 TEST(FatalReport, ThePlaceIsStableAndTellsOperationsApart) {
-  FatalError a = FailHere(), b = FailHere(), c("Disk full");
+  FatalError a = FailHere(), b = FailHere(), c(Failure::DiskFull);
   EXPECT_EQ(a.place(), b.place());
   EXPECT_NE(a.place(), c.place());
   ASSERT_EQ(a.place().size(), 9u);
@@ -104,8 +104,8 @@ TEST(FatalReport, ARefusedServiceNamesTheLineThatCalledIt) {
         c.call();
         ADD_FAILURE() << "no fatal error";
       } catch (const FatalError& error) {
-        EXPECT_EQ(error.message(), "Illegal function call");
-        EXPECT_EQ(error.place(), FatalError("", CallPlace(__FILE__, c.line)).place()) << "line " << c.line;
+        EXPECT_EQ(error.failure(), Failure::IllegalFunctionCall);
+        EXPECT_EQ(error.place(), FatalError(Failure::IllegalFunctionCall, CallPlace(__FILE__, c.line)).place()) << "line " << c.line;
         places.insert(error.place());
       }
     }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "screen/prompt_line.h"
+#include "screen/item_parser.h"
 
 namespace duv {
 namespace {

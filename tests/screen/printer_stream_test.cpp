@@ -146,7 +146,7 @@ TEST_F(PrinterStreamTest, WidthIsOneToTwoFiftyFiveRoundedHalfToEven) {
       stream.SetPrinterWidth(bad);
       ADD_FAILURE() << "no fatal error for " << bad;
     } catch (const FatalError& e) {
-      EXPECT_EQ(e.message(), "Illegal function call") << bad;
+      EXPECT_EQ(e.failure(), Failure::IllegalFunctionCall) << bad;
     }
     EXPECT_EQ(stream.width(), 85) << bad;
   }
@@ -162,18 +162,18 @@ TEST_F(PrinterStreamTest, SetPrinterWidthKeepsTheColumn) {
 }
 
 TEST_F(PrinterStreamTest, DeviceFailuresCarryTheirMessage) {
-  device.fail_with = "Out of paper";
+  device.fail_with = Failure::OutOfPaper;
   try {
     stream.PrinterText("CALL SIGN");
     ADD_FAILURE() << "no fatal error";
   } catch (const FatalError& e) {
-    EXPECT_EQ(e.message(), "Out of paper");
+    EXPECT_EQ(e.failure(), Failure::OutOfPaper);
   }
   EXPECT_FALSE(stream.IsOpen());
   EXPECT_EQ(device.bytes, "");
 
   CapturedPrinter later;
-  later.fail_with = "Device fault";
+  later.fail_with = Failure::DeviceFault;
   later.fail_after = 4;
   PrinterStream second(later);
   second.PrinterText("ABCD", Ending::None);

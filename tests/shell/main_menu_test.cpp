@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "shell/closing_notice.h"
+#include "shell/entry_edit_choice.h"
+#include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "support/test_station.h"
 

@@ -8,7 +8,7 @@
 
 #include "context.h"
 #include "logstore/log_store.h"
-#include "platform/headless_machine.h"
+#include "support/headless_machine.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
 

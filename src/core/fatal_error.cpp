@@ -1,4 +1,4 @@
-#include "screen/fatal_error.h"
+#include "core/fatal_error.h"
 
 #include <cstdio>
 #include <string_view>
@@ -23,8 +23,8 @@ std::string_view BaseName(std::string_view path) {
 
 }  // namespace
 
-FatalError::FatalError(std::string message, CallPlace where)
-    : message_(std::move(message)),
+FatalError::FatalError(Failure failure, CallPlace where)
+    : failure_(failure),
       segment_(FileHash(BaseName(where.file))),
       offset_(static_cast<std::uint16_t>(where.line)) {}
 

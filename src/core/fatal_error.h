@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "core/failure.h"
+
 namespace duv {
 
 // A place in the source: by default the caller's file and line (builtins both g++ and clang know,
@@ -20,16 +22,17 @@ struct CallPlace {
 class FatalError : public std::exception {
  public:
   // Reported at the throw site unless told another place.
-  explicit FatalError(std::string message, CallPlace where = CallPlace());
+  explicit FatalError(Failure failure, CallPlace where = CallPlace());
 
-  const char* what() const noexcept override { return message_.c_str(); }
-  const std::string& message() const { return message_; }
+  const char* what() const noexcept override { return FailureText(failure_).data(); }
+  Failure failure() const { return failure_; }
+  std::string message() const { return std::string(FailureText(failure_)); }
   // The failing operation's place, "ssss:oooo" in hex: the same place gives the same text in
   // every run of a build.
   std::string place() const;
 
  private:
-  std::string message_;
+  Failure failure_;
   std::uint16_t segment_;
   std::uint16_t offset_;
 };

@@ -1,0 +1,34 @@
+#include "core/text.h"
+
+#include <algorithm>
+
+namespace duv {
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+namespace {
+
+std::string_view Trim(std::string_view text, std::string_view unwanted) {
+  const std::size_t first = text.find_first_not_of(unwanted);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(unwanted) - first + 1);
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) { return Trim(text, " "); }
+
+std::string_view TrimWhitespace(std::string_view text) { return Trim(text, " \t\r\n"); }
+
+std::string FitText(std::string_view text, std::size_t width) {
+  std::string field(text.substr(0, std::min(text.size(), width)));
+  field.resize(width, ' ');
+  return field;
+}
+
+}  // namespace duv

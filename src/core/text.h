@@ -1,0 +1,21 @@
+// Text helpers every layer shares: case and fixed widths, byte by byte (code page 437 text).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace duv {
+
+// Each byte a to z becomes A to Z; every other byte, accented letters included, stays.
+std::string UpperCase(std::string_view text);
+
+// Without the blanks at either end (the fill of a fixed-width field).
+std::string_view TrimBlanks(std::string_view text);
+// Without blanks, tabs and line ends at either end.
+std::string_view TrimWhitespace(std::string_view text);
+
+// Cut after width characters, or filled with blanks on the right; nothing trimmed, no case changed.
+std::string FitText(std::string_view text, std::size_t width);
+
+}  // namespace duv
