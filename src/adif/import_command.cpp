@@ -12,7 +12,7 @@
 #include "adif/adi_parser.h"
 #include "adif/adif_command.h"
 #include "adif/import_plan.h"
-#include "adif/log_snapshot.h"
+#include "logstore/log_snapshot.h"
 #include "logstore/log_store.h"
 #include "logstore/owned_fd.h"
 #include "screen/fatal_error.h"
