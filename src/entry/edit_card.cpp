@@ -1,8 +1,8 @@
 #include <string>
 
-#include "entry/contact_items.h"
 #include "entry/edit_by_callsign.h"
 #include "logstore/log_store.h"
+#include "logstore/record_fields.h"
 #include "screen/console.h"
 
 namespace duv {
@@ -15,11 +15,10 @@ CardOutcome ShowEditCard(Context& ctx, long long i) {
   con.Locate(7, 28);
   con.PrintNumber(i);
   int row = 8;
-  for (const ContactItem& item : kContactItems) {
+  for (const RecordField& field : kRecordFields) {
     con.Locate(row++, 29);
-    con.PrintText(item.label, Ending::None);
-    std::span<char> field = item.field(ctx.log.currentRecord);
-    con.PrintText(std::string_view(field.data(), field.size()));
+    con.PrintText(field.label, Ending::None);
+    con.PrintText(FieldBytes(ctx.log.currentRecord, field));
   }
   con.DrawPanel(20, 27, 22, 52, 4, 7);
   con.CenterText(21, "'E'dit  'N'ext  e'X'it");

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "entry/contact_items.h"
 #include "entry/edit_by_callsign.h"
 #include "logstore/log_store.h"
+#include "logstore/record_fields.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 
@@ -15,7 +15,7 @@ std::string ItemLabel(int index) {
   std::string label(1, '(');
   label += std::to_string(index + 1);
   label += ") ";
-  label += kContactItems[index].label;
+  label += kRecordFields[index].label;
   return label;
 }
 
@@ -25,11 +25,10 @@ void ShowItems(Console& con, ContactRecord& record, long long i) {
   con.DrawPanel(6, 26, 14, 54, 4, 7);
   con.Locate(6, 27);
   con.PrintNumber(i);
-  for (int index = 0; index < static_cast<int>(kContactItems.size()); ++index) {
+  for (int index = 0; index < static_cast<int>(kRecordFields.size()); ++index) {
     con.Locate(kFirstItemRow + index, 28);
     con.PrintText(ItemLabel(index), Ending::None);
-    std::span<char> field = kContactItems[index].field(record);
-    con.PrintText(std::string_view(field.data(), field.size()));
+    con.PrintText(FieldBytes(record, kRecordFields[index]));
   }
   con.DrawPanel(17, 28, 19, 50, 4, 7);
   con.CenterText(18, "SELECT ITEM TO EDIT");
@@ -49,8 +48,7 @@ int WaitForItemKey(Console& con) {
 void RetypeItem(Console& con, ContactRecord& record, int index) {
   con.Locate(kFirstItemRow + index, 28);
   const std::string text = PromptLine(con, ItemLabel(index), false);
-  std::span<char> field = kContactItems[index].field(record);
-  FitText(text, field.size()).copy(field.data(), field.size());
+  StoreField(record, kRecordFields[index], text);
 }
 
 }  // namespace
