@@ -1,8 +1,8 @@
 #include <string>
 
 #include "entry/edit_by_callsign.h"
+#include "entry/record_card.h"
 #include "logstore/log_store.h"
-#include "logstore/record_fields.h"
 #include "screen/console.h"
 
 namespace duv {
@@ -11,15 +11,7 @@ CardOutcome ShowEditCard(Context& ctx, long long i) {
   Console& con = ctx.console;
   con.Tone(700, 1);
   con.Tone(1200, 1);
-  con.DrawPanel(7, 27, 15, 52, 4, 7);
-  con.Locate(7, 28);
-  con.PrintNumber(i);
-  int row = 8;
-  for (const RecordField& field : kRecordFields) {
-    con.Locate(row++, 29);
-    con.PrintText(field.label, Ending::None);
-    con.PrintText(FieldBytes(ctx.log.currentRecord, field));
-  }
+  DrawRecordCard(con, ctx.log.currentRecord, i, {7, 27, 15, 52}, CardLabels::Plain);
   con.DrawPanel(20, 27, 22, 52, 4, 7);
   con.CenterText(21, "'E'dit  'N'ext  e'X'it");
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "entry/edit_by_callsign.h"
+#include "entry/record_card.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
 #include "screen/console.h"
@@ -9,27 +10,12 @@
 namespace duv {
 namespace {
 
-constexpr int kFirstItemRow = 7;
+constexpr CardPlace kItemList{6, 26, 14, 54};
 
-std::string ItemLabel(int index) {
-  std::string label(1, '(');
-  label += std::to_string(index + 1);
-  label += ") ";
-  label += kRecordFields[index].label;
-  return label;
-}
-
-void ShowItems(Console& con, ContactRecord& record, long long i) {
+void ShowItems(Console& con, const ContactRecord& record, long long i) {
   con.SetColor(7, 1);
   con.ClearScreen();
-  con.DrawPanel(6, 26, 14, 54, 4, 7);
-  con.Locate(6, 27);
-  con.PrintNumber(i);
-  for (int index = 0; index < static_cast<int>(kRecordFields.size()); ++index) {
-    con.Locate(kFirstItemRow + index, 28);
-    con.PrintText(ItemLabel(index), Ending::None);
-    con.PrintText(FieldBytes(record, kRecordFields[index]));
-  }
+  DrawRecordCard(con, record, i, kItemList, CardLabels::Numbered);
   con.DrawPanel(17, 28, 19, 50, 4, 7);
   con.CenterText(18, "SELECT ITEM TO EDIT");
 }
@@ -46,8 +32,8 @@ int WaitForItemKey(Console& con) {
 // The prompt is written over the item's label; the typed text lands where the old content stands
 // and is stored as typed, fitted to the field.
 void RetypeItem(Console& con, ContactRecord& record, int index) {
-  con.Locate(kFirstItemRow + index, 28);
-  const std::string text = PromptLine(con, ItemLabel(index), false);
+  con.Locate(kItemList.FieldRow(index), kItemList.FieldColumn());
+  const std::string text = PromptLine(con, NumberedLabel(index), false);
   StoreField(record, kRecordFields[index], text);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "entry/record_card.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
 #include "screen/console.h"
@@ -44,18 +45,9 @@ void FindByCallsign(Context& ctx) {
 
 void ShowFoundContact(Context& ctx, long long n) {
   Console& con = ctx.console;
-  const ContactRecord& record = ctx.log.currentRecord;
   con.Tone(700, 1);
   con.Tone(1200, 1);
-  con.DrawPanel(9, 26, 17, 51, 4, 7);
-  con.Locate(9, 27);
-  con.PrintNumber(n);
-  int row = 10;
-  for (const RecordField& field : kRecordFields) {
-    con.Locate(row++, 28);
-    con.PrintText(field.label, Ending::None);
-    con.PrintText(FieldBytes(record, field));
-  }
+  DrawRecordCard(con, ctx.log.currentRecord, n, {9, 26, 17, 51}, CardLabels::Plain);
   con.Pause(1);
   con.DrawPanel(20, 22, 22, 56, 4, 7);
   con.CenterText(21, "Press any key to continue...");
