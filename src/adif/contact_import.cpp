@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "logstore/record_fields.h"
 
 namespace duv {
 namespace {
@@ -43,15 +44,14 @@ class RecordReader {
     out_.problems.push_back({adif_.number, offset, std::move(message)});
   }
 
-  template <std::size_t N>
-  void Store(char (&field)[N], std::string_view name, std::string_view value) {
+  void Store(const RecordField& field, std::string_view name, std::string_view value) {
     if (!IsPrintableAscii(value)) {
       Problem(OffsetOf(name),
               std::string(name) + " holds a byte outside printable ASCII: \"" + Shown(value) + "\"");
       return;
     }
-    if (value.size() > N) out_.cut.emplace_back(name);
-    StoreField(field, UpperCase(value));
+    if (value.size() > field.width) out_.cut.emplace_back(name);
+    StoreField(out_.record, field, UpperCase(value));
   }
 
  private:
@@ -87,8 +87,8 @@ void StoreDateAndTime(RecordReader& r, ImportedContact& out, Zone zone) {
   }
   if (date && time) {
     const Moment moment = zone == Zone::Local ? UtcToLocal({*date, *time}) : Moment{*date, *time};
-    StoreField(out.record.date, LogDateText(moment.date));
-    StoreField(out.record.time, LogTimeText(moment.time));
+    StoreField(out.record, kDateField, LogDateText(moment.date));
+    StoreField(out.record, kTimeField, LogTimeText(moment.time));
     return;
   }
   const bool one_alone = (date && time_text.empty()) || (time && date_text.empty());
@@ -98,16 +98,16 @@ void StoreDateAndTime(RecordReader& r, ImportedContact& out, Zone zone) {
                   " cannot be turned into local time (--zone utc takes it as it stands)");
     return;
   }
-  if (date) StoreField(out.record.date, LogDateText(*date));
-  if (time) StoreField(out.record.time, LogTimeText(*time));
+  if (date) StoreField(out.record, kDateField, LogDateText(*date));
+  if (time) StoreField(out.record, kTimeField, LogTimeText(*time));
 }
 
 void StoreConfirmation(RecordReader& r, ImportedContact& out) {
   const std::string mark = UpperCase(r.Value("QSL_RCVD"));
   if (mark.empty()) return;
   // V, verified, is the retired spelling of Y; R (requested) and I (ignore) are not received.
-  if (mark == "Y" || mark == "V") return StoreField(out.record.confirmed, "Y");
-  StoreField(out.record.confirmed, "N");
+  if (mark == "Y" || mark == "V") return StoreField(out.record, kConfirmedField, "Y");
+  StoreField(out.record, kConfirmedField, "N");
   if (mark != "N") out.no_place.emplace_back("QSL_RCVD");
 }
 
@@ -116,13 +116,7 @@ void StoreConfirmation(RecordReader& r, ImportedContact& out) {
 ImportedContact ImportContact(const AdiRecord& adif, Zone zone) {
   ImportedContact out;
   out.file_record = adif.number;
-  StoreField(out.record.callsign, "");
-  StoreField(out.record.grid, "");
-  StoreField(out.record.date, "");
-  StoreField(out.record.time, "");
-  StoreField(out.record.mhz, "");
-  StoreField(out.record.mode, "");
-  StoreField(out.record.confirmed, "");
+  for (const RecordField& field : kRecordFields) StoreField(out.record, field, "");
   RecordReader r(adif, out);
   CheckFieldsOnce(adif, r, out);
 
@@ -130,21 +124,21 @@ ImportedContact ImportContact(const AdiRecord& adif, Zone zone) {
   if (call.empty())
     r.Problem(adif.offset, "the record has no CALL");
   else
-    r.Store(out.record.callsign, "CALL", call);
-  if (const auto grid = r.Value("GRIDSQUARE"); !grid.empty()) r.Store(out.record.grid, "GRIDSQUARE", grid);
+    r.Store(kCallsignField, "CALL", call);
+  if (const auto grid = r.Value("GRIDSQUARE"); !grid.empty()) r.Store(kGridField, "GRIDSQUARE", grid);
   StoreDateAndTime(r, out, zone);
 
   const std::string_view freq = r.Value("FREQ");
   if (!freq.empty())
-    r.Store(out.record.mhz, "FREQ", FrequencyToFit(freq, sizeof out.record.mhz));
+    r.Store(kMhzField, "FREQ", FrequencyToFit(freq, kMhzField.width));
   else if (!r.Value("BAND").empty())
     out.no_place.emplace_back("BAND");  // only a frequency has a place
 
   const std::string_view submode = r.Value("SUBMODE");
   if (!submode.empty())
-    r.Store(out.record.mode, "SUBMODE", submode);
+    r.Store(kModeField, "SUBMODE", submode);
   else if (const auto mode = r.Value("MODE"); !mode.empty())
-    r.Store(out.record.mode, "MODE", mode);
+    r.Store(kModeField, "MODE", mode);
 
   StoreConfirmation(r, out);
   return out;

@@ -6,7 +6,7 @@
 
 #include "adif/adif_command.h"
 #include "adif/log_export.h"
-#include "adif/log_snapshot.h"
+#include "logstore/log_snapshot.h"
 #include "version.h"
 
 namespace duv {

@@ -1,41 +1,31 @@
 // duvlog-adif import: the whole file read and converted first; only then, under the log's lock, the
 // new contacts appended one by one, each on disk before the next.
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "adif/adi_parser.h"
 #include "adif/adif_command.h"
 #include "adif/import_plan.h"
-#include "adif/log_snapshot.h"
+#include "logstore/log_snapshot.h"
 #include "logstore/log_store.h"
 #include "core/fatal_error.h"
+#include "logstore/owned_fd.h"
 
 namespace duv {
 namespace {
 
 std::string ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-  std::string bytes;
-  char block[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw std::runtime_error("cannot read " + path + ": " + std::strerror(error));
-    }
-    if (got == 0) break;
-    bytes.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
+  const OwnedFd fd = OwnedFd::Open(PosixFiles(), path.c_str(), O_RDONLY);
+  std::optional<std::string> bytes;
+  if (fd.IsOpen()) bytes = fd.ReadToEnd();
+  if (!bytes) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+  return *std::move(bytes);
 }
 
 std::vector<ContactRecord> AllRecords(LogStore& log) {

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "entry/contact_items.h"
 #include "entry/edit_by_callsign.h"
+#include "entry/record_card.h"
 #include "logstore/log_store.h"
 #include "screen/console.h"
 
@@ -11,16 +11,7 @@ CardOutcome ShowEditCard(Context& ctx, long long i) {
   Console& con = ctx.console;
   con.Tone(700, 1);
   con.Tone(1200, 1);
-  con.DrawPanel(7, 27, 15, 52, 4, 7);
-  con.Locate(7, 28);
-  con.PrintNumber(i);
-  int row = 8;
-  for (const ContactItem& item : kContactItems) {
-    con.Locate(row++, 29);
-    con.PrintText(item.label, Ending::None);
-    std::span<char> field = item.field(ctx.log.currentRecord);
-    con.PrintText(std::string_view(field.data(), field.size()));
-  }
+  DrawRecordCard(con, ctx.log.currentRecord, i, {7, 27, 15, 52}, CardLabels::Plain);
   con.DrawPanel(20, 27, 22, 52, 4, 7);
   con.CenterText(21, "'E'dit  'N'ext  e'X'it");
 

@@ -1,36 +1,21 @@
 #include <string>
 
-#include "entry/contact_items.h"
 #include "entry/edit_by_callsign.h"
+#include "entry/record_card.h"
 #include "logstore/log_store.h"
+#include "logstore/record_fields.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 
 namespace duv {
 namespace {
 
-constexpr int kFirstItemRow = 7;
+constexpr CardPlace kItemList{6, 26, 14, 54};
 
-std::string ItemLabel(int index) {
-  std::string label(1, '(');
-  label += std::to_string(index + 1);
-  label += ") ";
-  label += kContactItems[index].label;
-  return label;
-}
-
-void ShowItems(Console& con, ContactRecord& record, long long i) {
+void ShowItems(Console& con, const ContactRecord& record, long long i) {
   con.SetColor(7, 1);
   con.ClearScreen();
-  con.DrawPanel(6, 26, 14, 54, 4, 7);
-  con.Locate(6, 27);
-  con.PrintNumber(i);
-  for (int index = 0; index < static_cast<int>(kContactItems.size()); ++index) {
-    con.Locate(kFirstItemRow + index, 28);
-    con.PrintText(ItemLabel(index), Ending::None);
-    std::span<char> field = kContactItems[index].field(record);
-    con.PrintText(std::string_view(field.data(), field.size()));
-  }
+  DrawRecordCard(con, record, i, kItemList, CardLabels::Numbered);
   con.DrawPanel(17, 28, 19, 50, 4, 7);
   con.CenterText(18, "SELECT ITEM TO EDIT");
 }
@@ -47,10 +32,9 @@ int WaitForItemKey(Console& con) {
 // The prompt is written over the item's label; the typed text lands where the old content stands
 // and is stored as typed, fitted to the field.
 void RetypeItem(Console& con, ContactRecord& record, int index) {
-  con.Locate(kFirstItemRow + index, 28);
-  const std::string text = PromptLine(con, ItemLabel(index), false);
-  std::span<char> field = kContactItems[index].field(record);
-  FitText(text, field.size()).copy(field.data(), field.size());
+  con.Locate(kItemList.FieldRow(index), kItemList.FieldColumn());
+  const std::string text = PromptLine(con, NumberedLabel(index), false);
+  StoreField(record, kRecordFields[index], text);
 }
 
 }  // namespace

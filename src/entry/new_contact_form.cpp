@@ -1,6 +1,8 @@
 #include "entry/new_contact_form.h"
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "entry/radio_mode_table.h"
 #include "logstore/log_store.h"
 #include "core/devices.h"
+#include "logstore/record_fields.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 
@@ -97,14 +100,10 @@ void NewContactForm(Context& ctx) {
   con.DrawPanel(22, 33, 24, 48, 4, 7);
   std::string confirmed = Ask(con, 23, 35, "CONFIRMED");
 
-  ContactRecord& record = ctx.log.currentRecord;
-  StoreField(record.callsign, UpperCase(callsign));
-  StoreField(record.grid, UpperCase(grid));
-  StoreField(record.date, UpperCase(date));
-  StoreField(record.time, UpperCase(time));
-  StoreField(record.mhz, UpperCase(mhz));
-  StoreField(record.mode, UpperCase(mode));
-  StoreField(record.confirmed, UpperCase(confirmed));
+  const std::array<const std::string*, kRecordFields.size()> answers{&callsign, &grid, &date, &time,
+                                                                     &mhz,      &mode, &confirmed};
+  for (std::size_t i = 0; i < kRecordFields.size(); ++i)
+    StoreField(ctx.log.currentRecord, kRecordFields[i], UpperCase(*answers[i]));
 
   ctx.log.RaiseRecordCount();
   long long number = ctx.log.recordCount();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "logstore/log_store.h"
+#include "logstore/record_fields.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
 #include "screen/prompt_line.h"
@@ -20,25 +21,18 @@ constexpr double kListingPrinterWidth = 85;
 // The fields of a contact line in their order of output: where the screen shows each one and
 // whether it goes on paper. Each is put out at its full width, filling blanks included.
 struct FieldOut {
-  std::string_view text;  // the field in place in the record
+  RecordField field;
   int screen_column;
   bool printed;
 };
 
-template <std::size_t N>
-std::string_view InPlace(const char (&field)[N]) {
-  return {field, N};
-}
-
-std::array<FieldOut, 7> FieldsOf(const ContactRecord& record) {
-  return {{{InPlace(record.callsign), 3, true},
-           {InPlace(record.grid), 20, true},
-           {InPlace(record.confirmed), 70, true},
-           {InPlace(record.date), 27, true},
-           {InPlace(record.time), 40, false},
-           {InPlace(record.mhz), 53, true},
-           {InPlace(record.mode), 63, true}}};
-}
+constexpr std::array<FieldOut, 7> kLineFields{{{kCallsignField, 3, true},
+                                               {kGridField, 20, true},
+                                               {kConfirmedField, 70, true},
+                                               {kDateField, 27, true},
+                                               {kTimeField, 40, false},
+                                               {kMhzField, 53, true},
+                                               {kModeField, 63, true}}};
 
 // S or P, either case; every other key passes without a sign. True for the screen.
 bool AskForOutput(Console& con) {
@@ -69,13 +63,15 @@ void StartPage(Context& ctx, bool to_screen) {
 
 void PutContact(Context& ctx, bool to_screen, int row) {
   Console& con = ctx.console;
-  for (const FieldOut& field : FieldsOf(ctx.log.currentRecord)) {
+  for (const FieldOut& out : kLineFields) {
+    // The field in place in the record: a listing copies nothing it puts out.
+    const std::string_view text = FieldBytes(ctx.log.currentRecord, out.field);
     if (!to_screen) {
-      if (!field.printed) continue;
-      ctx.printer.PrinterText(field.text, Ending::NextZone);
+      if (!out.printed) continue;
+      ctx.printer.PrinterText(text, Ending::NextZone);
     }
-    con.Locate(row, field.screen_column);
-    con.PrintText(field.text);
+    con.Locate(row, out.screen_column);
+    con.PrintText(text);
   }
 }
 

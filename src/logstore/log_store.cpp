@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/fatal_error.h"
 
@@ -59,14 +60,6 @@ Failure TransferFailure(int error) {
   }
 }
 
-template <typename Call>
-auto Uninterrupted(Call call) {
-  for (;;) {
-    auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
-}
-
 // SIGTERM, SIGHUP and SIGINT wait while a record is written and synced, so none of them ends the
 // program with half a record in the file. They are delivered when the mask is restored.
 class TerminationHeld {
@@ -107,21 +100,15 @@ int LogStore::OpenForTheRun(const std::string& path) {
 
 void LogStore::OpenLog(const std::string& path) {
   CloseLog();
-  const int fd = OpenForTheRun(path);
-  if (files_.Lock(fd) != 0) {
-    const int error = errno;
-    files_.Close(fd);
+  OwnedFd fd(files_, OpenForTheRun(path));
+  if (files_.Lock(fd.get()) != 0) {
     // Another copy of the program holds the log.
-    if (error == EWOULDBLOCK) throw FatalError(Failure::LogInUse);
+    if (errno == EWOULDBLOCK) throw FatalError(Failure::LogInUse);
     throw FatalError(Failure::PathFileAccessError);
   }
-  const off_t size = files_.Size(fd);
-  if (size < 0) {
-    const int error = errno;
-    files_.Close(fd);
-    throw FatalError(TransferFailure(error));
-  }
-  fd_ = fd;
+  const off_t size = files_.Size(fd.get());
+  if (size < 0) throw FatalError(TransferFailure(errno));
+  fd_ = std::move(fd);
   length_ = size;
   record_count_ = static_cast<long long>(size / kRecordBytes);
   at_end_ = false;
@@ -136,7 +123,7 @@ void LogStore::ReadContact(long long n) {
   }
   const off_t offset = RecordOffset(n);
   if (!read_ahead_.Serve(offset, &currentRecord, kRecordSize)) {
-    read_ahead_.Fill(files_, fd_, offset);
+    read_ahead_.Fill(files_, fd_.get(), offset);
     if (!read_ahead_.Serve(offset, &currentRecord, kRecordSize)) return ReadPlainly(offset);
   }
   at_end_ = false;
@@ -145,16 +132,10 @@ void LogStore::ReadContact(long long n) {
 // One record straight from the file: what the file has, zeros for what it lacks.
 void LogStore::ReadPlainly(off_t offset) {
   char bytes[kRecordSize] = {};
-  std::size_t got = 0;
-  while (got < kRecordSize) {
-    const ssize_t part = Uninterrupted(
-        [&] { return files_.ReadAt(fd_, bytes + got, kRecordSize - got, offset + static_cast<off_t>(got)); });
-    if (part < 0) throw FatalError(TransferFailure(errno));
-    if (part == 0) break;
-    got += static_cast<std::size_t>(part);
-  }
+  const Transfer read = fd_.ReadFullyAt(bytes, kRecordSize, offset);
+  if (read.error != 0) throw FatalError(TransferFailure(read.error));
   std::memcpy(&currentRecord, bytes, kRecordSize);
-  at_end_ = got < kRecordSize;
+  at_end_ = read.bytes < kRecordSize;
 }
 
 void LogStore::WriteContact(long long n) {
@@ -165,24 +146,22 @@ void LogStore::WriteContact(long long n) {
   {
     TerminationHeld held;
     const ssize_t put =
-        Uninterrupted([&] { return files_.WriteAt(fd_, &currentRecord, kRecordSize, offset); });
+        RetryInterrupted([&] { return files_.WriteAt(fd_.get(), &currentRecord, kRecordSize, offset); });
     if (put != static_cast<ssize_t>(kRecordSize)) {
       const int error = errno;
       // A record is in the file whole or not at all: what a failed write added past the end goes.
-      if (offset + static_cast<off_t>(kRecordSize) > length_) files_.Truncate(fd_, length_);
+      if (offset + static_cast<off_t>(kRecordSize) > length_) files_.Truncate(fd_.get(), length_);
       throw FatalError(put < 0 ? TransferFailure(error) : Failure::DiskFull);
     }
     length_ = std::max(length_, offset + static_cast<off_t>(kRecordSize));
-    if (Uninterrupted([&] { return files_.Sync(fd_); }) != 0) throw FatalError(TransferFailure(errno));
+    if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) throw FatalError(TransferFailure(errno));
   }
   at_end_ = false;
 }
 
 void LogStore::CloseLog() {
   read_ahead_.Forget();
-  if (fd_ < 0) return;
-  files_.Close(fd_);  // releases the lock; every record is already on disk
-  fd_ = -1;
+  fd_.Close();  // releases the lock; every record is already on disk
 }
 
 }  // namespace duv

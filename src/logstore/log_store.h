@@ -14,6 +14,7 @@
 
 #include "logstore/contact_record.h"
 #include "logstore/file_api.h"
+#include "logstore/owned_fd.h"
 #include "logstore/read_ahead.h"
 
 namespace duv {
@@ -47,7 +48,7 @@ class LogStore {
   }
   bool LogAtEnd() const { return at_end_; }
   void CloseLog();  // releases the lock; closing again does nothing
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.IsOpen(); }
 
   long long recordCount() const { return record_count_; }
   void RaiseRecordCount() { ++record_count_; }
@@ -59,7 +60,7 @@ class LogStore {
   void ReadPlainly(off_t offset);
 
   FileApi& files_;
-  int fd_ = -1;
+  OwnedFd fd_;
   long long record_count_ = 0;
   off_t length_ = 0;  // the file's length, as this store has left it
   bool at_end_ = false;

@@ -8,8 +8,10 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/square_wave.h"
@@ -99,13 +101,20 @@ bool Configure(snd_pcm_t* pcm, DeviceSetup& setup) {
   return setup.rate > 0 && setup.buffer_frames > 0;
 }
 
+// The device handle, closed with the stream that owns it or on any way out of the opening.
+struct PcmClose {
+  void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
+};
+using PcmHandle = std::unique_ptr<snd_pcm_t, PcmClose>;
+
 }  // namespace
 
 // The open device and the worker that feeds it.
 class AlsaSpeaker::Stream {
  public:
-  Stream(snd_pcm_t* pcm, DeviceSetup setup)
-      : pcm_(pcm),
+  Stream(PcmHandle pcm, DeviceSetup setup)
+      : pcm_(pcm.get()),
+        handle_(std::move(pcm)),
         rate_(setup.rate),
         buffer_frames_(setup.buffer_frames),
         lead_frames_(std::min<snd_pcm_uframes_t>(setup.buffer_frames / 2, rate_ * kLead.count() / 1000)),
@@ -120,7 +129,6 @@ class AlsaSpeaker::Stream {
     }
     wake_.notify_one();
     worker_.join();
-    snd_pcm_close(pcm_);
   }
 
   Stream(const Stream&) = delete;
@@ -266,6 +274,7 @@ class AlsaSpeaker::Stream {
   }
 
   snd_pcm_t* const pcm_;
+  const PcmHandle handle_;  // closes the device once the worker has stopped
   const unsigned rate_;
   const snd_pcm_uframes_t buffer_frames_;
   const snd_pcm_uframes_t lead_frames_;
@@ -285,14 +294,12 @@ class AlsaSpeaker::Stream {
 std::unique_ptr<AlsaSpeaker> AlsaSpeaker::Open(Display& bell) {
   snd_lib_error_set_handler(IgnoreAlsaMessage);
   AllSignalsBlocked blocked;
-  snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  snd_pcm_t* opened = nullptr;
+  if (snd_pcm_open(&opened, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  PcmHandle pcm(opened);
   DeviceSetup setup;
-  if (!Configure(pcm, setup)) {
-    snd_pcm_close(pcm);
-    return nullptr;
-  }
-  return std::unique_ptr<AlsaSpeaker>(new AlsaSpeaker(bell, std::make_unique<Stream>(pcm, setup)));
+  if (!Configure(pcm.get(), setup)) return nullptr;
+  return std::unique_ptr<AlsaSpeaker>(new AlsaSpeaker(bell, std::make_unique<Stream>(std::move(pcm), setup)));
 }
 
 AlsaSpeaker::AlsaSpeaker(Display& bell, std::unique_ptr<Stream> stream)

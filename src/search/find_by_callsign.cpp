@@ -2,9 +2,10 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "entry/record_card.h"
 #include "logstore/log_store.h"
+#include "logstore/record_fields.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 
@@ -37,30 +38,16 @@ void FindByCallsign(Context& ctx) {
       ctx.log.ReadContact(n);
       const ContactRecord& record = ctx.log.currentRecord;
       // The field in place, all ten bytes: a scan copies nothing it does not show.
-      if (CallsignHoldsKey(std::string_view(record.callsign, sizeof record.callsign), key)) ShowFoundContact(ctx, n);
+      if (CallsignHoldsKey(FieldBytes(record, kCallsignField), key)) ShowFoundContact(ctx, n);
     }
   } while (EndOfCallsignSearch(ctx));
 }
 
 void ShowFoundContact(Context& ctx, long long n) {
   Console& con = ctx.console;
-  const ContactRecord& record = ctx.log.currentRecord;
   con.Tone(700, 1);
   con.Tone(1200, 1);
-  con.DrawPanel(9, 26, 17, 51, 4, 7);
-  con.Locate(9, 27);
-  con.PrintNumber(n);
-  const std::pair<const char*, std::string> lines[] = {
-      {"CALLSIGN: ", FieldText(record.callsign)},  {"GRID: ", FieldText(record.grid)},
-      {"DATE: ", FieldText(record.date)},          {"TIME: ", FieldText(record.time)},
-      {"FREQUENCY: ", FieldText(record.mhz)},      {"MODE: ", FieldText(record.mode)},
-      {"CONFIRMED: ", FieldText(record.confirmed)}};
-  int row = 10;
-  for (const auto& [label, field] : lines) {
-    con.Locate(row++, 28);
-    con.PrintText(label, Ending::None);
-    con.PrintText(field);
-  }
+  DrawRecordCard(con, ctx.log.currentRecord, n, {9, 26, 17, 51}, CardLabels::Plain);
   con.Pause(1);
   con.DrawPanel(20, 22, 22, 56, 4, 7);
   con.CenterText(21, "Press any key to continue...");

@@ -1,10 +1,11 @@
 #include "shell/settings_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "logstore/owned_fd.h"
 
 namespace duv {
 
@@ -24,24 +25,9 @@ namespace {
 
 // The whole file; nothing with errno set when it cannot be read.
 std::optional<std::string> FileText(const std::filesystem::path& file) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int why = errno;
-      close(fd);
-      errno = why;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  return text;
+  const OwnedFd fd = OwnedFd::Open(PosixFiles(), file.c_str(), O_RDONLY);
+  if (!fd.IsOpen()) return std::nullopt;
+  return fd.ReadToEnd();
 }
 
 }  // namespace

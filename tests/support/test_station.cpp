@@ -3,7 +3,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <stdexcept>
+
+#include "logstore/record_fields.h"
 
 namespace duv::testing {
 
@@ -32,8 +35,10 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 std::string RecordBytes(std::string_view callsign, std::string_view grid, std::string_view date,
                         std::string_view time, std::string_view mhz, std::string_view mode,
                         std::string_view confirmed) {
-  return FitText(callsign, 10) + FitText(grid, 5) + FitText(date, 10) + FitText(time, 8) +
-         FitText(mhz, 7) + FitText(mode, 4) + FitText(confirmed, 1);
+  const std::array<std::string_view, kRecordFields.size()> texts{callsign, grid, date, time, mhz, mode, confirmed};
+  std::string bytes;
+  for (std::size_t i = 0; i < kRecordFields.size(); ++i) bytes += FitText(texts[i], kRecordFields[i].width);
+  return bytes;
 }
 
 TestStation::TestStation(const std::string& log_bytes, bool create_log) : log_path(dir / "record.dat") {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "logstore/contact_record.h"
+#include "logstore/file_api.h"
 
 namespace duv {
 
@@ -20,6 +21,6 @@ struct LogSnapshot {
 };
 
 // Throws std::runtime_error naming the reason. A missing log is empty when `missing_is_empty`.
-LogSnapshot ReadLogSnapshot(const std::string& path, bool missing_is_empty);
+LogSnapshot ReadLogSnapshot(const std::string& path, bool missing_is_empty, FileApi& files = PosixFiles());
 
 }  // namespace duv

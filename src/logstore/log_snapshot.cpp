@@ -1,0 +1,42 @@
+#include "logstore/log_snapshot.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "logstore/owned_fd.h"
+
+namespace duv {
+namespace {
+
+std::runtime_error Failure(const std::string& path, int error) {
+  return std::runtime_error("cannot read the log " + path + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+LogSnapshot ReadLogSnapshot(const std::string& path, bool missing_is_empty, FileApi& files) {
+  LogSnapshot snapshot;
+  const OwnedFd fd = OwnedFd::Open(files, path.c_str(), O_RDONLY);
+  if (!fd.IsOpen()) {
+    if (errno == ENOENT && missing_is_empty) {
+      snapshot.exists = false;
+      return snapshot;
+    }
+    throw Failure(path, errno);
+  }
+  const off_t size = files.Size(fd.get());
+  if (size < 0) throw Failure(path, errno);
+  const std::size_t whole = static_cast<std::size_t>(size) / kRecordSize;
+  snapshot.records.resize(whole);
+  snapshot.stray_bytes = static_cast<std::size_t>(size) % kRecordSize;
+  // Shortened meanwhile: the records up to where it ends now.
+  const Transfer read = fd.ReadFullyAt(snapshot.records.data(), whole * kRecordSize, 0);
+  if (read.error != 0) throw Failure(path, read.error);
+  snapshot.records.resize(read.bytes / kRecordSize);
+  return snapshot;
+}
+
+}  // namespace duv
