@@ -11,7 +11,7 @@
 namespace duv {
 namespace {
 
-std::runtime_error Failure(const std::string& path, int error) {
+std::runtime_error ReadFailure(const std::string& path, int error) {
   return std::runtime_error("cannot read the log " + path + ": " + std::strerror(error));
 }
 
@@ -25,16 +25,16 @@ LogSnapshot ReadLogSnapshot(const std::string& path, bool missing_is_empty, File
       snapshot.exists = false;
       return snapshot;
     }
-    throw Failure(path, errno);
+    throw ReadFailure(path, errno);
   }
   const off_t size = files.Size(fd.get());
-  if (size < 0) throw Failure(path, errno);
+  if (size < 0) throw ReadFailure(path, errno);
   const std::size_t whole = static_cast<std::size_t>(size) / kRecordSize;
   snapshot.records.resize(whole);
   snapshot.stray_bytes = static_cast<std::size_t>(size) % kRecordSize;
   // Shortened meanwhile: the records up to where it ends now.
   const Transfer read = fd.ReadFullyAt(snapshot.records.data(), whole * kRecordSize, 0);
-  if (read.error != 0) throw Failure(path, read.error);
+  if (read.error != 0) throw ReadFailure(path, read.error);
   snapshot.records.resize(read.bytes / kRecordSize);
   return snapshot;
 }
