@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 
 namespace duv::e2e {
@@ -68,16 +67,6 @@ std::optional<int> PressUntilExit(TmuxSession& tm, std::string_view key, std::ch
     if (auto status = tm.WaitForExit(each)) return status;
   }
   return std::nullopt;
-}
-
-std::string ShellOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    pclose(p);
-  }
-  return out;
 }
 
 std::string TerminalModes(TmuxSession& tm) { return ShellOutput("stty -a -F " + tm.Format("#{pane_tty}")); }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/subprocess.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -55,8 +56,8 @@ bool ReportShown(const std::string& screen, const std::string& message);
 std::optional<int> PressUntilExit(TmuxSession& tm, std::string_view key,
                                   std::chrono::milliseconds each = std::chrono::milliseconds(300));
 
-// What the shell command prints, standard error included.
-std::string ShellOutput(const std::string& command);
+// What the shell command prints, standard error included (killed past its time limit).
+using testing::ShellOutput;
 
 // The pane's terminal modes as `stty -a` lists them.
 std::string TerminalModes(TmuxSession& tm);
