@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pane_text.h"
 #include "support/scratch_dir.h"
 
 namespace duv::e2e {
@@ -37,15 +38,6 @@ inline constexpr std::chrono::milliseconds kDefaultWait = 10s;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-// A cell's colours as the terminal shows them: -1 for the terminal's default, 0 to 7 the ANSI
-// colours (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white), 8 to 15 bright.
-struct CellStyle {
-  int foreground = -1;
-  int background = -1;
-  bool bold = false;
-  bool blink = false;
-};
 
 class TmuxSession {
  public:
@@ -106,14 +98,5 @@ class TmuxSession {
   int columns_;
   int rows_;
 };
-
-// The code points of a UTF-8 text, each kept as its own UTF-8 piece.
-std::vector<std::string> SplitUtf8(std::string_view text);
-
-// The cells of a Screen() text from (row, column) on, like TmuxSession::TextAt, for predicates.
-std::string TextIn(const std::string& screen, int row, int column, int length);
-
-// The rows of a capture-pane -e text as cells with their colours.
-std::vector<std::vector<CellStyle>> ParseStyles(std::string_view captured, int columns, int rows);
 
 }  // namespace duv::e2e
