@@ -107,7 +107,7 @@ TEST(AdifTool, ALogInUseIsNotImportedIntoButIsExported) {
   }
   const ToolRun after = RunAdifTool(dir.path(), "import other.adi --zone utc");
   EXPECT_EQ(after.status, 0) << after.err;
-  EXPECT_EQ(ReadFileBytes(dir.path() / "record.dat").size(), 4 * 45u);
+  EXPECT_EQ(ReadFileBytes(dir.path() / kLogFile).size(), 4 * kRecordBytes);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct Station {
   std::unique_ptr<TmuxSession> Start() {
     return std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path());
   }
-  fs::path log() const { return dir.path() / "record.dat"; }
+  fs::path log() const { return dir.path() / kLogFile; }
 };
 
 TEST(StartUp, InAnEmptyDirectoryCreatesAnEmptyLogAndShowsNoRecords) {
