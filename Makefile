@@ -68,8 +68,8 @@ fuzz: setup
 	cmake --build --preset fuzz -j $(JOBS)
 	@bash scripts/run-fuzzers.sh build-fuzz/tests/fuzz tests/fuzz/corpus $(FUZZ_SECONDS)
 
-# Benchmarks: scans, start-up, then the real program's peak memory and terminal output in tmux;
-# each figure printed beside its floor or target.
+# Benchmarks: scans, start-up, then the real program's peak memory, terminal output and idle
+# processor time in tmux; each figure printed beside its floor or target.
 bench: setup
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
@@ -77,6 +77,7 @@ bench: setup
 	build-bench/bench/scan_bench
 	bash bench/peak_memory.sh build-bench/duvlog
 	bash bench/terminal_bytes.sh build-bench/duvlog
+	bash bench/idle_cpu.sh build-bench/duvlog
 
 # Static checks: clang-tidy with .clang-tidy and cppcheck with the suppressions it lists on src/,
 # and every tracked source laid out as .clang-format says.
