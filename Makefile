@@ -1,17 +1,17 @@
 # The front door: `make run` builds and starts the logbook here, `make test` passes the tests,
-# `make install` and `make package` put it on the machine like any other program.
+# `make install` and `make package` put it on the machine like any other program. The build folders
+# and their settings are CMakePresets.json's presets: default (build), sanitizers (build-asan),
+# fuzz (build-fuzz) and bench (build-bench).
 SHELL := /bin/bash
-BUILD ?= build
-ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
-SANITIZE := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
 PREFIX ?= /usr/local
-CONFIGURE := cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The default preset's folder; the tests of `make install` point it at their own build.
+BUILD ?= build
 # What is installed: the two programs and their manual pages (the tests are not built for them).
 PROGRAMS := duvlog duvlog-adif duvlog-docs
 
 .PHONY: all setup setup-run setup-package programs build run install package test sanitize bench fuzz \
-        lint clean
+        lint format-check clean
 
 all: programs
 
@@ -26,13 +26,13 @@ setup-package:
 # A fresh build folder is set up without the tests, so that running the logbook needs no test tools;
 # `make build` turns them on.
 $(BUILD)/CMakeCache.txt:
-	$(CONFIGURE) -DDUVLOG_TESTS=OFF
+	cmake --preset default -B $(BUILD) -DDUVLOG_TESTS=OFF
 
 programs: setup-run $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
 build: setup
-	$(CONFIGURE) -DDUVLOG_TESTS=ON >/dev/null
+	cmake --preset default -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: programs
@@ -48,7 +48,8 @@ package: setup-package $(BUILD)/CMakeCache.txt
 	cd $(BUILD) && cpack -G DEB
 
 # Unit and end-to-end tests, then the unit tests again under AddressSanitizer and UBSan, then each
-# fuzzer for ten seconds, then the static checks.
+# fuzzer for ten seconds, then the static checks. `ctest -LE slow` in build/ (or `ctest --preset quick`)
+# leaves out the long crash test for a quick loop.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
@@ -56,41 +57,38 @@ test: build
 	$(MAKE) --no-print-directory lint
 
 sanitize: setup
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUVLOG_E2E=OFF -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -L unit
-
-clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	cmake --preset sanitizers >/dev/null
+	cmake --build --preset sanitizers -j $(JOBS)
+	ctest --preset sanitizers -j $(JOBS)
 
 # Each libFuzzer target for FUZZ_SECONDS on a scratch copy of its seed corpus.
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
-# Undefined behaviour stops the run (float-cast-overflow is not in clang's "undefined" group).
-FUZZ_SANITIZE := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
-FUZZ_FLAGS := -fsanitize=fuzzer-no-link $(FUZZ_SANITIZE) -fno-omit-frame-pointer
 fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVLOG_TESTS=OFF \
-	  -DDUVLOG_FUZZ=ON -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(FUZZ_SANITIZE)" >/dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD)/tests/fuzz tests/fuzz/corpus $(FUZZ_SECONDS)
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	@bash scripts/run-fuzzers.sh build-fuzz/tests/fuzz tests/fuzz/corpus $(FUZZ_SECONDS)
 
-# Benchmarks: scans, start-up, then the real program's peak memory and terminal output in tmux;
-# each figure printed beside its floor or target.
-BENCH_BUILD ?= build-bench
+# Benchmarks: scans, start-up, then the real program's peak memory, terminal output and idle
+# processor time in tmux; each figure printed beside its floor or target.
 bench: setup
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDUVLOG_TESTS=OFF -DDUVLOG_BENCH=ON >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	$(BENCH_BUILD)/bench/startup_bench
-	$(BENCH_BUILD)/bench/scan_bench
-	bash bench/peak_memory.sh $(BENCH_BUILD)/duvlog
-	bash bench/terminal_bytes.sh $(BENCH_BUILD)/duvlog
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+	build-bench/bench/startup_bench
+	build-bench/bench/scan_bench
+	bash bench/peak_memory.sh build-bench/duvlog
+	bash bench/terminal_bytes.sh build-bench/duvlog
+	bash bench/idle_cpu.sh build-bench/duvlog
 
-# Static checks on src/: clang-tidy with .clang-tidy, cppcheck with the suppressions it lists.
-lint: build
-	git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1 | \
-	  grep -v 'warnings generated' ; test $${PIPESTATUS[1]} -eq 0
+# Static checks: clang-tidy with .clang-tidy and cppcheck with the suppressions it lists on src/,
+# and every tracked source laid out as .clang-format says.
+lint: build format-check
+	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '^$(CURDIR)/src/.*\.cpp$$' 2>&1 | \
+	  grep -v -e 'warnings generated' -e '^clang-tidy' -e '^$$' ; test $${PIPESTATUS[0]} -eq 0
 	cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability --std=c++20 \
 	  --inline-suppr --suppressions-list=.cppcheck-suppressions -I src $$(git ls-files 'src/*.cpp')
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+clean:
+	rm -rf $(BUILD) build-asan build-fuzz build-bench

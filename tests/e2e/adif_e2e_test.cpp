@@ -8,6 +8,7 @@
 #include <string>
 
 #include "logbook_steps.h"
+#include "support/subprocess.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -19,15 +20,14 @@ struct ToolRun {
   std::string err;
 };
 
-// Runs duvlog-adif with `args` in `dir`, its output caught in files there.
+// Runs duvlog-adif with `args` (a shell's words) in `dir`, its output and errors caught.
 ToolRun RunAdifTool(const std::filesystem::path& dir, const std::string& args) {
-  const std::string command =
-      "cd '" + dir.string() + "' && '" DUVLOG_ADIF_BINARY "' " + args + " >tool.out 2>tool.err";
-  const int raw = std::system(command.c_str());
+  const testing::Finished done = testing::Run({"/bin/sh", "-c", "exec '" DUVLOG_ADIF_BINARY "' " + args},
+                                              {.cwd = dir, .limit = std::chrono::seconds(30)});
   ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = ReadFileBytes(dir / "tool.out");
-  run.err = ReadFileBytes(dir / "tool.err");
+  run.status = done.status >= 128 || done.timed_out ? -1 : done.status;
+  run.out = done.out;
+  run.err = done.err;
   return run;
 }
 
@@ -107,7 +107,7 @@ TEST(AdifTool, ALogInUseIsNotImportedIntoButIsExported) {
   }
   const ToolRun after = RunAdifTool(dir.path(), "import other.adi --zone utc");
   EXPECT_EQ(after.status, 0) << after.err;
-  EXPECT_EQ(ReadFileBytes(dir.path() / "record.dat").size(), 4 * 45u);
+  EXPECT_EQ(ReadFileBytes(dir.path() / kLogFile).size(), 4 * kRecordBytes);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint64_t kRecord = 45;
 
 // The glyphs the terminal shows for stored bytes.
 std::string Glyphs(std::string_view bytes) {
@@ -78,10 +77,10 @@ TEST_P(OddSize, CountsWholeRecordsAndAppendsTheNextOverTheTail) {
   fs::resize_file(log, c.size, error);
   if (error || fs::file_size(log) != c.size)
     GTEST_SKIP() << "the file system refuses a file of " << c.size << " bytes";
-  const std::uint64_t count = c.size / kRecord;
+  const std::uint64_t count = c.size / kRecordBytes;
   for (std::size_t i = 0; i < c.written.size(); ++i)
-    ASSERT_TRUE(WriteAt(log, (c.written[i] - 1) * kRecord, Pattern(kRecord, static_cast<int>(i))));
-  ASSERT_TRUE(WriteAt(log, count * kRecord, Pattern(c.size % kRecord, 7)));
+    ASSERT_TRUE(WriteAt(log, (c.written[i] - 1) * kRecordBytes, Pattern(kRecordBytes, static_cast<int>(i))));
+  ASSERT_TRUE(WriteAt(log, count * kRecordBytes, Pattern(c.size % kRecordBytes, 7)));
 
   TmuxSession tm({DUVLOG_BINARY}, dir.path());
   ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
@@ -100,15 +99,15 @@ TEST_P(OddSize, CountsWholeRecordsAndAppendsTheNextOverTheTail) {
     return MenuShown(screen) && screen.find(" " + after + "  RECORD'S") != std::string::npos;
   })) << tm.Screen();
 
-  EXPECT_EQ(fs::file_size(log), (count + 1) * kRecord);
-  EXPECT_EQ(ReadAt(log, count * kRecord, kRecord), kContactRecord);
+  EXPECT_EQ(fs::file_size(log), (count + 1) * kRecordBytes);
+  EXPECT_EQ(ReadAt(log, count * kRecordBytes, kRecordBytes), kContactRecord);
   for (std::size_t i = 0; i < c.written.size(); ++i)
-    EXPECT_EQ(ReadAt(log, (c.written[i] - 1) * kRecord, kRecord), Pattern(kRecord, static_cast<int>(i)))
+    EXPECT_EQ(ReadAt(log, (c.written[i] - 1) * kRecordBytes, kRecordBytes), Pattern(kRecordBytes, static_cast<int>(i)))
         << "record " << c.written[i];
   if (c.size < 4096) {
-    std::string expected(count * kRecord, '\0');
+    std::string expected(count * kRecordBytes, '\0');
     for (std::size_t i = 0; i < c.written.size(); ++i)
-      expected.replace((c.written[i] - 1) * kRecord, kRecord, Pattern(kRecord, static_cast<int>(i)));
+      expected.replace((c.written[i] - 1) * kRecordBytes, kRecordBytes, Pattern(kRecordBytes, static_cast<int>(i)));
     EXPECT_EQ(ReadFileBytes(log), expected + kContactRecord);
   }
 }
@@ -119,8 +118,8 @@ constexpr std::uint64_t kPast4GiB = 95443720;
 INSTANTIATE_TEST_SUITE_P(
     Logs, OddSize,
     ::testing::Values(OddLog{"FortyFourBytes", 44, {}}, OddLog{"HundredBytes", 100, {1, 2}},
-                      OddLog{"SparsePast4GiBWithATail", kPast4GiB* kRecord + 7, {1, 2, 95443718, kPast4GiB}},
-                      OddLog{"SparsePast4GiBWholeRecords", kPast4GiB* kRecord, {1, 95443718, kPast4GiB}}),
+                      OddLog{"SparsePast4GiBWithATail", kPast4GiB* kRecordBytes + 7, {1, 2, 95443718, kPast4GiB}},
+                      OddLog{"SparsePast4GiBWholeRecords", kPast4GiB* kRecordBytes, {1, 95443718, kPast4GiB}}),
     [](const ::testing::TestParamInfo<OddLog>& info) { return std::string(info.param.name); });
 
 struct CardField {
@@ -134,7 +133,7 @@ const CardField kCardFields[] = {{"CALLSIGN: ", 0, 10}, {"GRID: ", 10, 5},      
 // Row 10 + i of the card: the label, then the field as stored, at its full width.
 std::string CardRow(const std::string& log, std::size_t record, std::size_t i) {
   const CardField& f = kCardFields[i];
-  return f.label + Glyphs(log.substr((record - 1) * kRecord + f.offset, f.width));
+  return f.label + Glyphs(log.substr((record - 1) * kRecordBytes + f.offset, f.width));
 }
 
 int CardRowLength(std::size_t i) {
@@ -169,12 +168,10 @@ void ExpectCard(const std::string& screen, const std::string& log, std::size_t r
   EXPECT_EQ(TextIn(screen, 25, 1, 80), std::string(80, ' '));
 }
 
-struct EveryByteBook {
-  EveryByteBook() { WriteFileBytes(dir.path() / "record.dat", log); }
+struct EveryByteBook : LogFolder {
+  EveryByteBook() : LogFolder(EveryByteLog()) {}
   std::string log = EveryByteLog();
-  TempDir dir;
   TmuxSession tm{{DUVLOG_BINARY}, dir.path()};
-  std::string LogBytes() const { return ReadFileBytes(dir.path() / "record.dat"); }
 };
 
 TEST(EveryByteValue, TheRecordCardShowsEachStoredByteInItsPlace) {
@@ -245,7 +242,7 @@ TEST(EveryByteValue, TheScreenListingShowsEveryFieldOfEveryRecordInItsColumn) {
     const std::string end_text = last == records ? "PRESS 'C' TO CONTINUE" : "Show next Page (Y/N)?";
     ASSERT_TRUE(tm.WaitUntil([&](const std::string& screen) {
       return screen.find(end_text) != std::string::npos &&
-             TextIn(screen, 3, 3, 10) == Glyphs(book.log.substr((first - 1) * kRecord, 10));
+             TextIn(screen, 3, 3, 10) == Glyphs(book.log.substr((first - 1) * kRecordBytes, 10));
     })) << tm.Screen();
     std::string screen = tm.Screen();
     EXPECT_EQ(TextIn(screen, 1, 3, 9), "CALL SIGN");
@@ -254,7 +251,7 @@ TEST(EveryByteValue, TheScreenListingShowsEveryFieldOfEveryRecordInItsColumn) {
       const int row = 3 + static_cast<int>(r - first);
       for (const Field& f : fields)
         EXPECT_EQ(TextIn(screen, row, f.column, static_cast<int>(f.width)),
-                  Glyphs(book.log.substr((r - 1) * kRecord + f.offset, f.width)))
+                  Glyphs(book.log.substr((r - 1) * kRecordBytes + f.offset, f.width)))
             << "record " << r << " column " << f.column;
     }
     if (last < records) {

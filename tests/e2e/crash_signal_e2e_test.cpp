@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kRecord = 45;
 
 std::string Fit(std::string text, std::size_t width) {
   for (char& c : text)
@@ -195,8 +194,8 @@ TEST(SigKill, EveryContactWhoseNoticeShowedSurvivesAndAllTwoHundredEndInOrder) {
                                  : " after " + std::to_string(plan.after.count()) + " ms")
               << ": typed " << typed << ", notices to " << seen << ", log " << bytes.size() << " bytes"
               << std::endl;
-    ASSERT_EQ(bytes.size() % kRecord, 0u) << "a part record after kill " << kills;
-    const int records = static_cast<int>(bytes.size() / kRecord);
+    ASSERT_EQ(bytes.size() % kRecordBytes, 0u) << "a part record after kill " << kills;
+    const int records = static_cast<int>(bytes.size() / kRecordBytes);
     ASSERT_GE(records, seen) << "contact " << seen << " was announced as saved and is not in the log\n"
                              << last;
     ASSERT_LE(records, typed);
@@ -310,7 +309,7 @@ TEST_P(SignalAtAMoment, EndsWithTheSignalsStatusAWholeLogAndTheTerminalRestored)
   // The lock went with the program, and a new copy counts every whole record.
   tm.reset();
   auto again = Start(dir.path());
-  const int records = static_cast<int>(moment.log_after.size() / kRecord);
+  const int records = static_cast<int>(moment.log_after.size() / kRecordBytes);
   EXPECT_TRUE(MenuShows(*again, records)) << again->Screen();
   EXPECT_EQ(ReadFileBytes(log), moment.log_after);
 }

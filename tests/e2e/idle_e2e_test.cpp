@@ -1,6 +1,7 @@
 // What the main menu costs while the operator does nothing: processor time and bytes sent to the
-// terminal, measured on the real program over five seconds and printed. The bounds are loose
-// sanity checks; the figures are the result.
+// terminal on the real program, printed. The bounds only catch a program that spins (a whole core)
+// or repaints the screen over and over, so a loaded machine cannot fail them; the measurements held
+// to their targets are bench/idle_cpu.sh and bench/terminal_bytes.sh (make bench).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@ namespace duv::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A program that spins takes all of one core; an idle one next to nothing.
+constexpr double kSpinning = 0.9;
 
 // utime + stime of a process, in clock ticks.
 long long CpuTicks(int pid) {
@@ -46,7 +50,7 @@ TEST(IdleFigures, MainMenuProcessorTimeAndTerminalBytes) {
   long long ticks_before = CpuTicks(*pid);
   auto bytes_before = ReadFileBytes(output).size();
   std::string clock_before = tm.TextAt(20, 61, 8);
-  std::this_thread::sleep_for(5s);
+  std::this_thread::sleep_for(2s);
   long long ticks_after = CpuTicks(*pid);
   auto bytes_after = ReadFileBytes(output).size();
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -61,7 +65,7 @@ TEST(IdleFigures, MainMenuProcessorTimeAndTerminalBytes) {
 
   EXPECT_NE(tm.TextAt(20, 61, 8), clock_before) << "the clock stood still";
   EXPECT_GT(bytes_after, bytes_before) << "nothing reached the terminal: is the pipe working?";
-  EXPECT_LT(cpu, 0.20);
+  EXPECT_LT(cpu, kSpinning);
   EXPECT_LT(bytes_per_second, 1000.0);
 }
 
@@ -79,7 +83,7 @@ TEST(IdleFigures, AKeyboardAtTheEndOfItsInputDoesNotSpin) {
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   double cpu = static_cast<double>(ticks_after - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
   std::printf("Main menu, keyboard at end of input: %.2f%% of one core\n", cpu * 100);
-  EXPECT_LT(cpu, 0.20);
+  EXPECT_LT(cpu, kSpinning);
   EXPECT_TRUE(tm.Kill(SIGTERM));
   EXPECT_EQ(tm.WaitForExit(), 128 + SIGTERM);
 }

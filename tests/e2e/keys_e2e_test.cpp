@@ -16,13 +16,11 @@ namespace {
 
 constexpr char kBel = '\x07';
 
-struct Logbook {
-  explicit Logbook(std::map<std::string, std::string> env = {}, const std::string& log = "") {
-    if (!log.empty()) WriteFileBytes(dir.path() / "record.dat", log);
+struct Logbook : LogFolder {
+  explicit Logbook(std::map<std::string, std::string> env = {}, const std::string& log = "") : LogFolder(log) {
     tm = std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path(), std::move(env));
   }
 
-  std::string LogBytes() const { return ReadFileBytes(dir.path() / "record.dat"); }
   // What the program has written to the terminal since Watch().
   void Watch() { tm->PipeOutputTo(output); }
   std::string Output() const { return ReadFileBytes(output); }
@@ -39,7 +37,6 @@ struct Logbook {
     return BelsWritten();
   }
 
-  TempDir dir;
   std::filesystem::path output = dir.path() / "terminal-output";
   std::unique_ptr<TmuxSession> tm;
 };
@@ -220,7 +217,7 @@ TEST(OutsideChange, AContactWrittenByAnotherProgramBetweenScreensIsFound) {
   Answer(*book.tm, "Find more Grids (Y/N)?", "n");
   ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
   {
-    std::fstream file(book.dir.path() / "record.dat", std::ios::in | std::ios::out | std::ios::binary);
+    std::fstream file(book.LogPath(), std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(45);
     const std::string changed = FixtureRecord("K9OUT", "EM77", "FT8");
     file.write(changed.data(), static_cast<std::streamsize>(changed.size()));

@@ -2,19 +2,15 @@
 
 #include <cups/cups.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <thread>
 
-extern char** environ;
+#include "support/subprocess.h"
 
 namespace duv::e2e {
 namespace {
@@ -42,105 +38,22 @@ bool Accepts(const fs::path& socket_path) {
   return ok;
 }
 
-std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& extra) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry(*e);
-    std::string name = entry.substr(0, entry.find('='));
-    if (!extra.count(name)) env.push_back(entry);
-  }
-  for (const auto& [name, value] : extra) env.push_back(name + "=" + value);
-  return env;
-}
-
-// Waits for a child, killing it if it is still there at the deadline.
-int Reap(pid_t pid, Steady::time_point deadline) {
-  int status = 0;
-  for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (done < 0) return -1;
-    if (Steady::now() >= deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
 }  // namespace
 
 int StartDaemon(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                 const fs::path& log) {
-  std::vector<std::string> env_text = EnvironmentWith(env);
-  std::vector<char*> envp, args;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, 0);
-    ::setsid();
-    ::execve(args[0], args.data(), envp.data());
-    ::_exit(127);
-  }
-  return pid;
+  return testing::Spawn(argv, {.env = env, .output = log, .new_session = true});
 }
 
-std::optional<int> HasEnded(int pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, WNOHANG) != pid) return std::nullopt;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+std::optional<int> HasEnded(int pid) { return testing::HasEnded(pid); }
 
-void StopDaemon(int pid, std::chrono::milliseconds patience) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  Reap(pid, Steady::now() + patience);
-}
+void StopDaemon(int pid, std::chrono::milliseconds patience) { testing::Stop(pid, patience); }
 
 int RunCommand(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                std::string& output, std::chrono::milliseconds limit) {
-  output.clear();
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-  std::vector<std::string> env_text = EnvironmentWith(env);
-  std::vector<char*> envp, args;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::dup2(fds[1], 2);
-    int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, 0);
-    ::execvpe(args[0], args.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  const auto deadline = Steady::now() + limit;
-  char buf[4096];
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
-    if (left <= 0) break;
-    pollfd p{fds[0], POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    output.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  return Reap(pid, deadline);
+  const testing::Finished ran = testing::Run(argv, {.env = env, .limit = limit, .error_into_output = true});
+  output = ran.out;
+  return ran.timed_out ? -1 : ran.status;
 }
 
 PrintServer::PrintServer() : socket_(dir_.path() / "cups.sock"), jobs_(dir_.path() / "jobs") {
@@ -211,11 +124,10 @@ void PrintServer::Start() {
   pid_ = pid;
   const auto deadline = Steady::now() + kDefaultWait;
   for (;;) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    if (const std::optional<int> status = HasEnded(pid_)) {
       pid_ = -1;
-      throw PrintServerError("cupsd could not be started (exit status " +
-                             std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "); it said:\n" +
+      throw PrintServerError("cupsd could not be started (exit status " + std::to_string(*status) +
+                             "); it said:\n" +
                              ReadFileBytes(out) + ErrorLogTail());
     }
     if (Accepts(socket_)) return;

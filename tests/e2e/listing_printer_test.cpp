@@ -146,14 +146,12 @@ bool HasInk(const std::string& pgm) {
                      [](char c) { return static_cast<unsigned char>(c) < 128; });
 }
 
-struct Station {
+struct Station : LogFolder {
   explicit Station(std::map<std::string, std::string> env, int contacts) : log(LogOf(contacts)) {
-    WriteFileBytes(dir.path() / "record.dat", log);
+    WriteLog(log);
     tm = std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path(), env);
   }
-  std::string LogBytes() const { return ReadFileBytes(dir.path() / "record.dat"); }
 
-  TempDir dir;
   std::string log;
   std::unique_ptr<TmuxSession> tm;
 };

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 
 namespace duv::e2e {
 
 namespace {
-
-constexpr std::size_t kRecord = 45;
 
 std::string RegexEscaped(const std::string& text) {
   static const std::regex kSpecial(R"([.^$|()\[\]{}*+?\\])");
@@ -70,16 +67,6 @@ std::optional<int> PressUntilExit(TmuxSession& tm, std::string_view key, std::ch
   return std::nullopt;
 }
 
-std::string ShellOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    pclose(p);
-  }
-  return out;
-}
-
 std::string TerminalModes(TmuxSession& tm) { return ShellOutput("stty -a -F " + tm.Format("#{pane_tty}")); }
 
 void ExpectTerminalRestored(TmuxSession& tm) {
@@ -110,22 +97,28 @@ std::map<std::string, std::string> ShapelessCursorTerminal(const TempDir& dir) {
 
 std::string LetterRecords(std::size_t count) {
   std::string bytes;
-  for (std::size_t i = 0; i < count * kRecord; ++i) bytes += static_cast<char>('A' + i % 26);
+  for (std::size_t i = 0; i < count * kRecordBytes; ++i) bytes += static_cast<char>('A' + i % 26);
   return bytes;
 }
 
 std::string EveryByteLog() {
   std::string log;
-  for (std::size_t i = 0; i < 256 * kRecord; ++i) log += static_cast<char>(i % 256);
+  for (std::size_t i = 0; i < 256 * kRecordBytes; ++i) log += static_cast<char>(i % 256);
   return log;
 }
 
-std::string FixtureRecord(const std::string& call, const std::string& grid, const std::string& mode) {
+std::string ContactRecord(const std::string& call, const std::string& grid, const std::string& date,
+                          const std::string& time, const std::string& mhz, const std::string& mode,
+                          const std::string& confirmed) {
   auto fit = [](std::string text, std::size_t width) {
     text.resize(width, ' ');
     return text;
   };
-  return fit(call, 10) + fit(grid, 5) + "03-05-199409:05:07" + fit("14.070", 7) + fit(mode, 4) + "Y";
+  return fit(call, 10) + fit(grid, 5) + fit(date, 10) + fit(time, 8) + fit(mhz, 7) + fit(mode, 4) + fit(confirmed, 1);
+}
+
+std::string FixtureRecord(const std::string& call, const std::string& grid, const std::string& mode) {
+  return ContactRecord(call, grid, "03-05-1994", "09:05:07", "14.070", mode, "Y");
 }
 
 }  // namespace duv::e2e

@@ -9,15 +9,40 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/subprocess.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
+
+// The log as the program keeps it: records of 45 bytes in record.dat in the folder it runs in.
+inline constexpr std::size_t kRecordBytes = 45;
+inline constexpr const char* kLogFile = "record.dat";
+
+// The folder a test runs the logbook in, and the log there: written before the program starts
+// (when given), read afterwards.
+struct LogFolder {
+  explicit LogFolder(const std::string& log_bytes = "") {
+    if (!log_bytes.empty()) WriteLog(log_bytes);
+  }
+  std::filesystem::path LogPath() const { return dir.path() / kLogFile; }
+  std::string LogBytes() const { return ReadFileBytes(LogPath()); }
+  void WriteLog(const std::string& bytes) const { WriteFileBytes(LogPath(), bytes); }
+
+  TempDir dir;
+};
+
+// One record from its seven field texts (callsign, grid, date, time, MHz, mode, confirmed), each
+// cut or padded with blanks to its width.
+std::string ContactRecord(const std::string& call, const std::string& grid, const std::string& date,
+                          const std::string& time, const std::string& mhz, const std::string& mode,
+                          const std::string& confirmed);
 
 // Whether the text reads as the main menu's clock, hh:mm:ss.
 bool IsClock(const std::string& text);
@@ -55,8 +80,8 @@ bool ReportShown(const std::string& screen, const std::string& message);
 std::optional<int> PressUntilExit(TmuxSession& tm, std::string_view key,
                                   std::chrono::milliseconds each = std::chrono::milliseconds(300));
 
-// What the shell command prints, standard error included.
-std::string ShellOutput(const std::string& command);
+// What the shell command prints, standard error included (killed past its time limit).
+using testing::ShellOutput;
 
 // The pane's terminal modes as `stty -a` lists them.
 std::string TerminalModes(TmuxSession& tm);

@@ -11,11 +11,8 @@
 namespace duv::e2e {
 namespace {
 
-struct Logbook {
-  TempDir dir;
+struct Logbook : LogFolder {
   TmuxSession tm{{DUVLOG_BINARY}, dir.path()};
-
-  std::string LogBytes() const { return ReadFileBytes(dir.path() / "record.dat"); }
 
   // From the main menu to the first prompt of the new-contact form.
   void OpenForm() { OpenNewContactForm(tm); }

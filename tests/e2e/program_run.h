@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,15 +14,16 @@
 namespace duv::e2e {
 
 struct Ran {
-  int status = -1;  // the exit status, 128 + n after signal n
+  int status = -1;  // the exit status, 128 + n after signal n, -1 if it outlived its limit
   std::string out;
   std::string err;
 };
 
 // Runs argv[0] (looked up in PATH) in `cwd` with the environment of the tests and `env` over it;
-// standard input is /dev/null.
+// standard input is /dev/null. Killed once it has run for `limit` (packaging takes longest).
 Ran RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
-               const std::map<std::string, std::string>& env = {});
+               const std::map<std::string, std::string>& env = {},
+               std::chrono::milliseconds limit = std::chrono::minutes(4));
 
 // Who runs the installed programs: nobody when the tests run as root, else whoever runs them.
 struct Operator {

@@ -17,7 +17,6 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-constexpr int kRecord = 45;
 constexpr int kMhzAt = 10 + 5 + 10 + 8;  // the mhz field follows callsign, grid, date and time
 
 // The logbook in a scratch folder whose settings file points at `settings` (none when empty).
@@ -36,9 +35,9 @@ struct RadioLogbook {
                  dir.path(),
                  {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", config.path().string()}}};
 
-  std::string LogBytes() const { return ReadFileBytes(dir.path() / "record.dat"); }
-  std::string Mhz(int record) const { return LogBytes().substr(record * kRecord + kMhzAt, 7); }
-  std::string Mode(int record) const { return LogBytes().substr(record * kRecord + kMhzAt + 7, 4); }
+  std::string LogBytes() const { return ReadFileBytes(dir.path() / kLogFile); }
+  std::string Mhz(int record) const { return LogBytes().substr(record * kRecordBytes + kMhzAt, 7); }
+  std::string Mode(int record) const { return LogBytes().substr(record * kRecordBytes + kMhzAt + 7, 4); }
 
   // The form opened and answered up to the time; returns once Enter on the time is sent.
   Steady::time_point UpToTheTime(const std::string& call) {
@@ -106,7 +105,7 @@ TEST(Radio, TheFormShowsTheRadiosFrequencyAndModeAndEnterStoresThem) {
   book.tm.SendKey("Enter");
   AnswerForm(book.tm, {""}, 6);
   book.Saved("Saving Data....(RECORD # 2 )");
-  ASSERT_EQ(book.LogBytes().size(), 2u * kRecord);
+  ASSERT_EQ(book.LogBytes().size(), 2u * kRecordBytes);
   EXPECT_EQ(book.Mhz(1), "7.0745 ");
   EXPECT_EQ(book.Mode(1), "CW  ");
 
@@ -165,8 +164,8 @@ TEST(Radio, ARadioStoppedInMidRunLeavesTheLinesEmptyAndTheContactIsSaved) {
   book.tm.SendKey("Enter");
   AnswerForm(book.tm, {"n"}, 6);
   book.Saved("Saving Data....(RECORD # 2 )");
-  ASSERT_EQ(book.LogBytes().size(), 2u * kRecord);
-  EXPECT_EQ(book.LogBytes().substr(kRecord, 10), "W1AW      ");
+  ASSERT_EQ(book.LogBytes().size(), 2u * kRecordBytes);
+  EXPECT_EQ(book.LogBytes().substr(kRecordBytes, 10), "W1AW      ");
   EXPECT_EQ(book.Mhz(1), "       ");
   EXPECT_EQ(book.Mode(1), "    ");
   EXPECT_EQ(ReadFileBytes(book.errors), "");

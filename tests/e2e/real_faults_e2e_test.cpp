@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kRecord = 45;
 
 // From the main menu through the form: the same contact each time but for its callsign.
 void EnterContactAs(TmuxSession& tm, const std::string& call) {
@@ -44,8 +43,8 @@ TEST_P(DiskFull, TheContactPastTheLimitIsReportedAndEveryEarlierOneIsKept) {
   const std::string before = LetterRecords(c.records);
   WriteFileBytes(log, before);
   const std::uint64_t limit = static_cast<std::uint64_t>(c.blocks) * 1024;
-  ASSERT_LE((c.records + 1) * kRecord, limit);
-  ASSERT_GT((c.records + 2) * kRecord, limit);
+  ASSERT_LE((c.records + 1) * kRecordBytes, limit);
+  ASSERT_GT((c.records + 2) * kRecordBytes, limit);
 
   TmuxSession tm({"/bin/bash", "-c", "ulimit -f " + std::to_string(c.blocks) + " && exec " DUVLOG_BINARY},
                  dir.path());

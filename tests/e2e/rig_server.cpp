@@ -1,22 +1,17 @@
 #include "rig_server.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/subprocess.h"
 
 namespace duv::e2e {
 namespace {
@@ -54,26 +49,7 @@ bool Accepts(int port) {
   return connected;
 }
 
-// Starts argv with standard input, output and error on /dev/null; -1 when it cannot.
-pid_t Spawn(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-bool Exited(pid_t pid) {
-  int status = 0;
-  return waitpid(pid, &status, WNOHANG) == pid;
-}
+bool Exited(pid_t pid) { return testing::HasEnded(pid).has_value(); }
 
 }  // namespace
 
@@ -82,7 +58,7 @@ RigServer::RigServer() {
   for (int attempt = 0; attempt < 5; ++attempt) {
     const int port = FreePort();
     if (port == 0) continue;
-    const pid_t pid = Spawn({"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
+    const pid_t pid = testing::Spawn({"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
     if (pid < 0) throw std::runtime_error("rigctld cannot be started");
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     bool exited = false;
@@ -100,7 +76,7 @@ RigServer::RigServer() {
     }
     if (!exited) {
       kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
+      testing::Reap(pid, std::chrono::steady_clock::now());
     }
   }
   throw std::runtime_error("rigctld did not start on a loopback port");
@@ -123,27 +99,14 @@ bool RigServer::Tune(const std::string& commands) const {
     if (blank > start) argv.push_back(commands.substr(start, blank - start));
     start = blank + 1;
   }
-  const pid_t pid = Spawn(argv);
-  if (pid < 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return testing::Run(argv, {.limit = 10s}).status == 0;
 }
 
 void RigServer::Stop() {
   if (pid_ < 0) return;
+  // A frozen server must be woken to hear the SIGTERM.
   kill(pid_, SIGCONT);
-  kill(pid_, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!Exited(pid_)) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
+  testing::Stop(pid_, 5s);
   pid_ = -1;
 }
 

@@ -12,10 +12,8 @@ namespace {
 const std::string kFixture = FixtureRecord("W1AW", "FN31", "CW") + FixtureRecord("K2XYZ", "FN20", "CW") +
                              FixtureRecord("VE3ABC", "EN93", "FT8") + FixtureRecord("KK2AB", "EM15", "CW");
 
-struct Logbook {
-  Logbook() { WriteFileBytes(dir.path() / "record.dat", kFixture); }
-
-  std::string LogBytes() const { return ReadFileBytes(dir.path() / "record.dat"); }
+struct Logbook : LogFolder {
+  Logbook() : LogFolder(kFixture) {}
 
   bool AtMainMenu() {
     return tm.WaitUntil([](const std::string& screen) {
@@ -26,7 +24,6 @@ struct Logbook {
 
   void Answer(const std::string& prompt, const std::string& line) { e2e::Answer(tm, prompt, line); }
 
-  TempDir dir;
   TmuxSession tm{{DUVLOG_BINARY}, dir.path()};
 };
 

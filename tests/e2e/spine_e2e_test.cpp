@@ -33,7 +33,7 @@ struct Station {
   std::unique_ptr<TmuxSession> Start() {
     return std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path());
   }
-  fs::path log() const { return dir.path() / "record.dat"; }
+  fs::path log() const { return dir.path() / kLogFile; }
 };
 
 TEST(StartUp, InAnEmptyDirectoryCreatesAnEmptyLogAndShowsNoRecords) {
@@ -293,20 +293,14 @@ TEST(TerminalSize, ALargerWindowShowsTheScreenAtTheTopLeft) {
 TEST(StartUp, WithoutATerminalItEndsWithAMessage) {
   TempDir dir;
   std::string command = "cd '" + dir.path().string() + "' && " DUVLOG_BINARY " </dev/null 2>&1 | cat";
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  pclose(p);
+  std::string out = ShellOutput(command);
   EXPECT_NE(out.find("duvlog: the screen must be a terminal"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(dir.path() / "record.dat"));
 
   // The exit status, without the pipe.
-  int status = std::system(
-      ("cd '" + dir.path().string() + "' && " DUVLOG_BINARY " </dev/null >/dev/null 2>&1").c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const testing::Finished ran = testing::Run({DUVLOG_BINARY}, {.cwd = dir.path(), .limit = 10s});
+  ASSERT_FALSE(ran.timed_out);
+  EXPECT_EQ(ran.status, 1);
 }
 
 TEST(StartUp, AnUnknownTerminalTypeEndsWithAMessage) {

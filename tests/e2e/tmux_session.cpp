@@ -1,22 +1,14 @@
 #include "tmux_session.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "support/subprocess.h"
 
 namespace duv::e2e {
 namespace {
@@ -32,70 +24,18 @@ std::string ShellQuote(std::string_view text) {
   return out + "'";
 }
 
-// The environment tmux itself runs with: a UTF-8 locale, and nothing that would tie it to a tmux
-// the tests happen to run inside.
-std::vector<std::string> TmuxEnvironment() {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string_view entry(*e);
-    if (entry.starts_with("TMUX=") || entry.starts_with("TMUX_PANE=") || entry.starts_with("LANG=") ||
-        entry.starts_with("LC_ALL=") || entry.starts_with("LC_CTYPE="))
-      continue;
-    env.emplace_back(entry);
-  }
-  env.emplace_back("LANG=C.UTF-8");
-  env.emplace_back("LC_ALL=C.UTF-8");
-  return env;
-}
-
-// Runs a command with stdout and stderr captured, killing it if it outlives `limit`.
+// Runs a command with stdout and stderr captured, killing it if it outlives `limit`. tmux itself
+// runs with a UTF-8 locale, and with nothing that would tie it to a tmux the tests happen to run inside.
 bool RunCaptured(const std::vector<std::string>& argv, std::string& output, int& status,
                  std::chrono::milliseconds limit = 10s) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> env_text = TmuxEnvironment();
-  std::vector<char*> env;
-  for (auto& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return false;
-  }
-  auto deadline = Steady::now() + limit;
-  char buf[4096];
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
-    if (left <= 0) {
-      kill(pid, SIGKILL);
-      break;
-    }
-    pollfd p{fds[0], POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    output.append(buf, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return true;
+  const testing::Finished done =
+      testing::Run(argv, {.env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+                          .unset = {"TMUX", "TMUX_PANE", "LC_CTYPE"},
+                          .limit = limit,
+                          .error_into_output = true});
+  output = done.out;
+  status = done.status;
+  return done.status >= 0 && !done.timed_out;
 }
 
 std::optional<int> ParseNumber(const std::string& text) {
@@ -106,22 +46,6 @@ std::optional<int> ParseNumber(const std::string& text) {
 }
 
 }  // namespace
-
-TempDir::TempDir(std::string_view prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // Tests may leave read-only or inaccessible entries behind; make them removable first.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
 
 TmuxSession::TmuxSession(std::vector<std::string> argv, std::filesystem::path cwd,
                          std::map<std::string, std::string> env, int columns, int rows)
@@ -176,7 +100,7 @@ TmuxSession::TmuxSession(std::vector<std::string> argv, std::filesystem::path cw
   bool ran = RunCaptured({"tmux", "-S", socket_.string(), "-f", conf.string(), "new-session", "-d", "-s", "duv",
                           "-x", std::to_string(columns), "-y", std::to_string(rows), command},
                          out, status);
-  if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (!ran || status != 0)
     throw std::runtime_error("tmux new-session failed: " + out);
 }
 
@@ -195,7 +119,7 @@ std::string TmuxSession::Tmux(const std::vector<std::string>& args, bool check) 
   std::string out;
   int status = 0;
   bool ran = RunCaptured(argv, out, status);
-  if (check && (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
+  if (check && (!ran || status != 0))
     throw std::runtime_error("tmux " + args.front() + " failed: " + out);
   return out;
 }
@@ -213,21 +137,7 @@ std::string TmuxSession::Capture(bool colours) {
   return Tmux(args);
 }
 
-std::vector<std::string> TmuxSession::Rows() {
-  std::string text = Capture(false);
-  std::vector<std::string> rows;
-  std::size_t start = 0;
-  while (static_cast<int>(rows.size()) < rows_) {
-    std::size_t end = text.find('\n', start);
-    std::string line = start < text.size() ? text.substr(start, end == std::string::npos ? end : end - start) : "";
-    auto cells = SplitUtf8(line);
-    line.clear();
-    for (int c = 0; c < columns_; ++c) line += c < static_cast<int>(cells.size()) ? cells[c] : " ";
-    rows.push_back(line);
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  return rows;
-}
+std::vector<std::string> TmuxSession::Rows() { return PaneRows(Capture(false), columns_, rows_); }
 
 std::string TmuxSession::Screen() {
   std::string out;
@@ -238,20 +148,6 @@ std::string TmuxSession::Screen() {
 std::string TmuxSession::ScreenWithColours() { return Capture(true); }
 
 std::string TmuxSession::TextAt(int row, int column, int length) { return TextIn(Screen(), row, column, length); }
-
-std::string TextIn(const std::string& screen, int row, int column, int length) {
-  std::size_t start = 0;
-  for (int r = 1; r < row && start != std::string::npos; ++r) {
-    start = screen.find('\n', start);
-    if (start != std::string::npos) ++start;
-  }
-  if (row < 1 || column < 1 || start == std::string::npos || start >= screen.size()) return {};
-  std::size_t end = screen.find('\n', start);
-  auto cells = SplitUtf8(std::string_view(screen).substr(start, end == std::string::npos ? end : end - start));
-  std::string out;
-  for (int c = column; c < column + length && c <= static_cast<int>(cells.size()); ++c) out += cells[c - 1];
-  return out;
-}
 
 bool TmuxSession::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {
   return WaitUntil([&](const std::string& screen) { return screen.find(text) != std::string::npos; }, timeout);
@@ -324,93 +220,5 @@ void TmuxSession::Resize(int columns, int rows) {
 }
 
 std::vector<std::vector<CellStyle>> TmuxSession::Styles() { return ParseStyles(Capture(true), columns_, rows_); }
-
-std::vector<std::vector<CellStyle>> ParseStyles(std::string_view captured, int columns, int rows) {
-  std::vector<std::vector<CellStyle>> out;
-  CellStyle style;
-  std::vector<CellStyle> row;
-  auto end_row = [&] {
-    row.resize(static_cast<std::size_t>(columns), CellStyle{});
-    out.push_back(std::move(row));
-    row.clear();
-  };
-  std::size_t i = 0;
-  while (i < captured.size() && static_cast<int>(out.size()) < rows) {
-    unsigned char c = static_cast<unsigned char>(captured[i]);
-    if (c == '\n') {
-      end_row();
-      ++i;
-      continue;
-    }
-    if (c == 0x1b && i + 1 < captured.size() && captured[i + 1] == '[') {
-      std::size_t end = captured.find_first_not_of("0123456789;:", i + 2);
-      if (end == std::string_view::npos) break;
-      std::vector<int> params;
-      std::string_view body = captured.substr(i + 2, end - i - 2);
-      std::size_t start = 0;
-      for (;;) {
-        std::size_t semi = body.find_first_of(";:", start);
-        std::string_view p = body.substr(start, semi == std::string_view::npos ? semi : semi - start);
-        params.push_back(p.empty() ? 0 : std::atoi(std::string(p).c_str()));
-        if (semi == std::string_view::npos) break;
-        start = semi + 1;
-      }
-      if (captured[end] == 'm') {
-        for (std::size_t k = 0; k < params.size(); ++k) {
-          int p = params[k];
-          if (p == 0) style = CellStyle{};
-          else if (p == 1) style.bold = true;
-          else if (p == 5) style.blink = true;
-          else if (p == 22) style.bold = false;
-          else if (p == 25) style.blink = false;
-          else if (p >= 30 && p <= 37) style.foreground = p - 30;
-          else if (p == 39) style.foreground = -1;
-          else if (p >= 40 && p <= 47) style.background = p - 40;
-          else if (p == 49) style.background = -1;
-          else if (p >= 90 && p <= 97) style.foreground = p - 90 + 8;
-          else if (p >= 100 && p <= 107) style.background = p - 100 + 8;
-          else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
-            (p == 38 ? style.foreground : style.background) = params[k + 2];
-            k += 2;
-          }
-        }
-      }
-      i = end + 1;
-      continue;
-    }
-    std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    row.push_back(style);
-    i += length;
-  }
-  while (static_cast<int>(out.size()) < rows) end_row();
-  return out;
-}
-
-std::string ReadFileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-std::vector<std::string> SplitUtf8(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (i + length > text.size()) length = text.size() - i;
-    out.emplace_back(text.substr(i, length));
-    i += length;
-  }
-  return out;
-}
 
 }  // namespace duv::e2e

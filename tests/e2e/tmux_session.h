@@ -24,6 +24,9 @@
 #include <string_view>
 #include <vector>
 
+#include "pane_text.h"
+#include "support/scratch_dir.h"
+
 namespace duv::e2e {
 
 using namespace std::chrono_literals;
@@ -31,27 +34,10 @@ using namespace std::chrono_literals;
 // Generous: CI machines are loaded.
 inline constexpr std::chrono::milliseconds kDefaultWait = 10s;
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  explicit TempDir(std::string_view prefix = "duv-e2e");
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A cell's colours as the terminal shows them: -1 for the terminal's default, 0 to 7 the ANSI
-// colours (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white), 8 to 15 bright.
-struct CellStyle {
-  int foreground = -1;
-  int background = -1;
-  bool bold = false;
-  bool blink = false;
-};
+// The test kit's scratch folders and file reads and writes, under the names the e2e tests use.
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
 
 class TmuxSession {
  public:
@@ -112,18 +98,5 @@ class TmuxSession {
   int columns_;
   int rows_;
 };
-
-// Reads a whole file; empty if it cannot be read.
-std::string ReadFileBytes(const std::filesystem::path& file);
-void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
-
-// The code points of a UTF-8 text, each kept as its own UTF-8 piece.
-std::vector<std::string> SplitUtf8(std::string_view text);
-
-// The cells of a Screen() text from (row, column) on, like TmuxSession::TextAt, for predicates.
-std::string TextIn(const std::string& screen, int row, int column, int length);
-
-// The rows of a capture-pane -e text as cells with their colours.
-std::vector<std::vector<CellStyle>> ParseStyles(std::string_view captured, int columns, int rows);
 
 }  // namespace duv::e2e

@@ -20,11 +20,13 @@
 #include "platform/speaker_factory.h"
 #include "platform/square_wave.h"
 #include "screen/console.h"
+#include "support/subprocess.h"
 #include "support/test_station.h"
 
 namespace duv {
 namespace {
 
+using duv::testing::ShellOutput;
 using duv::testing::TempDir;
 using std::chrono::microseconds;
 
@@ -74,15 +76,7 @@ std::string WavDevice(const std::string& wav) {
   return "pcm.!default { type file slave.pcm { type null } file \"" + wav + "\" format \"wav\" }\n";
 }
 
-std::string Shell(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-    pclose(pipe);
-  }
-  return output;
-}
+std::string Shell(const std::string& command) { return ShellOutput(command); }
 
 double StatField(const std::string& stat, const std::string& field) {
   std::smatch match;

@@ -11,22 +11,9 @@
 #include "support/headless_machine.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
+#include "support/scratch_dir.h"
 
 namespace duv::testing {
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string ReadFileBytes(const std::filesystem::path& path);
-void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // A 45-byte record from its seven field texts, each fitted to its width.
 std::string RecordBytes(std::string_view callsign, std::string_view grid = "", std::string_view date = "",

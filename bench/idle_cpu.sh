@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Processor time the real program takes while the operator does nothing: at the idle main menu, and
+# with a keyboard at the end of its input (an empty file, which answers every read at once). The
+# share is the program's own user and system time over the wall time, from /proc/PID/stat.
+# Target: under 20% of one core in both.
+#
+# Usage: bench/idle_cpu.sh PATH-TO-DUVLOG [IDLE-SECONDS]
+set -euo pipefail
+
+binary=$(realpath "${1:?usage: idle_cpu.sh PATH-TO-DUVLOG [IDLE-SECONDS]}")
+idle_seconds=${2:-10}
+target_percent=20
+here=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=bench/tmux_kit.sh
+source "$here/tmux_kit.sh"
+
+make_workdir idle
+
+# utime + stime of a process, in clock ticks (fields 14 and 15, counted after the command's name).
+cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+now() { date +%s.%N; }
+
+# The share of one core, in per cent, that process $1 takes over $idle_seconds.
+idle_share() {
+  local pid=$1 start ticks_before ticks_after seconds
+  start=$(now)
+  ticks_before=$(cpu_ticks "$pid")
+  sleep "$idle_seconds"
+  ticks_after=$(cpu_ticks "$pid")
+  seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
+  awk -v t=$((ticks_after - ticks_before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+    'BEGIN { printf "%.2f", 100 * t / hz / s }'
+}
+
+# The program's pid: the session's shell becomes it by exec.
+run_idle() {
+  local command=$1
+  start_session "$work" "$command"
+  wait_for_text "RECORD'S"
+  local pid
+  pid=$(bench_tmux display-message -p -t bench '#{pane_pid}')
+  sleep 0.5
+  idle_share "$pid"
+  stop_session
+}
+
+verdict() { awk -v p="$1" -v t=$target_percent 'BEGIN { print (p < t) ? "within" : "OVER" }'; }
+
+menu=$(run_idle "exec $binary")
+eof=$(run_idle "exec $binary </dev/null")
+printf 'Processor time, real program in an 80x25 tmux pane, %s s each\n' "$idle_seconds"
+printf '  idle main menu:              %5.2f%% of one core (target: under %d%%): %s\n' \
+  "$menu" "$target_percent" "$(verdict "$menu")"
+printf '  keyboard at end of input:    %5.2f%% of one core (target: under %d%%): %s\n' \
+  "$eof" "$target_percent" "$(verdict "$eof")"
