@@ -40,7 +40,8 @@ std::filesystem::path LogOfSize(long long records) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::string chunk;
   for (long long i = 1; i <= records; ++i) {
-    std::string call = std::string("K").append(std::to_string(i % 10)).append("X").append(std::to_string(i % 997));
+    std::string call =
+        std::string("K").append(std::to_string(i % 10)).append("X").append(std::to_string(i % 997));
     std::string grid = std::string("FN").append(std::to_string(10 + i % 90));
     std::string mhz = std::to_string(7 + i % 21).append(".074");
     chunk.append(FitText(call, 10)).append(FitText(grid, 5)).append("12-22-2026").append("10:07:16");

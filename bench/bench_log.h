@@ -6,9 +6,9 @@
 
 #include "context.h"
 #include "logstore/log_store.h"
-#include "support/headless_machine.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
+#include "support/headless_machine.h"
 
 namespace duv::bench {
 

@@ -12,9 +12,9 @@
 #include "adif/adi_parser.h"
 #include "adif/adif_command.h"
 #include "adif/import_plan.h"
+#include "core/fatal_error.h"
 #include "logstore/log_snapshot.h"
 #include "logstore/log_store.h"
-#include "core/fatal_error.h"
 #include "logstore/owned_fd.h"
 
 namespace duv {

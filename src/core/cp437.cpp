@@ -8,22 +8,22 @@ namespace {
 
 // Byte 0 shows as a blank; 1 to 31 and 127 as the glyphs the PC's character generator drew for them.
 constexpr std::array<char32_t, 256> kToUnicode = {
-    U' ', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',  //   0
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',  //   0
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',  //   8
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',  //  16
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',  //  24
-    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'',  //  32
-    U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',  //  40
-    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7',  //  48
-    U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',  //  56
-    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G',  //  64
-    U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',  //  72
-    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W',  //  80
-    U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',  //  88
-    U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g',  //  96
-    U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',  // 104
-    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w',  // 112
-    U'x', U'y', U'z', U'{', U'|', U'}', U'~', U'\u2302',  // 120
+    U' ',      U'!',      U'"',      U'#',      U'$',      U'%',      U'&',      U'\'',      //  32
+    U'(',      U')',      U'*',      U'+',      U',',      U'-',      U'.',      U'/',       //  40
+    U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',       //  48
+    U'8',      U'9',      U':',      U';',      U'<',      U'=',      U'>',      U'?',       //  56
+    U'@',      U'A',      U'B',      U'C',      U'D',      U'E',      U'F',      U'G',       //  64
+    U'H',      U'I',      U'J',      U'K',      U'L',      U'M',      U'N',      U'O',       //  72
+    U'P',      U'Q',      U'R',      U'S',      U'T',      U'U',      U'V',      U'W',       //  80
+    U'X',      U'Y',      U'Z',      U'[',      U'\\',     U']',      U'^',      U'_',       //  88
+    U'`',      U'a',      U'b',      U'c',      U'd',      U'e',      U'f',      U'g',       //  96
+    U'h',      U'i',      U'j',      U'k',      U'l',      U'm',      U'n',      U'o',       // 104
+    U'p',      U'q',      U'r',      U's',      U't',      U'u',      U'v',      U'w',       // 112
+    U'x',      U'y',      U'z',      U'{',      U'|',      U'}',      U'~',      U'\u2302',  // 120
     U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',  // 128
     U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',  // 136
     U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',  // 144
@@ -67,7 +67,8 @@ char32_t Cp437ToUnicode(std::uint8_t byte) { return kToUnicode[byte]; }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point) {
   const auto& entries = kFromUnicode.entries;
-  auto it = std::lower_bound(entries.begin(), entries.end(), std::pair<char32_t, std::uint8_t>{code_point, 0});
+  auto it =
+      std::lower_bound(entries.begin(), entries.end(), std::pair<char32_t, std::uint8_t>{code_point, 0});
   if (it != entries.end() && it->first == code_point && code_point != U'\U0010FFFF') return it->second;
   for (auto [alias, byte] : kAliases)
     if (alias == code_point) return byte;

@@ -27,8 +27,8 @@ struct Cell {
 using Grid = std::array<std::array<Cell, kColumns>, kRows>;  // [row - 1][column - 1]
 
 struct CursorState {
-  int row = 1;         // 1 to 25
-  int column = 1;      // 1 to 80 (a deferred wrap at 81 shows in 80)
+  int row = 1;     // 1 to 25
+  int column = 1;  // 1 to 80 (a deferred wrap at 81 shows in 80)
   bool visible = false;
   bool large = false;  // insert mode while a line is typed
 };
@@ -53,8 +53,8 @@ class Keyboard {
 // Local calendar time, as the operator's wall clock shows it.
 struct CalendarTime {
   int year = 1980;
-  int month = 1;  // 1 to 12
-  int day = 1;    // 1 to 31
+  int month = 1;       // 1 to 12
+  int day = 1;         // 1 to 31
   int hundredths = 0;  // of a second since midnight, 0 to 8,639,999
 };
 

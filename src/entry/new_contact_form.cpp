@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/devices.h"
 #include "entry/frequency_text.h"
 #include "entry/radio_mode_table.h"
 #include "logstore/log_store.h"
-#include "core/devices.h"
 #include "logstore/record_fields.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
@@ -100,7 +100,7 @@ void NewContactForm(Context& ctx) {
   con.DrawPanel(22, 33, 24, 48, 4, 7);
   std::string confirmed = Ask(con, 23, 35, "CONFIRMED");
 
-  const std::array<const std::string*, kRecordFields.size()> answers{&callsign, &grid, &date, &time,
+  const std::array<const std::string*, kRecordFields.size()> answers{&callsign, &grid, &date,     &time,
                                                                      &mhz,      &mode, &confirmed};
   for (std::size_t i = 0; i < kRecordFields.size(); ++i)
     StoreField(ctx.log.currentRecord, kRecordFields[i], UpperCase(*answers[i]));

@@ -6,10 +6,9 @@ namespace {
 // The sidebands stay as the radio names them; reversed, narrow and wide variants of one mode are
 // logged as that mode.
 constexpr RadioMode kModes[] = {
-    {"USB", "USB"},   {"LSB", "LSB"},    {"CW", "CW"},     {"CWR", "CW"},     {"CWN", "CW"},
-    {"AM", "AM"},     {"AMS", "AM"},     {"AMN", "AM"},   {"SAM", "AM"},     {"FM", "FM"},
-    {"WFM", "FM"},    {"FMN", "FM"},     {"RTTY", "RTTY"}, {"RTTYR", "RTTY"}, {"PSK", "PSK"},
-    {"PSKR", "PSK"},  {"FAX", "FAX"},    {"C4FM", "C4FM"},
+    {"USB", "USB"},   {"LSB", "LSB"},    {"CW", "CW"},   {"CWR", "CW"},   {"CWN", "CW"},  {"AM", "AM"},
+    {"AMS", "AM"},    {"AMN", "AM"},     {"SAM", "AM"},  {"FM", "FM"},    {"WFM", "FM"},  {"FMN", "FM"},
+    {"RTTY", "RTTY"}, {"RTTYR", "RTTY"}, {"PSK", "PSK"}, {"PSKR", "PSK"}, {"FAX", "FAX"}, {"C4FM", "C4FM"},
 };
 
 }  // namespace

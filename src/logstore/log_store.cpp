@@ -154,7 +154,8 @@ void LogStore::WriteContact(long long n) {
       throw FatalError(put < 0 ? TransferFailure(error) : Failure::DiskFull);
     }
     length_ = std::max(length_, offset + static_cast<off_t>(kRecordSize));
-    if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) throw FatalError(TransferFailure(errno));
+    if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0)
+      throw FatalError(TransferFailure(errno));
   }
   at_end_ = false;
 }

@@ -10,8 +10,9 @@ Transfer ReadFullyAt(FileApi& files, int fd, void* buffer, std::size_t size, off
   char* const bytes = static_cast<char*>(buffer);
   Transfer done;
   while (done.bytes < size) {
-    const ssize_t part = RetryInterrupted(
-        [&] { return files.ReadAt(fd, bytes + done.bytes, size - done.bytes, offset + static_cast<off_t>(done.bytes)); });
+    const ssize_t part = RetryInterrupted([&] {
+      return files.ReadAt(fd, bytes + done.bytes, size - done.bytes, offset + static_cast<off_t>(done.bytes));
+    });
     if (part < 0) {
       done.error = errno;
       break;

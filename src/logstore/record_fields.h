@@ -22,13 +22,14 @@ inline constexpr RecordField kCallsignField{"CALLSIGN: ", sizeof ContactRecord::
 inline constexpr RecordField kGridField{"GRID: ", sizeof ContactRecord::grid, offsetof(ContactRecord, grid)};
 inline constexpr RecordField kDateField{"DATE: ", sizeof ContactRecord::date, offsetof(ContactRecord, date)};
 inline constexpr RecordField kTimeField{"TIME: ", sizeof ContactRecord::time, offsetof(ContactRecord, time)};
-inline constexpr RecordField kMhzField{"FREQUENCY: ", sizeof ContactRecord::mhz, offsetof(ContactRecord, mhz)};
+inline constexpr RecordField kMhzField{"FREQUENCY: ", sizeof ContactRecord::mhz,
+                                       offsetof(ContactRecord, mhz)};
 inline constexpr RecordField kModeField{"MODE: ", sizeof ContactRecord::mode, offsetof(ContactRecord, mode)};
 inline constexpr RecordField kConfirmedField{"CONFIRMED: ", sizeof ContactRecord::confirmed,
                                              offsetof(ContactRecord, confirmed)};
 
-inline constexpr std::array<RecordField, 7> kRecordFields{kCallsignField, kGridField, kDateField, kTimeField,
-                                                          kMhzField,      kModeField, kConfirmedField};
+inline constexpr std::array<RecordField, 7> kRecordFields{
+    kCallsignField, kGridField, kDateField, kTimeField, kMhzField, kModeField, kConfirmedField};
 
 // The table covers the record, each field right after the one before it.
 constexpr bool FieldsTileTheRecord() {

@@ -98,12 +98,14 @@ void AddPrinterReasons(std::string_view reasons, Causes& causes, bool job_ended 
     at = end + 1;
     std::string_view base = WithoutSeverity(word);
     const bool halts = IsOneOf(base, {"media-jam", "door-open", "cover-open", "interlock-open"});
-    if (IsOneOf(base, {"media-empty", "media-needed"})) causes.no_paper = true;
-    else if (IsOneOf(base, {"offline", "paused", "timed-out", "shutdown"})) causes.offline = true;
+    if (IsOneOf(base, {"media-empty", "media-needed"}))
+      causes.no_paper = true;
+    else if (IsOneOf(base, {"offline", "paused", "timed-out", "shutdown"}))
+      causes.offline = true;
     else if (HasSuffix(word, "-error") || (halts && (job_ended || !HasSuffix(word, "-report"))) ||
-             IsOneOf(job_ended ? base : word, {"toner-empty", "marker-supply-empty", "output-area-full",
-                                               "input-tray-missing", "output-tray-missing",
-                                               "fuser-over-temp", "fuser-under-temp"}))
+             IsOneOf(job_ended ? base : word,
+                     {"toner-empty", "marker-supply-empty", "output-area-full", "input-tray-missing",
+                      "output-tray-missing", "fuser-over-temp", "fuser-under-temp"}))
       causes.fault = true;
   }
 }
@@ -153,8 +155,8 @@ Response Ask(http_t* http, ipp_op_t operation, const char* uri_name, const char*
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uri_name, nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   std::vector<const char*> names(wanted);
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(names.size()),
-                nullptr, names.data());
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(names.size()), nullptr, names.data());
   Response response(cupsDoRequest(http, request, "/"));
   if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) return nullptr;
   return response;
@@ -165,27 +167,34 @@ Response Ask(http_t* http, ipp_op_t operation, const char* uri_name, const char*
 using Steady = std::chrono::steady_clock;
 
 // A service slow to answer keeps the program no longer than the follow limit.
-int BeforeDeadline(http_t*, void* deadline) { return Steady::now() < *static_cast<Steady::time_point*>(deadline); }
+int BeforeDeadline(http_t*, void* deadline) {
+  return Steady::now() < *static_cast<Steady::time_point*>(deadline);
+}
 
-std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int job, Steady::time_point deadline) {
+std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int job,
+                                   Steady::time_point deadline) {
   for (;;) {
     Response job_answer = Ask(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%s", std::to_string(job),
                               {"job-state", "job-state-reasons"});
     // Not answered in time: nothing is known against the job.
     if (!job_answer && Steady::now() >= deadline) return std::nullopt;
     // A service that keeps no history forgets a job as soon as it is done with it.
-    if (!job_answer) return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? std::nullopt : std::optional(Failure::DeviceIoError);
+    if (!job_answer)
+      return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? std::nullopt
+                                                           : std::optional(Failure::DeviceIoError);
     JobReport report;
     report.state = ippGetInteger(ippFindAttribute(job_answer.get(), "job-state", IPP_TAG_ENUM), 0);
     report.reasons = Keywords(job_answer.get(), "job-state-reasons");
     if (report.state == kJobCompleted) return std::nullopt;
     Response queue_answer = Ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/%s", queue,
                                 {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs"});
-    if (!queue_answer) return Steady::now() >= deadline ? std::nullopt : std::optional(Failure::DeviceIoError);
+    if (!queue_answer)
+      return Steady::now() >= deadline ? std::nullopt : std::optional(Failure::DeviceIoError);
     QueueReport printer;
     printer.state = ippGetInteger(ippFindAttribute(queue_answer.get(), "printer-state", IPP_TAG_ENUM), 0);
     printer.reasons = Keywords(queue_answer.get(), "printer-state-reasons");
-    ipp_attribute_t* accepting = ippFindAttribute(queue_answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    ipp_attribute_t* accepting =
+        ippFindAttribute(queue_answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     printer.accepting_jobs = accepting == nullptr || ippGetBoolean(accepting, 0);
     if (std::optional<Failure> fault = JobFault(report, printer)) return fault;
     // Still waiting its turn, or still printing, at the end: it will come out in time.
@@ -196,7 +205,8 @@ std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int j
 
 // Follows a job the service has taken until it is printed, it will not be, or `limit` has passed.
 // Returns the failure of a job that will not be printed, else nothing.
-std::optional<Failure> FollowJob(http_t* http, const std::string& queue, int job, std::chrono::milliseconds limit) {
+std::optional<Failure> FollowJob(http_t* http, const std::string& queue, int job,
+                                 std::chrono::milliseconds limit) {
   Steady::time_point deadline = Steady::now() + limit;
   httpSetTimeout(http, kFollowAnswerCheckSeconds, BeforeDeadline, &deadline);
   std::optional<Failure> fault = FollowUntil(http, queue, job, deadline);
@@ -279,7 +289,8 @@ void CupsPrinter::Submit(bool follow) {
   Connection http = Connect();
   int job = cupsCreateJob(http.get(), queue_.c_str(), "Log listing", 0, nullptr);
   if (job == 0) throw FatalError(RefusalFailure(cupsLastError()));
-  if (cupsStartDocument(http.get(), queue_.c_str(), job, "listing", CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE ||
+  if (cupsStartDocument(http.get(), queue_.c_str(), job, "listing", CUPS_FORMAT_TEXT, 1) !=
+          HTTP_STATUS_CONTINUE ||
       cupsWriteRequestData(http.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     cupsCancelJob2(http.get(), queue_.c_str(), job, 0);
     throw FatalError(Failure::DeviceIoError);

@@ -10,11 +10,12 @@ constexpr const char* kDecscusrDefault = "\x1b[0 q";
 
 // Terminal families that take DECSCUSR, by the first part of their TERM name.
 bool TakesDecscusr(std::string_view term) {
-  static constexpr std::string_view kFamilies[] = {"xterm", "tmux",    "rxvt-unicode", "vte",    "gnome",
-                                                   "konsole", "alacritty", "kitty",     "foot",   "st",
-                                                   "wezterm", "mintty",  "iterm2",       "contour"};
+  static constexpr std::string_view kFamilies[] = {"xterm",   "tmux",      "rxvt-unicode", "vte",    "gnome",
+                                                   "konsole", "alacritty", "kitty",        "foot",   "st",
+                                                   "wezterm", "mintty",    "iterm2",       "contour"};
   for (std::string_view family : kFamilies)
-    if (term == family || (term.starts_with(family) && term.size() > family.size() && term[family.size()] == '-'))
+    if (term == family ||
+        (term.starts_with(family) && term.size() > family.size() && term[family.size()] == '-'))
       return true;
   return false;
 }

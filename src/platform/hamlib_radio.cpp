@@ -189,8 +189,10 @@ HamlibRadio::~HamlibRadio() {
   shared_->changed.notify_all();
   const bool done = shared_->changed.wait_for(lock, kWorkerGrace, [&] { return shared_->worker_done; });
   lock.unlock();
-  if (done) worker_.join();
-  else worker_.detach();
+  if (done)
+    worker_.join();
+  else
+    worker_.detach();
 }
 
 std::optional<double> HamlibRadio::FrequencyHz(std::chrono::milliseconds within) {

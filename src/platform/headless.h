@@ -45,7 +45,10 @@ class ScriptedKeyboard : public Keyboard {
   static std::string Extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
   std::string NextKey(std::chrono::milliseconds wait) override;
-  void DiscardPending() override { keys_.clear(); ++discards; }
+  void DiscardPending() override {
+    keys_.clear();
+    ++discards;
+  }
   std::size_t pending() const { return keys_.size(); }
 
   // Empty polls allowed after the script has run out before ScriptExhausted is thrown.
@@ -97,7 +100,10 @@ class CapturedPrinter : public PrinterDevice {
  public:
   void Open() override;
   void Write(std::string_view bytes) override;
-  void Close() override { open = false; ++closes; }
+  void Close() override {
+    open = false;
+    ++closes;
+  }
 
   std::string bytes;
   bool open = false;

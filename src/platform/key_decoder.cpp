@@ -23,18 +23,30 @@ bool HasCtrl(int modifier) { return HasModifier(modifier, 4); }
 int CursorKey(char final, int modifier) {
   const bool ctrl = HasCtrl(modifier);
   switch (final) {
-    case 'A': return ctrl ? scan::kCtrlUp : scan::kUp;
-    case 'B': return ctrl ? scan::kCtrlDown : scan::kDown;
-    case 'C': return ctrl ? scan::kCtrlRight : scan::kRight;
-    case 'D': return ctrl ? scan::kCtrlLeft : scan::kLeft;
-    case 'H': return ctrl ? scan::kCtrlHome : scan::kHome;
-    case 'F': return ctrl ? scan::kCtrlEnd : scan::kEnd;
-    case 'E': return scan::kKeypadCentre;
-    case 'P': return FunctionKeyScan(1, modifier);
-    case 'Q': return FunctionKeyScan(2, modifier);
-    case 'R': return FunctionKeyScan(3, modifier);
-    case 'S': return FunctionKeyScan(4, modifier);
-    default: return 0;
+    case 'A':
+      return ctrl ? scan::kCtrlUp : scan::kUp;
+    case 'B':
+      return ctrl ? scan::kCtrlDown : scan::kDown;
+    case 'C':
+      return ctrl ? scan::kCtrlRight : scan::kRight;
+    case 'D':
+      return ctrl ? scan::kCtrlLeft : scan::kLeft;
+    case 'H':
+      return ctrl ? scan::kCtrlHome : scan::kHome;
+    case 'F':
+      return ctrl ? scan::kCtrlEnd : scan::kEnd;
+    case 'E':
+      return scan::kKeypadCentre;
+    case 'P':
+      return FunctionKeyScan(1, modifier);
+    case 'Q':
+      return FunctionKeyScan(2, modifier);
+    case 'R':
+      return FunctionKeyScan(3, modifier);
+    case 'S':
+      return FunctionKeyScan(4, modifier);
+    default:
+      return 0;
   }
 }
 
@@ -42,17 +54,38 @@ int CursorKey(char final, int modifier) {
 int TildeKey(int n, int modifier) {
   const bool ctrl = HasCtrl(modifier);
   switch (n) {
-    case 1: case 7: return ctrl ? scan::kCtrlHome : scan::kHome;
-    case 4: case 8: return ctrl ? scan::kCtrlEnd : scan::kEnd;
-    case 2: return scan::kInsert;
-    case 3: return scan::kDelete;
-    case 5: return ctrl ? scan::kCtrlPageUp : scan::kPageUp;
-    case 6: return ctrl ? scan::kCtrlPageDown : scan::kPageDown;
-    case 11: case 12: case 13: case 14: case 15: return FunctionKeyScan(1 + (n - 11), modifier);
-    case 17: case 18: case 19: case 20: case 21: return FunctionKeyScan(6 + (n - 17), modifier);
-    case 23: return FunctionKeyScan(11, modifier);
-    case 24: return FunctionKeyScan(12, modifier);
-    default: return 0;
+    case 1:
+    case 7:
+      return ctrl ? scan::kCtrlHome : scan::kHome;
+    case 4:
+    case 8:
+      return ctrl ? scan::kCtrlEnd : scan::kEnd;
+    case 2:
+      return scan::kInsert;
+    case 3:
+      return scan::kDelete;
+    case 5:
+      return ctrl ? scan::kCtrlPageUp : scan::kPageUp;
+    case 6:
+      return ctrl ? scan::kCtrlPageDown : scan::kPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return FunctionKeyScan(1 + (n - 11), modifier);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FunctionKeyScan(6 + (n - 17), modifier);
+    case 23:
+      return FunctionKeyScan(11, modifier);
+    case 24:
+      return FunctionKeyScan(12, modifier);
+    default:
+      return 0;
   }
 }
 
@@ -60,15 +93,24 @@ int TildeKey(int n, int modifier) {
 char KeypadCharacter(char final) {
   if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
   switch (final) {
-    case 'j': return '*';
-    case 'k': return '+';
-    case 'l': return ',';
-    case 'm': return '-';
-    case 'n': return '.';
-    case 'o': return '/';
-    case 'X': return '=';
-    case 'M': return '\r';
-    default: return 0;
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    case 'X':
+      return '=';
+    case 'M':
+      return '\r';
+    default:
+      return 0;
   }
 }
 
@@ -86,29 +128,62 @@ std::string KeyCodeText(int code, const TerminalKeyCodes& codes) {
   if (auto named = codes.named.find(code); named != codes.named.end()) return named->second;
   if (int f = FunctionKeyCodeScan(code)) return Extended(f);
   switch (code) {
-    case KEY_ENTER: return "\r";
-    case KEY_BACKSPACE: return "\b";
+    case KEY_ENTER:
+      return "\r";
+    case KEY_BACKSPACE:
+      return "\b";
     // The keypad's corners and centre, as application keypad mode sends them.
-    case KEY_A1: return "7";
-    case KEY_A3: return "9";
-    case KEY_B2: return "5";
-    case KEY_C1: return "1";
-    case KEY_C3: return "3";
-    case KEY_BEG: return Extended(scan::kKeypadCentre);
-    case KEY_UP: case KEY_SR: return Extended(scan::kUp);
-    case KEY_DOWN: case KEY_SF: return Extended(scan::kDown);
-    case KEY_LEFT: case KEY_SLEFT: return Extended(scan::kLeft);
-    case KEY_RIGHT: case KEY_SRIGHT: return Extended(scan::kRight);
-    case KEY_HOME: case KEY_SHOME: return Extended(scan::kHome);
-    case KEY_END: case KEY_SEND: case KEY_LL: return Extended(scan::kEnd);
-    case KEY_PPAGE: case KEY_SPREVIOUS: return Extended(scan::kPageUp);
-    case KEY_NPAGE: case KEY_SNEXT: return Extended(scan::kPageDown);
-    case KEY_IC: case KEY_SIC: return Extended(scan::kInsert);
-    case KEY_DC: case KEY_SDC: return Extended(scan::kDelete);
-    case KEY_BTAB: return Extended(scan::kShiftTab);
+    case KEY_A1:
+      return "7";
+    case KEY_A3:
+      return "9";
+    case KEY_B2:
+      return "5";
+    case KEY_C1:
+      return "1";
+    case KEY_C3:
+      return "3";
+    case KEY_BEG:
+      return Extended(scan::kKeypadCentre);
+    case KEY_UP:
+    case KEY_SR:
+      return Extended(scan::kUp);
+    case KEY_DOWN:
+    case KEY_SF:
+      return Extended(scan::kDown);
+    case KEY_LEFT:
+    case KEY_SLEFT:
+      return Extended(scan::kLeft);
+    case KEY_RIGHT:
+    case KEY_SRIGHT:
+      return Extended(scan::kRight);
+    case KEY_HOME:
+    case KEY_SHOME:
+      return Extended(scan::kHome);
+    case KEY_END:
+    case KEY_SEND:
+    case KEY_LL:
+      return Extended(scan::kEnd);
+    case KEY_PPAGE:
+    case KEY_SPREVIOUS:
+      return Extended(scan::kPageUp);
+    case KEY_NPAGE:
+    case KEY_SNEXT:
+      return Extended(scan::kPageDown);
+    case KEY_IC:
+    case KEY_SIC:
+      return Extended(scan::kInsert);
+    case KEY_DC:
+    case KEY_SDC:
+      return Extended(scan::kDelete);
+    case KEY_BTAB:
+      return Extended(scan::kShiftTab);
     // Not key presses.
-    case KEY_RESIZE: case KEY_MOUSE: return {};
-    default: return Extended(scan::kForeign);
+    case KEY_RESIZE:
+    case KEY_MOUSE:
+      return {};
+    default:
+      return Extended(scan::kForeign);
   }
 }
 
@@ -120,8 +195,8 @@ struct ModifiedBase {
   int tilde;
 };
 constexpr ModifiedBase kModifiedBases[] = {
-    {"kUP", 'A', 0},  {"kDN", 'B', 0},  {"kRIT", 'C', 0}, {"kLFT", 'D', 0}, {"kHOM", 'H', 0},
-    {"kEND", 'F', 0}, {"kIC", 0, 2},    {"kDC", 0, 3},    {"kPRV", 0, 5},   {"kNXT", 0, 6},
+    {"kUP", 'A', 0},  {"kDN", 'B', 0}, {"kRIT", 'C', 0}, {"kLFT", 'D', 0}, {"kHOM", 'H', 0},
+    {"kEND", 'F', 0}, {"kIC", 0, 2},   {"kDC", 0, 3},    {"kPRV", 0, 5},   {"kNXT", 0, 6},
 };
 
 std::vector<NamedKey> BuildNamedKeys() {
@@ -136,7 +211,7 @@ std::vector<NamedKey> BuildNamedKeys() {
     }
   }
   const std::pair<const char*, const char*> keypad[] = {
-      {"kpZRO", "0"}, {"kc2", "2"}, {"kb1", "4"}, {"kb3", "6"}, {"ka2", "8"}, {"kpADD", "+"},
+      {"kpZRO", "0"}, {"kc2", "2"},   {"kb1", "4"},   {"kb3", "6"},   {"ka2", "8"},   {"kpADD", "+"},
       {"kpSUB", "-"}, {"kpMUL", "*"}, {"kpDIV", "/"}, {"kpDOT", "."}, {"kpCMA", ","},
   };
   for (const auto& [name, text] : keypad) keys.push_back({name, text});
@@ -166,15 +241,23 @@ std::string AltKey(int ch) {
   static constexpr std::string_view kLetters[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   static constexpr int kLetterRowStart[] = {16, 30, 44};
   static constexpr std::string_view kDigitRow = "1234567890-=", kShiftedDigitRow = "!@#$%^&*()_+";
-  static constexpr std::pair<std::string_view, int> kPunctuation[] = {
-      {"[{", 26}, {"]}", 27}, {";:", 39}, {"'\"", 40}, {"`~", 41}, {"\\|", 43}, {",<", 51}, {".>", 52}, {"/?", 53}};
+  static constexpr std::pair<std::string_view, int> kPunctuation[] = {{"[{", 26},  {"]}", 27}, {";:", 39},
+                                                                      {"'\"", 40}, {"`~", 41}, {"\\|", 43},
+                                                                      {",<", 51},  {".>", 52}, {"/?", 53}};
 
   switch (ch) {
-    case ' ': return " ";  // Alt+Space is the space bar
-    case 8: case 127: return Extended(scan::kAltBackspace);
-    case 9: return Extended(scan::kAltTab);
-    case 10: case 13: return Extended(scan::kAltEnter);
-    default: break;
+    case ' ':
+      return " ";  // Alt+Space is the space bar
+    case 8:
+    case 127:
+      return Extended(scan::kAltBackspace);
+    case 9:
+      return Extended(scan::kAltTab);
+    case 10:
+    case 13:
+      return Extended(scan::kAltEnter);
+    default:
+      break;
   }
   if (ch >= 1 && ch <= 26) ch += 'a' - 1;  // Ctrl+Alt+letter
   if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
@@ -183,8 +266,10 @@ std::string AltKey(int ch) {
     for (int row = 0; row < 3; ++row)
       if (auto at = kLetters[row].find(c); at != std::string_view::npos)
         return Extended(kLetterRowStart[row] + static_cast<int>(at));
-    if (auto at = kDigitRow.find(c); at != std::string_view::npos) return Extended(120 + static_cast<int>(at));
-    if (auto at = kShiftedDigitRow.find(c); at != std::string_view::npos) return Extended(120 + static_cast<int>(at));
+    if (auto at = kDigitRow.find(c); at != std::string_view::npos)
+      return Extended(120 + static_cast<int>(at));
+    if (auto at = kShiftedDigitRow.find(c); at != std::string_view::npos)
+      return Extended(120 + static_cast<int>(at));
     for (const auto& [keys, scan_code] : kPunctuation)
       if (keys.find(c) != std::string_view::npos) return Extended(scan_code);
   }
@@ -225,8 +310,10 @@ std::vector<std::string> KeyDecoder::Feed(InputEvent event) {
   };
   const bool is_char = !event.key_code;
   if (sequence_.empty()) {
-    if (is_char && event.value == kEscape) sequence_ = std::string(1, kEscape);
-    else emit(DecodeKey(event, codes_));
+    if (is_char && event.value == kEscape)
+      sequence_ = std::string(1, kEscape);
+    else
+      emit(DecodeKey(event, codes_));
     return out;
   }
 
@@ -256,8 +343,10 @@ std::vector<std::string> KeyDecoder::Feed(InputEvent event) {
   bool csi = sequence_[1] == '[';
   if (csi && part_of_sequence(0x20, 0x3F)) {  // parameters and intermediates
     // No key's sequence is this long: keep reading it to its end, then drop it.
-    if (sequence_.size() < kLongestSequence) sequence_ += static_cast<char>(event.value);
-    else overlong_ = true;
+    if (sequence_.size() < kLongestSequence)
+      sequence_ += static_cast<char>(event.value);
+    else
+      overlong_ = true;
     return out;
   }
   if (part_of_sequence(0x40, 0x7E)) {
@@ -279,17 +368,23 @@ std::vector<std::string> KeyDecoder::FinishSequence() {
   int scan_code = 0;
   if (seq[1] == 'O') {
     if (char shown = KeypadCharacter(final)) return {std::string(1, shown)};
-    if (final == 'd') scan_code = scan::kCtrlLeft;  // rxvt
-    else if (final == 'c') scan_code = scan::kCtrlRight;
-    else scan_code = CursorKey(final, 1);
+    if (final == 'd')
+      scan_code = scan::kCtrlLeft;  // rxvt
+    else if (final == 'c')
+      scan_code = scan::kCtrlRight;
+    else
+      scan_code = CursorKey(final, 1);
   } else {
     std::string params = seq.substr(2, seq.size() - 3);
     int first = params.empty() ? 1 : std::atoi(params.c_str());
     auto semicolon = params.find(';');
     int modifier = semicolon == std::string::npos ? 1 : std::atoi(params.c_str() + semicolon + 1);
-    if (final == '~') scan_code = TildeKey(first, modifier);
-    else if (final == 'Z') scan_code = scan::kShiftTab;
-    else scan_code = CursorKey(final, modifier);
+    if (final == '~')
+      scan_code = TildeKey(first, modifier);
+    else if (final == 'Z')
+      scan_code = scan::kShiftTab;
+    else
+      scan_code = CursorKey(final, modifier);
   }
   if (scan_code == 0) return {};
   return {Extended(scan_code)};

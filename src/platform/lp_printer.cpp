@@ -78,14 +78,18 @@ void LpPrinter::Write(std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       switch (errno) {
-        case ENOSPC: throw FatalError(Failure::OutOfPaper);
-        case EIO: FailFromStatus(Failure::DeviceFault);
+        case ENOSPC:
+          throw FatalError(Failure::OutOfPaper);
+        case EIO:
+          FailFromStatus(Failure::DeviceFault);
         case EBADF:
         case EACCES:
         case EPERM:
         case ENXIO:
-        case ENODEV: throw FatalError(Failure::DeviceUnavailable);
-        default: FailFromStatus(Failure::DeviceIoError);
+        case ENODEV:
+          throw FatalError(Failure::DeviceUnavailable);
+        default:
+          FailFromStatus(Failure::DeviceIoError);
       }
     }
     if (Steady::now() >= deadline) FailFromStatus(Failure::DeviceTimeout);

@@ -11,14 +11,14 @@ int AnsiColour(int pc_colour);
 
 // How cells are coloured on a terminal with `colors` colours and `pairs` colour pairs.
 struct ColourPlan {
-  bool colour = false;   // the terminal has colours and enough pairs for every combination
-  bool sixteen = false;  // bright foregrounds as colours 8 to 15 rather than bold
+  bool colour = false;      // the terminal has colours and enough pairs for every combination
+  bool sixteen = false;     // bright foregrounds as colours 8 to 15 rather than bold
   bool spare_pair = false;  // more pairs than combinations: pair 0 is not needed
 };
 ColourPlan PlanColours(bool has_colours, int colors, int pairs);
 
 struct CellLook {
-  short pair = 0;      // colour pair number; pair 0 holds the terminal's default colours
+  short pair = 0;        // colour pair number; pair 0 holds the terminal's default colours
   short foreground = 7;  // curses colour of the pair
   short background = 0;
   bool bold = false;

@@ -20,7 +20,8 @@ CalendarTime RealClock::Now() {
   out.day = local.tm_mday;
   // A leap second shows as the last second of the minute.
   int second = std::min(local.tm_sec, 59);
-  out.hundredths = ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 100 + static_cast<int>(now.tv_nsec / 10'000'000);
+  out.hundredths =
+      ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 100 + static_cast<int>(now.tv_nsec / 10'000'000);
   return out;
 }
 

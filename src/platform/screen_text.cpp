@@ -1,7 +1,7 @@
 #include "platform/screen_text.h"
 
-#include "platform/cell_glyph.h"
 #include "core/cp437.h"
+#include "platform/cell_glyph.h"
 #include "platform/palette.h"
 
 namespace duv {
@@ -29,8 +29,10 @@ std::string ScreenText(const Grid& grid, bool utf8) {
           last->blink != cell.blink)
         out += Sgr(cell);
       last = &cell;
-      if (utf8) out += Cp437ToUtf8(cell.ch);
-      else out += AsciiLookAlike(cell.ch);
+      if (utf8)
+        out += Cp437ToUtf8(cell.ch);
+      else
+        out += AsciiLookAlike(cell.ch);
     }
     out += "\033[0m\r\n";
   }

@@ -107,7 +107,8 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
 
   const char* ss = StringCapability("Ss");
   const char* se = StringCapability("Se");
-  term->cursor_shapes_ = ChooseCursorShapes(type, CursorStyle(ss, 1), CursorStyle(ss, 3), se != nullptr ? se : "");
+  term->cursor_shapes_ =
+      ChooseCursorShapes(type, CursorStyle(ss, 1), CursorStyle(ss, 3), se != nullptr ? se : "");
   term->key_codes_ = KeyCodesOf([](const std::string& capability) { return KeyCodeOf(capability.c_str()); });
 
   erase();

@@ -32,10 +32,10 @@ class TerminalDisplay : public Display {
   Grid grid_{};
   CursorState cursor_{};
   bool have_frame_ = false;
-  Grid on_screen_{};       // what curses holds
+  Grid on_screen_{};  // what curses holds
   bool on_screen_valid_ = false;
   bool showing_request_ = false;
-  int cursor_mode_ = -1;   // as last given to curs_set
+  int cursor_mode_ = -1;  // as last given to curs_set
   enum class Shape { Unknown, Block, Underline };
   Shape shape_ = Shape::Unknown;  // as last sent to the terminal
 };

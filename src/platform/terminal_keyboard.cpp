@@ -40,7 +40,8 @@ std::string TerminalKeyboard::NextKey(std::chrono::milliseconds wait) {
         for (std::string& key : decoder_.Flush()) keys_.push_back(std::move(key));
       }
     } else {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       int slice = static_cast<int>(std::clamp<long long>(left.count(), 0, kSliceMs));
       auto slice_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(slice);
       bool got = ReadOnce(slice);

@@ -27,8 +27,16 @@ void Require(bool legal, const CallPlace& where) {
 // double box lines of the panels and the full block.
 bool DrawnInDump(unsigned char ch) {
   switch (ch) {
-    case 186: case 205: case 201: case 187: case 200: case 188: case 219: return true;
-    default: return false;
+    case 186:
+    case 205:
+    case 201:
+    case 187:
+    case 200:
+    case 188:
+    case 219:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -213,8 +221,9 @@ void Console::PrintNumber(long long number) {
 
 void Console::Present() {
   CursorState cursor{row_, column_ > kColumns ? kColumns : column_, cursor_visible_, cursor_large_};
-  bool cursor_changed = cursor.visible != shown_cursor_.visible || cursor.large != shown_cursor_.large ||
-                        (cursor.visible && (cursor.row != shown_cursor_.row || cursor.column != shown_cursor_.column));
+  bool cursor_changed =
+      cursor.visible != shown_cursor_.visible || cursor.large != shown_cursor_.large ||
+      (cursor.visible && (cursor.row != shown_cursor_.row || cursor.column != shown_cursor_.column));
   if (!dirty_ && !cursor_changed) return;
   devices_.display.Render(grid_, cursor);
   shown_cursor_ = cursor;
@@ -258,7 +267,8 @@ void Console::Tone(double frequency, double ticks, CallPlace where) {
     clock.SleepUntil(tone_ends_);
     now = clock.MonotonicNow();
   }
-  auto length = std::chrono::microseconds(static_cast<long long>(std::llround(ticks * 1e6 / kTicksPerSecond)));
+  auto length =
+      std::chrono::microseconds(static_cast<long long>(std::llround(ticks * 1e6 / kTicksPerSecond)));
   if (length.count() == 0) return;
   if (f != 0) devices_.speaker.Play(f, length);
   tone_ends_ = now + length;
@@ -308,9 +318,12 @@ std::string Console::Dump() const {
     std::snprintf(label, sizeof label, "%2d|", r);
     out += label;
     for (const Cell& cell : grid_[r - 1]) {
-      if (DrawnInDump(cell.ch)) out += Cp437ToUtf8(cell.ch);
-      else if (cell.ch >= 32 && cell.ch < 127) out += static_cast<char>(cell.ch);
-      else out += '.';
+      if (DrawnInDump(cell.ch))
+        out += Cp437ToUtf8(cell.ch);
+      else if (cell.ch >= 32 && cell.ch < 127)
+        out += static_cast<char>(cell.ch);
+      else
+        out += '.';
     }
     out += "|\n";
   }

@@ -53,8 +53,8 @@ class Console {
   void Pause(double seconds);
   std::string DateText();
   std::string TimeText();
-  void DrawPanel(double top, double left, double bottom, double right, double background,
-                 double foreground, CallPlace where = CallPlace());
+  void DrawPanel(double top, double left, double bottom, double right, double background, double foreground,
+                 CallPlace where = CallPlace());
   void CenterText(double row, std::string_view text, CallPlace where = CallPlace());
 
   // Pieces the line editor and the fatal-error report build on.

@@ -8,7 +8,8 @@ namespace duv {
 void WriteFatalReport(Console& console, const FatalError& error) {
   std::string module = kModuleName;
   module.resize(8, ' ');
-  console.WritePlain("\r\n" + error.message() + " in module " + module + " at address " + error.place() + "\r\n");
+  console.WritePlain("\r\n" + error.message() + " in module " + module + " at address " + error.place() +
+                     "\r\n");
 }
 
 void WriteBreak(Console& console) {

@@ -77,8 +77,7 @@ void PrinterStream::PrinterText(std::string_view text, Ending ending) {
 void PrinterStream::SetPrinterWidth(double columns, CallPlace where) {
   // The range is checked before rounding so that no value, however large, overflows the conversion.
   const int width = columns > -1 && columns < 256 ? RoundHalfEven(columns) : 0;
-  if (width < 1 || width > kUnlimitedPrinterWidth)
-    throw FatalError(Failure::IllegalFunctionCall, where);
+  if (width < 1 || width > kUnlimitedPrinterWidth) throw FatalError(Failure::IllegalFunctionCall, where);
   line_.set_width(width);
 }
 

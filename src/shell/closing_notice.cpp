@@ -1,7 +1,8 @@
+#include "shell/closing_notice.h"
+
 #include "logstore/log_store.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
-#include "shell/closing_notice.h"
 
 namespace duv {
 namespace {
@@ -21,11 +22,10 @@ void ClosingNotice(Context& ctx) {
   con.SetColor(7, 1);
   con.ClearScreen();
   con.DrawPanel(4, 15, 22, 64, 5, 7);
-  const std::pair<int, std::string_view> request[] = {
-      {6, "You've read all this stuff before, but it does "},
-      {7, "take time to write one of these things.... "},
-      {8, " "},
-      {9, " "}};
+  const std::pair<int, std::string_view> request[] = {{6, "You've read all this stuff before, but it does "},
+                                                      {7, "take time to write one of these things.... "},
+                                                      {8, " "},
+                                                      {9, " "}};
   for (auto [row, text] : request) {
     con.Locate(row, 17);
     con.PrintText(text);
@@ -37,11 +37,10 @@ void ClosingNotice(Context& ctx) {
   con.PrintText(kStreetLine);
   con.Locate(14, 28);
   con.PrintText(kTownLine);
-  const std::pair<int, std::string_view> brings[] = {
-      {18, ""},
-      {19, "  "},
-      {20, " with Your CALL on the opening page, and also "},
-      {21, "  any new information/upgrades with DIDEDI ! "}};
+  const std::pair<int, std::string_view> brings[] = {{18, ""},
+                                                     {19, "  "},
+                                                     {20, " with Your CALL on the opening page, and also "},
+                                                     {21, "  any new information/upgrades with DIDEDI ! "}};
   for (auto [row, text] : brings) {
     con.Locate(row, 17);
     con.PrintText(text);

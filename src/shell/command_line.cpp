@@ -27,7 +27,8 @@ std::string VersionLine() { return std::string("duvlog ") + kVersion + "\n"; }
 
 std::string UsageLine() { return "Usage: duvlog [--help | --version]"; }
 
-std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                     std::ostream& err) {
   if (args.empty()) return std::nullopt;
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << HelpText();

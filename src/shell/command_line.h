@@ -18,6 +18,7 @@ std::string UsageLine();
 
 // The arguments after the program's name. Nothing when the logbook is to run; otherwise the
 // program's exit status, after the help or version on `out` or the usage line on `err`.
-std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                     std::ostream& err);
 
 }  // namespace duv

@@ -1,5 +1,6 @@
-#include "screen/console.h"
 #include "shell/entry_edit_choice.h"
+
+#include "screen/console.h"
 
 namespace duv {
 

@@ -63,7 +63,8 @@ int RunStation(Terminal& terminal, Radio* radio) {
 }  // namespace duv
 
 int main(int argc, char** argv) {
-  if (auto status = duv::AnswerCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+  if (auto status =
+          duv::AnswerCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
     return *status;
   std::setlocale(LC_ALL, "");
   duv::InstallTerminationHandlers();
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<duv::Radio> radio;
   if (settings.radio)
-    radio = std::make_unique<duv::HamlibRadio>(settings.radio->model, settings.radio->device, settings.radio->speed);
+    radio = std::make_unique<duv::HamlibRadio>(settings.radio->model, settings.radio->device,
+                                               settings.radio->speed);
   std::string why;
   std::unique_ptr<duv::Terminal> terminal = duv::Terminal::Open(why);
   if (!terminal) {

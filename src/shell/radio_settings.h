@@ -10,8 +10,8 @@
 namespace duv {
 
 struct RadioSettings {
-  int model = 0;          // a hamlib model number
-  std::string device;     // a serial device or host:port; empty leaves hamlib's default
+  int model = 0;             // a hamlib model number
+  std::string device;        // a serial device or host:port; empty leaves hamlib's default
   std::optional<int> speed;  // serial baud rate
 };
 

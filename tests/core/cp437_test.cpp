@@ -15,13 +15,14 @@ TEST(Cp437, EveryByteShowsAsAPrintableCharacter) {
 
 TEST(Cp437, KnownGlyphs) {
   const std::pair<int, char32_t> cases[] = {
-      {0, U' '},        {1, U'\u263A'},  {13, U'\u266A'}, {27, U'\u2190'}, {32, U' '},
-      {65, U'A'},       {126, U'~'},     {127, U'\u2302'}, {128, U'\u00C7'}, {130, U'\u00E9'},
+      {0, U' '},        {1, U'\u263A'},   {13, U'\u266A'},  {27, U'\u2190'},  {32, U' '},
+      {65, U'A'},       {126, U'~'},      {127, U'\u2302'}, {128, U'\u00C7'}, {130, U'\u00E9'},
       {156, U'\u00A3'}, {179, U'\u2502'}, {186, U'\u2551'}, {187, U'\u2557'}, {188, U'\u255D'},
       {200, U'\u255A'}, {201, U'\u2554'}, {205, U'\u2550'}, {219, U'\u2588'}, {225, U'\u00DF'},
       {227, U'\u03C0'}, {254, U'\u25A0'}, {255, U'\u00A0'},
   };
-  for (auto [byte, cp] : cases) EXPECT_EQ(std::uint32_t{Cp437ToUnicode(static_cast<std::uint8_t>(byte))}, std::uint32_t{cp}) << byte;
+  for (auto [byte, cp] : cases)
+    EXPECT_EQ(std::uint32_t{Cp437ToUnicode(static_cast<std::uint8_t>(byte))}, std::uint32_t{cp}) << byte;
 }
 
 TEST(Cp437, EveryByteButZeroComesBackFromItsCharacter) {

@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "logbook_steps.h"
 #include "core/cp437.h"
+#include "logbook_steps.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
 
 // The glyphs the terminal shows for stored bytes.
 std::string Glyphs(std::string_view bytes) {
@@ -102,12 +101,14 @@ TEST_P(OddSize, CountsWholeRecordsAndAppendsTheNextOverTheTail) {
   EXPECT_EQ(fs::file_size(log), (count + 1) * kRecordBytes);
   EXPECT_EQ(ReadAt(log, count * kRecordBytes, kRecordBytes), kContactRecord);
   for (std::size_t i = 0; i < c.written.size(); ++i)
-    EXPECT_EQ(ReadAt(log, (c.written[i] - 1) * kRecordBytes, kRecordBytes), Pattern(kRecordBytes, static_cast<int>(i)))
+    EXPECT_EQ(ReadAt(log, (c.written[i] - 1) * kRecordBytes, kRecordBytes),
+              Pattern(kRecordBytes, static_cast<int>(i)))
         << "record " << c.written[i];
   if (c.size < 4096) {
     std::string expected(count * kRecordBytes, '\0');
     for (std::size_t i = 0; i < c.written.size(); ++i)
-      expected.replace((c.written[i] - 1) * kRecordBytes, kRecordBytes, Pattern(kRecordBytes, static_cast<int>(i)));
+      expected.replace((c.written[i] - 1) * kRecordBytes, kRecordBytes,
+                       Pattern(kRecordBytes, static_cast<int>(i)));
     EXPECT_EQ(ReadFileBytes(log), expected + kContactRecord);
   }
 }
@@ -117,9 +118,10 @@ constexpr std::uint64_t kPast4GiB = 95443720;
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, OddSize,
-    ::testing::Values(OddLog{"FortyFourBytes", 44, {}}, OddLog{"HundredBytes", 100, {1, 2}},
-                      OddLog{"SparsePast4GiBWithATail", kPast4GiB* kRecordBytes + 7, {1, 2, 95443718, kPast4GiB}},
-                      OddLog{"SparsePast4GiBWholeRecords", kPast4GiB* kRecordBytes, {1, 95443718, kPast4GiB}}),
+    ::testing::Values(
+        OddLog{"FortyFourBytes", 44, {}}, OddLog{"HundredBytes", 100, {1, 2}},
+        OddLog{"SparsePast4GiBWithATail", kPast4GiB* kRecordBytes + 7, {1, 2, 95443718, kPast4GiB}},
+        OddLog{"SparsePast4GiBWholeRecords", kPast4GiB* kRecordBytes, {1, 95443718, kPast4GiB}}),
     [](const ::testing::TestParamInfo<OddLog>& info) { return std::string(info.param.name); });
 
 struct CardField {

@@ -3,8 +3,8 @@
 #include "platform/hamlib_radio.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,9 +73,10 @@ TEST(HamlibRadio, AnswersWithTheFrequencyAndModeTheRadioIsTunedTo) {
   const auto opened = Steady::now();
   EXPECT_EQ(radio.Mode(kBound), "USB");
   const auto asked = Steady::now();
-  std::printf("first question (the radio opened): %lld us, the next: %lld us\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(opened - first).count()),
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(asked - opened).count()));
+  std::printf(
+      "first question (the radio opened): %lld us, the next: %lld us\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(opened - first).count()),
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(asked - opened).count()));
   // Each question goes to the radio itself: a change shows at once.
   Tuned(rig, "F 7074500 M CWR 500");
   EXPECT_EQ(radio.FrequencyHz(kBound), 7'074'500.0);
@@ -99,8 +100,8 @@ TEST(HamlibRadio, ARadioLostIsAnsweredWithNothingAndOpenedAgainWhenItIsBack) {
   rig.reset();
   std::optional<double> back;
   for (int attempt = 0; attempt < 20 && !back; ++attempt) {
-    const std::string started = ShellOutput("rigctld -m 1 -T 127.0.0.1 -t " + std::to_string(port) +
-                                            " >/dev/null 2>&1 & echo $!");
+    const std::string started =
+        ShellOutput("rigctld -m 1 -T 127.0.0.1 -t " + std::to_string(port) + " >/dev/null 2>&1 & echo $!");
     const int pid = std::stoi(started);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ShellOutput("rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " F 21074000");
@@ -121,7 +122,8 @@ TEST(HamlibRadio, ARadioThatDoesNotAnswerHoldsNoQuestionPastTheBoundAndItsLateAn
   for (int i = 0; i < 6; ++i) {
     const auto asked = Steady::now();
     EXPECT_EQ(i % 2 == 0 ? radio.FrequencyHz(kBound).has_value() : radio.Mode(kBound).has_value(), false);
-    longest = std::max<long long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - asked).count());
+    longest = std::max<long long>(
+        longest, std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - asked).count());
   }
   std::printf("longest question to a radio that does not answer: %lld ms\n", longest);
   EXPECT_GE(longest, 300);

@@ -56,10 +56,11 @@ TEST(IdleFigures, MainMenuProcessorTimeAndTerminalBytes) {
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   ASSERT_GE(ticks_before, 0);
-  double cpu = static_cast<double>(ticks_after - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+  double cpu =
+      static_cast<double>(ticks_after - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
   double bytes_per_second = static_cast<double>(bytes_after - bytes_before) / seconds;
-  std::printf("Main menu, idle for %.1f s: %.2f%% of one core, %.1f bytes/s to the terminal\n", seconds, cpu * 100,
-              bytes_per_second);
+  std::printf("Main menu, idle for %.1f s: %.2f%% of one core, %.1f bytes/s to the terminal\n", seconds,
+              cpu * 100, bytes_per_second);
   RecordProperty("cpu_percent", std::to_string(cpu * 100));
   RecordProperty("terminal_bytes_per_second", std::to_string(bytes_per_second));
 
@@ -81,7 +82,8 @@ TEST(IdleFigures, AKeyboardAtTheEndOfItsInputDoesNotSpin) {
   std::this_thread::sleep_for(2s);
   long long ticks_after = CpuTicks(*pid);
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  double cpu = static_cast<double>(ticks_after - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+  double cpu =
+      static_cast<double>(ticks_after - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
   std::printf("Main menu, keyboard at end of input: %.2f%% of one core\n", cpu * 100);
   EXPECT_LT(cpu, kSpinning);
   EXPECT_TRUE(tm.Kill(SIGTERM));

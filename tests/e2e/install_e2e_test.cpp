@@ -34,11 +34,12 @@ struct Installed {
   Installed() {
     fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
-    install = RunProgram({"make", "--no-print-directory", "-C", DUVLOG_SOURCE_DIR, "install",
-                          std::string("BUILD=") + DUVLOG_BUILD_DIR, std::string("PREFIX=") + kPrefix,
-                          "DESTDIR=" + root.string()},
-                         // Not the flags of a make that runs the tests.
-                         scratch.path(), {{"MAKEFLAGS", ""}, {"MFLAGS", ""}, {"HOME", scratch.path().string()}});
+    install =
+        RunProgram({"make", "--no-print-directory", "-C", DUVLOG_SOURCE_DIR, "install",
+                    std::string("BUILD=") + DUVLOG_BUILD_DIR, std::string("PREFIX=") + kPrefix,
+                    "DESTDIR=" + root.string()},
+                   // Not the flags of a make that runs the tests.
+                   scratch.path(), {{"MAKEFLAGS", ""}, {"MFLAGS", ""}, {"HOME", scratch.path().string()}});
     for (const fs::path& folder : {home, log}) {
       fs::create_directory(folder);
       GiveTo(op, folder);
@@ -104,9 +105,9 @@ TEST(Installed, AnOperatorLogsAContactInAFreshFolderAndExportsIt) {
 TEST(Installed, ProgramsManualPagesDesktopEntryAndDocumentsInTheirFolders) {
   Installed in;
   ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
-  for (const char* file : {"bin/duvlog", "bin/duvlog-adif", "share/man/man1/duvlog.1.gz",
-                           "share/man/man1/duvlog-adif.1.gz", "share/applications/duvlog.desktop",
-                           "share/doc/duvlog/README.md", "share/doc/duvlog/copyright"})
+  for (const char* file :
+       {"bin/duvlog", "bin/duvlog-adif", "share/man/man1/duvlog.1.gz", "share/man/man1/duvlog-adif.1.gz",
+        "share/applications/duvlog.desktop", "share/doc/duvlog/README.md", "share/doc/duvlog/copyright"})
     EXPECT_TRUE(fs::is_regular_file(in.prefix / file)) << file;
   // Nothing lands outside the prefix.
   for (const auto& entry : fs::directory_iterator(in.root))
@@ -123,8 +124,8 @@ struct ManualPage {
 TEST(Installed, ManualPagesRenderWithoutWarningsAndHoldTheirSections) {
   Installed in;
   ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
-  const std::vector<std::string> every = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
-                                          "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"};
+  const std::vector<std::string> every = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
+                                          "ENVIRONMENT", "FILES",    "EXAMPLES",    "SEE ALSO"};
   const std::vector<ManualPage> pages = {
       {"duvlog.1.gz", {"SCREENS AND KEYS", "THE LOG FILE", "THE LOCK", "PRINTER", "SOUND"}},
       {"duvlog-adif.1.gz", {"COMMANDS"}},
@@ -135,7 +136,8 @@ TEST(Installed, ManualPagesRenderWithoutWarningsAndHoldTheirSections) {
     const Ran lint = RunProgram({"mandoc", "-T", "lint", "-W", "style", path}, in.scratch.path());
     EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
     EXPECT_EQ(lint.out + lint.err, "");
-    const Ran groff = RunProgram({"sh", "-c", "zcat \"$0\" | groff -ww -z -man -Tutf8", path}, in.scratch.path());
+    const Ran groff =
+        RunProgram({"sh", "-c", "zcat \"$0\" | groff -ww -z -man -Tutf8", path}, in.scratch.path());
     EXPECT_EQ(groff.status, 0);
     EXPECT_EQ(groff.err, "");
     std::map<std::string, std::string> env = in.Environment();

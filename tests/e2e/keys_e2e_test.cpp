@@ -17,7 +17,8 @@ namespace {
 constexpr char kBel = '\x07';
 
 struct Logbook : LogFolder {
-  explicit Logbook(std::map<std::string, std::string> env = {}, const std::string& log = "") : LogFolder(log) {
+  explicit Logbook(std::map<std::string, std::string> env = {}, const std::string& log = "")
+      : LogFolder(log) {
     tm = std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path(), std::move(env));
   }
 
@@ -71,8 +72,8 @@ TEST(Keys, KeypadOneAtTheMainMenuOpensEnterEditWithoutATone) {
 }
 
 TEST(Keys, EveryOtherKeyAtTheMainMenuSoundsOneTone) {
-  const char* const keys[] = {"S-F1", "S-F10", "S-F12", "C-F3",   "C-F12", "M-F1", "M-F12",
-                              "C-S-F1", "M-a",  "M-z",   "KP0",   "KP9",   "KP*",  "KP/"};
+  const char* const keys[] = {"S-F1",   "S-F10", "S-F12", "C-F3", "C-F12", "M-F1", "M-F12",
+                              "C-S-F1", "M-a",   "M-z",   "KP0",  "KP9",   "KP*",  "KP/"};
   Logbook book;
   ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
   book.Watch();
@@ -149,7 +150,8 @@ TEST(Cues, WhatATonesScreenShowsReachesTheTerminalBeforeTheTone) {
 std::vector<std::string> CursorShapesIn(const std::string& out) {
   std::vector<std::string> shapes;
   for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1))
-    if (at + 5 <= out.size() && out[at + 3] == ' ' && out[at + 4] == 'q') shapes.push_back(out.substr(at + 2, 1));
+    if (at + 5 <= out.size() && out[at + 3] == ' ' && out[at + 4] == 'q')
+      shapes.push_back(out.substr(at + 2, 1));
   return shapes;
 }
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
+#include "core/fatal_error.h"
 #include "listing_print_server.h"
 #include "platform/cups_printer.h"
-#include "core/fatal_error.h"
 
 namespace duv::e2e {
 namespace {
@@ -43,7 +43,8 @@ struct PrintQueueTest : ::testing::Test {
                                 5000, nullptr);
     ASSERT_NE(http, nullptr);
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/printers/capture");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 "ipp://localhost/printers/capture");
     ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons", nullptr, reasons);
     ippDelete(cupsDoRequest(http, request, "/admin/"));
     EXPECT_EQ(cupsLastError(), IPP_STATUS_OK) << cupsLastErrorString();
@@ -115,8 +116,7 @@ TEST_F(PrintQueueTest, QueueConditionsGiveThePrinterMessages) {
     for (const auto& command : c.admin) server->Admin(command);
     if (c.reasons) ReportReasons(c.reasons);
     CupsPrinter printer;
-    EXPECT_EQ(FailureOf([&] { printer.Open(); }), c.failure)
-        << (c.reasons ? c.reasons : c.admin.back()[0]);
+    EXPECT_EQ(FailureOf([&] { printer.Open(); }), c.failure) << (c.reasons ? c.reasons : c.admin.back()[0]);
   }
   EXPECT_TRUE(server->ReceivedJobs().empty());
 }

@@ -1,7 +1,6 @@
 #include "listing_print_server.h"
 
 #include <cups/cups.h>
-
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -67,8 +66,8 @@ void PrintServer::WriteConfiguration() {
   const fs::path& d = dir_.path();
   fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                          fs::perms::others_read | fs::perms::others_exec);
-  for (const char* sub : {"root", "bin", "bin/backend", "cache", "state", "spool", "tmp", "log", "jobs", "home",
-                          "client"})
+  for (const char* sub :
+       {"root", "bin", "bin/backend", "cache", "state", "spool", "tmp", "log", "jobs", "home", "client"})
     fs::create_directories(d / sub);
   // Filters run as an unprivileged user and keep their scratch files here.
   fs::permissions(d / "tmp", fs::perms::all | fs::perms::sticky_bit);
@@ -76,9 +75,11 @@ void PrintServer::WriteConfiguration() {
   // The service's programs are the system's own, beside one backend of ours.
   std::error_code missing;
   for (const auto& entry : fs::directory_iterator(kSystemServerBin, missing))
-    if (entry.path().filename() != "backend") fs::create_symlink(entry.path(), d / "bin" / entry.path().filename());
-  if (missing) throw PrintServerError(std::string("no print service programs in ") + kSystemServerBin +
-                                      ": install Debian's cups (scripts/setup.sh)");
+    if (entry.path().filename() != "backend")
+      fs::create_symlink(entry.path(), d / "bin" / entry.path().filename());
+  if (missing)
+    throw PrintServerError(std::string("no print service programs in ") + kSystemServerBin +
+                           ": install Debian's cups (scripts/setup.sh)");
   const fs::path backend = d / "bin/backend/capture";
   fs::copy_file(fs::path(DUVLOG_E2E_FIXTURES) / "capture_backend", backend);
   // Owned by root and private to it, a backend runs as root and may write into jobs/.
@@ -86,30 +87,46 @@ void PrintServer::WriteConfiguration() {
   // The system's own backend for network printers, for the queues that lead to printers.
   fs::create_symlink(fs::path(kSystemServerBin) / "backend/ipp", d / "bin/backend/ipp");
 
-  WriteText(d / "root/cupsd.conf",
-            "Listen " + socket_.string() + "\n"
-            "WebInterface No\n"
-            "Browsing No\n"
-            "BrowseLocalProtocols none\n"
-            "LogLevel debug\n"
-            "DefaultAuthType None\n"
-            "<Policy default>\n"
-            "  <Limit All>\n"
-            "    Order deny,allow\n"
-            "  </Limit>\n"
-            "</Policy>\n");
-  WriteText(d / "root/cups-files.conf",
-            "ServerRoot " + (d / "root").string() + "\n"
-            "ServerBin " + (d / "bin").string() + "\n"
-            "DataDir /usr/share/cups\n"
-            "CacheDir " + (d / "cache").string() + "\n"
-            "StateDir " + (d / "state").string() + "\n"
-            "RequestRoot " + (d / "spool").string() + "\n"
-            "TempDir " + (d / "tmp").string() + "\n"
-            "ErrorLog " + (d / "log/error_log").string() + "\n"
-            "AccessLog " + (d / "log/access_log").string() + "\n"
-            "PageLog " + (d / "log/page_log").string() + "\n"
-            "SystemGroup root\n");
+  WriteText(d / "root/cupsd.conf", "Listen " + socket_.string() +
+                                       "\n"
+                                       "WebInterface No\n"
+                                       "Browsing No\n"
+                                       "BrowseLocalProtocols none\n"
+                                       "LogLevel debug\n"
+                                       "DefaultAuthType None\n"
+                                       "<Policy default>\n"
+                                       "  <Limit All>\n"
+                                       "    Order deny,allow\n"
+                                       "  </Limit>\n"
+                                       "</Policy>\n");
+  WriteText(d / "root/cups-files.conf", "ServerRoot " + (d / "root").string() +
+                                            "\n"
+                                            "ServerBin " +
+                                            (d / "bin").string() +
+                                            "\n"
+                                            "DataDir /usr/share/cups\n"
+                                            "CacheDir " +
+                                            (d / "cache").string() +
+                                            "\n"
+                                            "StateDir " +
+                                            (d / "state").string() +
+                                            "\n"
+                                            "RequestRoot " +
+                                            (d / "spool").string() +
+                                            "\n"
+                                            "TempDir " +
+                                            (d / "tmp").string() +
+                                            "\n"
+                                            "ErrorLog " +
+                                            (d / "log/error_log").string() +
+                                            "\n"
+                                            "AccessLog " +
+                                            (d / "log/access_log").string() +
+                                            "\n"
+                                            "PageLog " +
+                                            (d / "log/page_log").string() +
+                                            "\n"
+                                            "SystemGroup root\n");
 }
 
 void PrintServer::Start() {
@@ -127,8 +144,7 @@ void PrintServer::Start() {
     if (const std::optional<int> status = HasEnded(pid_)) {
       pid_ = -1;
       throw PrintServerError("cupsd could not be started (exit status " + std::to_string(*status) +
-                             "); it said:\n" +
-                             ReadFileBytes(out) + ErrorLogTail());
+                             "); it said:\n" + ReadFileBytes(out) + ErrorLogTail());
     }
     if (Accepts(socket_)) return;
     if (Steady::now() >= deadline) {
@@ -177,7 +193,8 @@ void PrintServer::AddDriverlessQueue(const std::string& name, const std::string&
   const fs::path driver = dir_.path() / "root/ppd" / (name + ".ppd");
   for (int attempt = 0; attempt < 3 && !fs::exists(driver); ++attempt)
     Admin({"lpadmin", "-p", name, "-E", "-v", uri, "-m", "everywhere"});
-  if (!fs::exists(driver)) throw PrintServerError("lpadmin -m everywhere made no driver for " + uri + ErrorLogTail());
+  if (!fs::exists(driver))
+    throw PrintServerError("lpadmin -m everywhere made no driver for " + uri + ErrorLogTail());
   if (make_default) Admin({"lpadmin", "-d", name});
 }
 
@@ -207,16 +224,19 @@ std::vector<int> PrintServer::ReceivedJobs() const {
 }
 
 std::optional<int> PrintServer::JobState(int job_id) const {
-  http_t* http = httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+  http_t* http =
+      httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
   if (http == nullptr) return std::nullopt;
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 631, "/jobs/%d", job_id);
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 631, "/jobs/%d",
+                   job_id);
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
   ipp_t* response = cupsDoRequest(http, request, "/");
   std::optional<int> state;
-  if (ipp_attribute_t* attr = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) state = ippGetInteger(attr, 0);
+  if (ipp_attribute_t* attr = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+    state = ippGetInteger(attr, 0);
   ippDelete(response);
   httpClose(http);
   return state;
@@ -240,7 +260,8 @@ std::string PrintServer::JobLog(int job_id) const {
     end = log.find('\n', at);
     if (end == std::string::npos) end = log.size();
     std::string line = log.substr(at, end - at);
-    if (!line.starts_with("D ") && !line.starts_with("d ") && line.find(tag) != std::string::npos) lines += line + "\n";
+    if (!line.starts_with("D ") && !line.starts_with("d ") && line.find(tag) != std::string::npos)
+      lines += line + "\n";
   }
   return "\ncupsd on job " + std::to_string(job_id) + ":\n" + lines;
 }

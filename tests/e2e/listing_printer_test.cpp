@@ -32,13 +32,16 @@ struct Contact {
 Contact Nth(int i) {
   std::string n3 = std::to_string(1000 + i).substr(1), n2 = n3.substr(1);
   const char* modes[] = {"SSB", "CW", "FT8", "RTTY"};
-  return {"K" + n3 + "AB", "FN" + n2, "03-" + n2 + "-1994", "12:34:" + n2, "14.0" + n3, modes[i % 4], i % 2 ? "Y" : "N"};
+  return {"K" + n3 + "AB", "FN" + n2,    "03-" + n2 + "-1994", "12:34:" + n2,
+          "14.0" + n3,     modes[i % 4], i % 2 ? "Y" : "N"};
 }
 
 // A contact's row on the screen while printing: each field at its column, no time.
 std::string PrintingRow(const Contact& c) {
   std::string row(80, ' ');
-  auto put = [&](int column, const std::string& text, std::size_t width) { row.replace(column - 1, width, Fit(text, width)); };
+  auto put = [&](int column, const std::string& text, std::size_t width) {
+    row.replace(column - 1, width, Fit(text, width));
+  };
   put(3, c.call, 10);
   put(20, c.grid, 5);
   put(27, c.date, 10);
@@ -52,8 +55,8 @@ std::string LogOf(int count) {
   std::string bytes;
   for (int i = 1; i <= count; ++i) {
     Contact c = Nth(i);
-    bytes += Fit(c.call, 10) + Fit(c.grid, 5) + Fit(c.date, 10) + Fit(c.time, 8) + Fit(c.mhz, 7) + Fit(c.mode, 4) +
-             Fit(c.cfm, 1);
+    bytes += Fit(c.call, 10) + Fit(c.grid, 5) + Fit(c.date, 10) + Fit(c.time, 8) + Fit(c.mhz, 7) +
+             Fit(c.mode, 4) + Fit(c.cfm, 1);
   }
   return bytes;
 }
@@ -62,13 +65,14 @@ std::string LogOf(int count) {
 // column layout.
 std::string PaperOf(int count) {
   const std::string heading =
-      "CALL SIGN     GRID         CFM             DATE         MHZ          MODE\r\n" + std::string(78, '=') + "\r\n";
+      "CALL SIGN     GRID         CFM             DATE         MHZ          MODE\r\n" + std::string(78, '=') +
+      "\r\n";
   std::string paper = heading;
   for (int i = 1; i <= count; ++i) {
     Contact c = Nth(i);
     paper += Fit(c.call, 10) + std::string(4, ' ') + Fit(c.grid, 5) + std::string(9, ' ') + c.cfm +
-             std::string(13, ' ') + Fit(c.date, 10) + std::string(4, ' ') + Fit(c.mhz, 7) + std::string(7, ' ') +
-             Fit(c.mode, 4) + "\r\n";
+             std::string(13, ' ') + Fit(c.date, 10) + std::string(4, ' ') + Fit(c.mhz, 7) +
+             std::string(7, ' ') + Fit(c.mode, 4) + "\r\n";
     if (i % 21 == 0 && i < count) paper += heading;
   }
   return paper;
@@ -89,27 +93,27 @@ bool MachineHasParallelPort() {
   return ::stat("/dev/lp0", &port) == 0;
 }
 
-#define REQUIRE_NO_PARALLEL_PORT()                                                              \
-  if (MachineHasParallelPort())                                                                 \
+#define REQUIRE_NO_PARALLEL_PORT()                                                            \
+  if (MachineHasParallelPort())                                                               \
   GTEST_SKIP() << "this machine has /dev/lp0, where the program prints instead of the print " \
                   "service; run these tests where it has none"
 
 // Starts the private print service or fails the test saying why.
-#define START_PRINT_SERVER(server)                               \
-  std::unique_ptr<PrintServer> server;                           \
-  try {                                                          \
-    server = std::make_unique<PrintServer>();                    \
-  } catch (const PrintServerError& e) {                          \
+#define START_PRINT_SERVER(server)                                     \
+  std::unique_ptr<PrintServer> server;                                 \
+  try {                                                                \
+    server = std::make_unique<PrintServer>();                          \
+  } catch (const PrintServerError& e) {                                \
     FAIL() << "cannot run a print service for the test: " << e.what(); \
   }
 
 // Starts a printer simulator or fails the test saying why.
-#define START_PRINTER(printer, ...)                                    \
-  std::unique_ptr<PrintSimulator> printer;                             \
-  try {                                                                \
-    printer = std::make_unique<PrintSimulator>(__VA_ARGS__);           \
-  } catch (const PrintServerError& e) {                                \
-    FAIL() << "cannot run a printer for the test: " << e.what();       \
+#define START_PRINTER(printer, ...)                              \
+  std::unique_ptr<PrintSimulator> printer;                       \
+  try {                                                          \
+    printer = std::make_unique<PrintSimulator>(__VA_ARGS__);     \
+  } catch (const PrintServerError& e) {                          \
+    FAIL() << "cannot run a printer for the test: " << e.what(); \
   }
 
 using Steady = std::chrono::steady_clock;
@@ -126,8 +130,8 @@ void Figure(const std::string& what, Steady::duration taken) {
 std::vector<std::string> RenderedPages(const std::filesystem::path& pdf) {
   TempDir out("duv-pages");
   std::string said;
-  int status = RunCommand({"pdftoppm", "-r", "60", "-gray", pdf.string(), (out.path() / "page").string()}, {}, said,
-                          std::chrono::seconds(30));
+  int status = RunCommand({"pdftoppm", "-r", "60", "-gray", pdf.string(), (out.path() / "page").string()}, {},
+                          said, std::chrono::seconds(30));
   EXPECT_EQ(status, 0) << "pdftoppm: " << said;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(out.path())) files.push_back(entry.path());
@@ -193,7 +197,8 @@ TEST(ListingOnPaper, FortyFiveContactsReachTheDefaultQueueAsOneRawJob) {
   const std::string expected = PaperOf(45);
   std::vector<std::string> got = Lines(*job), want = Lines(expected);
   EXPECT_EQ(got.size(), 51u);
-  for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
+  for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+    EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
   EXPECT_EQ(*job, expected);
   EXPECT_EQ(server->ReceivedJobs(), std::vector<int>{1});
   EXPECT_EQ(st.LogBytes(), st.log);
@@ -218,7 +223,8 @@ TEST(ListingOnPaper, WhatWasSentIsPrintedWhenTheProgramEndsMidListing) {
       tm.SendKey("C-c");
       ASSERT_TRUE(tm.WaitForText("Hit any key to return to system")) << tm.Screen();
       // Keys pressed in the first moments of the notice are discarded: press until one is taken.
-      for (int tries = 0; tries < 20 && !tm.WaitForExit(std::chrono::milliseconds(500)); ++tries) tm.SendKeys("x");
+      for (int tries = 0; tries < 20 && !tm.WaitForExit(std::chrono::milliseconds(500)); ++tries)
+        tm.SendKeys("x");
     } else {
       ASSERT_TRUE(tm.Kill(SIGTERM));
     }
@@ -303,11 +309,13 @@ TEST(ListingOnPaper, FortyFiveContactsOnADriverlessPrinterComeOutAsTheListingsPa
   TempDir by_hand;
   WriteFileBytes(by_hand.path() / "listing.txt", PaperOf(45));
   std::string said;
-  ASSERT_EQ(RunCommand({"lp", "-d", "office", "-o", "document-format=text/plain", (by_hand.path() / "listing.txt").string()},
+  ASSERT_EQ(RunCommand({"lp", "-d", "office", "-o", "document-format=text/plain",
+                        (by_hand.path() / "listing.txt").string()},
                        server->ClientEnvironment(), said),
             0)
       << said;
-  std::optional<std::filesystem::path> reference = printer->WaitForDocument(2, ".pdf", std::chrono::seconds(30));
+  std::optional<std::filesystem::path> reference =
+      printer->WaitForDocument(2, ".pdf", std::chrono::seconds(30));
   ASSERT_TRUE(reference) << server->ErrorLogTail() << printer->Log();
 
   std::vector<std::string> pages = RenderedPages(*listing), wanted = RenderedPages(*reference);
@@ -320,7 +328,8 @@ TEST(ListingOnPaper, FortyFiveContactsOnADriverlessPrinterComeOutAsTheListingsPa
 
   tm.SendKeys("c");
   ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
-  EXPECT_FALSE(printer->WaitForDocument(3, ".pdf", std::chrono::milliseconds(500))) << "going back to the menu printed something";
+  EXPECT_FALSE(printer->WaitForDocument(3, ".pdf", std::chrono::milliseconds(500)))
+      << "going back to the menu printed something";
   EXPECT_EQ(st.LogBytes(), st.log);
 }
 

@@ -114,7 +114,8 @@ std::string ContactRecord(const std::string& call, const std::string& grid, cons
     text.resize(width, ' ');
     return text;
   };
-  return fit(call, 10) + fit(grid, 5) + fit(date, 10) + fit(time, 8) + fit(mhz, 7) + fit(mode, 4) + fit(confirmed, 1);
+  return fit(call, 10) + fit(grid, 5) + fit(date, 10) + fit(time, 8) + fit(mhz, 7) + fit(mode, 4) +
+         fit(confirmed, 1);
 }
 
 std::string FixtureRecord(const std::string& call, const std::string& grid, const std::string& mode) {

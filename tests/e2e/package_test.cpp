@@ -35,9 +35,10 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
   const fs::path home = scratch.path() / "home";
   fs::create_directory(home);
   GiveTo(op, home);
-  const Ran made = RunProgram({DUVLOG_CPACK, "-G", "DEB", "--config", std::string(DUVLOG_BUILD_DIR) + "/CPackConfig.cmake",
-                               "-B", scratch.path().string()},
-                              scratch.path(), {{"HOME", home.string()}});
+  const Ran made =
+      RunProgram({DUVLOG_CPACK, "-G", "DEB", "--config", std::string(DUVLOG_BUILD_DIR) + "/CPackConfig.cmake",
+                  "-B", scratch.path().string()},
+                 scratch.path(), {{"HOME", home.string()}});
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   const std::string arch = Trimmed(RunProgram({"dpkg", "--print-architecture"}, "/").out);
   const fs::path deb = scratch.path() / (std::string("duvlog_") + DUVLOG_VERSION + "_" + arch + ".deb");
@@ -49,28 +50,33 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
                            "./usr/share/man/man1/duvlog-adif.1.gz", "./usr/share/applications/duvlog.desktop",
                            "./usr/share/doc/duvlog/copyright", "./usr/share/doc/duvlog/changelog.gz",
                            "./usr/share/doc/duvlog/README.md"}) {
-    EXPECT_TRUE(std::any_of(listing.begin(), listing.end(),
-                            [&](const std::string& line) { return line.ends_with(std::string(" ") + file); }))
-        << file;
+    EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [&](const std::string& line) {
+      return line.ends_with(std::string(" ") + file);
+    })) << file;
   }
   for (const std::string& line : listing) EXPECT_NE(line.find(" root/root "), std::string::npos) << line;
 
   // The fields: the dependencies found from the libraries the programs link, a long description.
-  auto field = [&](const char* name) { return Trimmed(RunProgram({"dpkg-deb", "-f", deb.string(), name}, "/").out); };
+  auto field = [&](const char* name) {
+    return Trimmed(RunProgram({"dpkg-deb", "-f", deb.string(), name}, "/").out);
+  };
   EXPECT_EQ(field("Package"), "duvlog");
   EXPECT_EQ(field("Version"), DUVLOG_VERSION);
   EXPECT_EQ(field("Architecture"), arch);
   EXPECT_EQ(field("Section"), "hamradio");
   const std::string depends = field("Depends");
-  for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ", "libcups2 (>= ", "libasound2 (>= "})
+  for (const char* library :
+       {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ", "libcups2 (>= ", "libasound2 (>= "})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   const std::vector<std::string> description = Lines(field("Description"));
   ASSERT_GE(description.size(), 3u);
   EXPECT_LE(description[0].size(), 80u);
-  for (std::size_t i = 1; i < description.size(); ++i) EXPECT_TRUE(description[i].starts_with(" ")) << description[i];
+  for (std::size_t i = 1; i < description.size(); ++i)
+    EXPECT_TRUE(description[i].starts_with(" ")) << description[i];
 
   // lintian, as the operator: no error and no warning.
-  const Ran lint = RunProgram(AsOperator(op, {"lintian", deb.string()}), scratch.path(), {{"HOME", home.string()}});
+  const Ran lint =
+      RunProgram(AsOperator(op, {"lintian", deb.string()}), scratch.path(), {{"HOME", home.string()}});
   EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
   for (const std::string& line : Lines(lint.out + lint.err))
     EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;

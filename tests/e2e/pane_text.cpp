@@ -28,7 +28,8 @@ std::string TextIn(const std::string& screen, int row, int column, int length) {
   }
   if (row < 1 || column < 1 || start == std::string::npos || start >= screen.size()) return {};
   std::size_t end = screen.find('\n', start);
-  auto cells = SplitUtf8(std::string_view(screen).substr(start, end == std::string::npos ? end : end - start));
+  auto cells =
+      SplitUtf8(std::string_view(screen).substr(start, end == std::string::npos ? end : end - start));
   std::string out;
   for (int c = column; c < column + length && c <= static_cast<int>(cells.size()); ++c) out += cells[c - 1];
   return out;
@@ -67,17 +68,28 @@ std::vector<std::vector<CellStyle>> ParseStyles(std::string_view captured, int c
       if (captured[end] == 'm') {
         for (std::size_t k = 0; k < params.size(); ++k) {
           int p = params[k];
-          if (p == 0) style = CellStyle{};
-          else if (p == 1) style.bold = true;
-          else if (p == 5) style.blink = true;
-          else if (p == 22) style.bold = false;
-          else if (p == 25) style.blink = false;
-          else if (p >= 30 && p <= 37) style.foreground = p - 30;
-          else if (p == 39) style.foreground = -1;
-          else if (p >= 40 && p <= 47) style.background = p - 40;
-          else if (p == 49) style.background = -1;
-          else if (p >= 90 && p <= 97) style.foreground = p - 90 + 8;
-          else if (p >= 100 && p <= 107) style.background = p - 100 + 8;
+          if (p == 0)
+            style = CellStyle{};
+          else if (p == 1)
+            style.bold = true;
+          else if (p == 5)
+            style.blink = true;
+          else if (p == 22)
+            style.bold = false;
+          else if (p == 25)
+            style.blink = false;
+          else if (p >= 30 && p <= 37)
+            style.foreground = p - 30;
+          else if (p == 39)
+            style.foreground = -1;
+          else if (p >= 40 && p <= 47)
+            style.background = p - 40;
+          else if (p == 49)
+            style.background = -1;
+          else if (p >= 90 && p <= 97)
+            style.foreground = p - 90 + 8;
+          else if (p >= 100 && p <= 107)
+            style.background = p - 100 + 8;
           else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
             (p == 38 ? style.foreground : style.background) = params[k + 2];
             k += 2;

@@ -19,7 +19,8 @@ constexpr CellStyle kDefault{};
 TEST(PaneText, SplitUtf8KeepsEachCodePointWhole) {
   EXPECT_EQ(SplitUtf8(""), std::vector<std::string>{});
   EXPECT_EQ(SplitUtf8("ab"), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(SplitUtf8("a\u00e9\u2554\U0001F4E1"), (std::vector<std::string>{"a", "\u00e9", "\u2554", "\U0001F4E1"}));
+  EXPECT_EQ(SplitUtf8("a\u00e9\u2554\U0001F4E1"),
+            (std::vector<std::string>{"a", "\u00e9", "\u2554", "\U0001F4E1"}));
   // A sequence cut short by the text's end stays one piece.
   EXPECT_EQ(SplitUtf8("a\xe2\x95"), (std::vector<std::string>{"a", "\xe2\x95"}));
 }
@@ -48,9 +49,9 @@ TEST(PaneText, TextInCountsRowsAndColumnsFromOneInCells) {
     std::string text;
   };
   const Case cases[] = {
-      {1, 1, 4, "abcd"},       {1, 2, 2, "bc"},   {2, 1, 2, "\u2554\u2550"}, {2, 2, 3, "\u2550xy"},
-      {3, 4, 1, "t"},          {3, 3, 9, "st"},  // past the row's end: what there is
-      {4, 1, 4, ""},           {0, 1, 1, ""},     {1, 0, 1, ""},
+      {1, 1, 4, "abcd"},     {1, 2, 2, "bc"}, {2, 1, 2, "\u2554\u2550"},
+      {2, 2, 3, "\u2550xy"}, {3, 4, 1, "t"},  {3, 3, 9, "st"},  // past the row's end: what there is
+      {4, 1, 4, ""},         {0, 1, 1, ""},   {1, 0, 1, ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TextIn(screen, c.row, c.column, c.length), c.text)
@@ -69,9 +70,11 @@ TEST(PaneText, ParseStylesFollowsTheColourEscapes) {
       {"several in one escape", "\x1b[1;5;44mX", {{-1, 4, true, true}}},
       {"bright colours", "\x1b[91mX\x1b[102mY", {{9, -1, false, false}, {9, 10, false, false}}},
       {"256 colours", "\x1b[38;5;196mX\x1b[48;5;21mY", {{196, -1, false, false}, {196, 21, false, false}}},
-      {"bold and blink switched off", "\x1b[1;5mA\x1b[22mB\x1b[25mC",
+      {"bold and blink switched off",
+       "\x1b[1;5mA\x1b[22mB\x1b[25mC",
        {{-1, -1, true, true}, {-1, -1, false, true}, kDefault}},
-      {"default colours again", "\x1b[32;43mA\x1b[39mB\x1b[49mC",
+      {"default colours again",
+       "\x1b[32;43mA\x1b[39mB\x1b[49mC",
        {{2, 3, false, false}, {-1, 3, false, false}, kDefault}},
       {"an empty escape resets", "\x1b[36mA\x1b[mB", {{6, -1, false, false}, kDefault}},
       {"a wide character is one cell", "\u2554\x1b[33mx", {kDefault, {3, -1, false, false}}},
@@ -81,8 +84,10 @@ TEST(PaneText, ParseStylesFollowsTheColourEscapes) {
     const auto styles = ParseStyles(c.captured, 4, 2);
     ASSERT_EQ(styles.size(), 2u) << c.what;
     ASSERT_EQ(styles[0].size(), 4u) << c.what;
-    for (std::size_t i = 0; i < c.first_row.size(); ++i) EXPECT_EQ(styles[0][i], c.first_row[i]) << c.what << ", cell " << i + 1;
-    for (std::size_t i = c.first_row.size(); i < 4; ++i) EXPECT_EQ(styles[0][i], kDefault) << c.what << ", cell " << i + 1;
+    for (std::size_t i = 0; i < c.first_row.size(); ++i)
+      EXPECT_EQ(styles[0][i], c.first_row[i]) << c.what << ", cell " << i + 1;
+    for (std::size_t i = c.first_row.size(); i < 4; ++i)
+      EXPECT_EQ(styles[0][i], kDefault) << c.what << ", cell " << i + 1;
     for (const CellStyle& cell : styles[1]) EXPECT_EQ(cell, kDefault) << c.what << ", row 2";
   }
 }

@@ -72,7 +72,8 @@ PrintSimulator::PrintSimulator(std::vector<std::string> formats, Printing printi
   fs::create_directories(dir_.path() / "home");
   for (const char* program : {kSimulator, kBus})
     if (::access(program, X_OK) != 0)
-      throw PrintServerError(std::string(program) + " is missing: install cups-ipp-utils and dbus-daemon "
+      throw PrintServerError(std::string(program) +
+                             " is missing: install cups-ipp-utils and dbus-daemon "
                              "(scripts/setup.sh)");
   StartBus();
   const std::string print_command = PrintCommand(printing);
@@ -89,15 +90,17 @@ PrintSimulator::~PrintSimulator() { Stop(); }
 // private bus answers, with no announcer on it, and announcing is switched off anyway.
 void PrintSimulator::StartBus() {
   const fs::path socket = dir_.path() / "bus";
-  bus_pid_ = StartDaemon({kBus, "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket.string()},
-                         {}, dir_.path() / "bus.log");
+  bus_pid_ =
+      StartDaemon({kBus, "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket.string()},
+                  {}, dir_.path() / "bus.log");
   if (bus_pid_ < 0) throw PrintServerError("cannot fork for the message bus");
   const auto deadline = Steady::now() + kDefaultWait;
   while (!UnixSocketAnswers(socket)) {
     if (HasEnded(bus_pid_) || Steady::now() >= deadline) {
       bus_pid_ = -1;
       Stop();
-      throw PrintServerError("the private message bus did not start: " + ReadFileBytes(dir_.path() / "bus.log"));
+      throw PrintServerError("the private message bus did not start: " +
+                             ReadFileBytes(dir_.path() / "bus.log"));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -110,11 +113,13 @@ std::string PrintSimulator::PrintCommand(const Printing& printing) const {
   const fs::path script = dir_.path() / "print-command";
   const std::string release = (dir_.path() / "release").string();
   std::string text = "#!/bin/sh\n";
-  const std::string wait = "i=0\nwhile [ ! -e '" + release + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n";
+  const std::string wait =
+      "i=0\nwhile [ ! -e '" + release + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n";
   if (printing.holds) text += wait;
   // A printer out of paper or jammed keeps the job and reports why until someone mends it; failing
   // the document at once would let the service finish the job before the reason is read.
-  if (!printing.fault_reasons.empty()) text += "echo 'STATE: +" + printing.fault_reasons + "' >&2\n" + wait + "exit 1\n";
+  if (!printing.fault_reasons.empty())
+    text += "echo 'STATE: +" + printing.fault_reasons + "' >&2\n" + wait + "exit 1\n";
   WriteFileBytes(script, text);
   fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
@@ -130,11 +135,12 @@ bool PrintSimulator::StartPrinter(const std::vector<std::string>& formats, const
   }
   // "localhost" keeps it on the loopback addresses; "-r off" announces nothing; "-k" keeps each
   // document it receives in the spool folder.
-  printer_pid_ = StartDaemon({kSimulator, "-r", "off", "-n", "localhost", "-p", std::to_string(port), "-d",
-                              spool_.string(), "-k", "-c", print_command, "-f", Joined(formats), "duvlog-test"},
-                             {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir_.path() / "bus").string()},
-                              {"HOME", (dir_.path() / "home").string()}},
-                             dir_.path() / "printer.log");
+  printer_pid_ =
+      StartDaemon({kSimulator, "-r", "off", "-n", "localhost", "-p", std::to_string(port), "-d",
+                   spool_.string(), "-k", "-c", print_command, "-f", Joined(formats), "duvlog-test"},
+                  {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir_.path() / "bus").string()},
+                   {"HOME", (dir_.path() / "home").string()}},
+                  dir_.path() / "printer.log");
   if (printer_pid_ < 0) {
     why = "cannot fork for the printer simulator";
     return false;

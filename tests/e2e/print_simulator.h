@@ -38,8 +38,8 @@ class PrintSimulator {
   const std::string& uri() const { return uri_; }
   // The file the printer received as document `n` (counted from 1, in its own job numbers), with
   // this extension, once it is complete; nothing in time.
-  std::optional<std::filesystem::path> WaitForDocument(int n, const std::string& extension,
-                                                       std::chrono::milliseconds timeout = kDefaultWait) const;
+  std::optional<std::filesystem::path> WaitForDocument(
+      int n, const std::string& extension, std::chrono::milliseconds timeout = kDefaultWait) const;
   // The files it has received so far.
   std::vector<std::filesystem::path> Documents() const;
   std::string Log() const;
@@ -47,7 +47,8 @@ class PrintSimulator {
  private:
   void StartBus();
   std::string PrintCommand(const Printing& printing) const;
-  bool StartPrinter(const std::vector<std::string>& formats, const std::string& print_command, std::string& why);
+  bool StartPrinter(const std::vector<std::string>& formats, const std::string& print_command,
+                    std::string& why);
   void Stop();
 
   TempDir dir_{"duv-printer"};

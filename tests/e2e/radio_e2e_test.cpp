@@ -58,8 +58,9 @@ struct RadioLogbook {
     const std::string expected = prompt + "? " + text + std::string(inside - text.size(), ' ');
     const int length = static_cast<int>(expected.size());
     const int input = column + static_cast<int>(prompt.size()) + 2;
-    return tm.WaitUntil([&](const std::string& screen) { return TextIn(screen, row, column, length) == expected; },
-                        wait) &&
+    return tm.WaitUntil(
+               [&](const std::string& screen) { return TextIn(screen, row, column, length) == expected; },
+               wait) &&
            tm.Format("#{cursor_y} #{cursor_x}") ==
                std::to_string(row - 1) + " " + std::to_string(input - 1 + static_cast<int>(text.size()));
   }
@@ -77,7 +78,9 @@ struct RadioLogbook {
   }
 };
 
-long long Millis(Steady::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+long long Millis(Steady::duration d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
 
 TEST(Radio, TheFormShowsTheRadiosFrequencyAndModeAndEnterStoresThem) {
   RigServer rig;
@@ -249,7 +252,8 @@ struct BadSettings {
 
 TEST(Radio, ABadSettingsFileStopsStartUpWithItsLineAndStatus2) {
   const BadSettings cases[] = {
-      {"rig-model = 2\nrig-devise = localhost:4532\n", "line 2: unknown key \"rig-devise\" (the keys are rig-model, rig-device and rig-speed)"},
+      {"rig-model = 2\nrig-devise = localhost:4532\n",
+       "line 2: unknown key \"rig-devise\" (the keys are rig-model, rig-device and rig-speed)"},
       {"# a radio\n\nrig-model = 31337\n", "line 3: rig-model 31337 is not a radio model hamlib knows"},
       {"rig-model = 2\nrig-speed = 9600 baud\n", "line 2: rig-speed \"9600 baud\" is not a number"},
   };

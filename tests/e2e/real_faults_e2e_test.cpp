@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // From the main menu through the form: the same contact each time but for its callsign.
 void EnterContactAs(TmuxSession& tm, const std::string& call) {
   EnterContact(tm, {call, "fn42", "12-24-1994", "21:05:00", "14.074", "cw", "y"});

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "logbook_steps.h"
 #include "core/cp437.h"
+#include "logbook_steps.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -14,19 +14,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<TmuxSession> StartProbe(const TempDir& dir, std::map<std::string, std::string> env = {}) {
-  auto tm = std::make_unique<TmuxSession>(std::vector<std::string>{TERMINAL_PROBE}, dir.path(), std::move(env));
+  auto tm =
+      std::make_unique<TmuxSession>(std::vector<std::string>{TERMINAL_PROBE}, dir.path(), std::move(env));
   if (!tm->WaitForText("READY")) ADD_FAILURE() << "the probe did not start\n" << tm->Screen();
   return tm;
 }
 
 // The cells the probe wrote: byte b at row 1 + b / 64, column 1 + b % 64.
-std::string WallCell(const std::string& screen, int byte) { return TextIn(screen, 1 + byte / 64, 1 + byte % 64, 1); }
+std::string WallCell(const std::string& screen, int byte) {
+  return TextIn(screen, 1 + byte / 64, 1 + byte % 64, 1);
+}
 
 TEST(TerminalAdapter, EveryCellByteShowsAsItsCodePage437Glyph) {
   TempDir dir;
   auto tm = StartProbe(dir);
   std::string screen = tm->Screen();
-  for (int b = 0; b < 256; ++b) EXPECT_EQ(WallCell(screen, b), Cp437ToUtf8(static_cast<std::uint8_t>(b))) << "byte " << b;
+  for (int b = 0; b < 256; ++b)
+    EXPECT_EQ(WallCell(screen, b), Cp437ToUtf8(static_cast<std::uint8_t>(b))) << "byte " << b;
   // No byte moved the cursor or cleared anything: the rows around the wall are as written.
   EXPECT_EQ(TextIn(screen, 1, 65, 16), std::string(16, ' '));
   EXPECT_EQ(TextIn(screen, 5, 1, 80), std::string(80, ' '));
@@ -62,7 +66,8 @@ std::string LineDrawnScreen(const std::string& captured) {
   std::size_t start = 0;
   for (int r = 0; r < 25; ++r) {
     std::size_t end = out.find('\n', start);
-    std::string row = start < out.size() ? out.substr(start, end == std::string::npos ? end : end - start) : "";
+    std::string row =
+        start < out.size() ? out.substr(start, end == std::string::npos ? end : end - start) : "";
     row += std::string(80 - std::min<std::size_t>(80, SplitUtf8(row).size()), ' ');
     padded += row + "\n";
     start = end == std::string::npos ? out.size() : end + 1;
@@ -93,7 +98,9 @@ TEST(TerminalAdapter, WithoutUtf8FramesAndBlocksUseTheTerminalsLineDrawing) {
 std::string Press(TmuxSession& tm, int n, const std::function<void()>& send) {
   send();
   std::string prefix = "KEY " + std::to_string(n) + ":";
-  tm.WaitUntil([&](const std::string& screen) { return TextIn(screen, 8, 1, static_cast<int>(prefix.size())) == prefix; });
+  tm.WaitUntil([&](const std::string& screen) {
+    return TextIn(screen, 8, 1, static_cast<int>(prefix.size())) == prefix;
+  });
   std::string row = tm.TextAt(8, 1, 40);
   if (row.rfind(prefix, 0) != 0) return "(nothing)";
   std::string bytes = row.substr(prefix.size());
@@ -105,17 +112,19 @@ TEST(TerminalAdapter, KeysArriveAsKeyTexts) {
   TempDir dir;
   auto tm = StartProbe(dir);
   const std::pair<const char*, const char*> keys[] = {
-      {"Enter", " 13"},      {"Escape", " 27"},     {"BSpace", " 8"},      {"Tab", " 9"},
-      {"C-c", " 3"},         {"Up", " 0 72"},       {"Down", " 0 80"},     {"Left", " 0 75"},
-      {"Right", " 0 77"},    {"Home", " 0 71"},     {"End", " 0 79"},      {"PPage", " 0 73"},
-      {"NPage", " 0 81"},    {"IC", " 0 82"},       {"DC", " 0 83"},       {"F1", " 0 59"},
-      {"F5", " 0 63"},       {"F10", " 0 68"},      {"F11", " 0 133"},     {"F12", " 0 134"},
-      {"C-Left", " 0 115"},  {"C-Right", " 0 116"}, {"C-End", " 0 117"},   {"C-Home", " 0 119"},
+      {"Enter", " 13"},     {"Escape", " 27"},     {"BSpace", " 8"},    {"Tab", " 9"},
+      {"C-c", " 3"},        {"Up", " 0 72"},       {"Down", " 0 80"},   {"Left", " 0 75"},
+      {"Right", " 0 77"},   {"Home", " 0 71"},     {"End", " 0 79"},    {"PPage", " 0 73"},
+      {"NPage", " 0 81"},   {"IC", " 0 82"},       {"DC", " 0 83"},     {"F1", " 0 59"},
+      {"F5", " 0 63"},      {"F10", " 0 68"},      {"F11", " 0 133"},   {"F12", " 0 134"},
+      {"C-Left", " 0 115"}, {"C-Right", " 0 116"}, {"C-End", " 0 117"}, {"C-Home", " 0 119"},
   };
   int n = 0;
   for (auto [name, expected] : keys) EXPECT_EQ(Press(*tm, ++n, [&] { tm->SendKey(name); }), expected) << name;
-  const std::pair<const char*, const char*> typed[] = {{"a", " 97"}, {"Z", " 90"}, {"\u00E9", " 130"}, {"\u00C7", " 128"}};
-  for (auto [text, expected] : typed) EXPECT_EQ(Press(*tm, ++n, [&] { tm->SendKeys(text); }), expected) << text;
+  const std::pair<const char*, const char*> typed[] = {
+      {"a", " 97"}, {"Z", " 90"}, {"\u00E9", " 130"}, {"\u00C7", " 128"}};
+  for (auto [text, expected] : typed)
+    EXPECT_EQ(Press(*tm, ++n, [&] { tm->SendKeys(text); }), expected) << text;
   tm->SendKeys("q");
   EXPECT_EQ(tm->WaitForExit(), 0);
 }
@@ -133,16 +142,16 @@ TEST(TerminalAdapter, ACharacterTheCodePageLacksArrivesAsAForeignKeyWithoutABell
 // (tmux-256color: the raw sequences), and with the keypad in numeric mode.
 TEST(TerminalAdapter, KeypadAndModifiedKeysArriveAsKeyTextsInEveryKeypadMode) {
   const std::pair<const char*, const char*> keys[] = {
-      {"KP0", " 48"},        {"KP1", " 49"},        {"KP2", " 50"},        {"KP3", " 51"},
-      {"KP4", " 52"},        {"KP5", " 53"},        {"KP6", " 54"},        {"KP7", " 55"},
-      {"KP8", " 56"},        {"KP9", " 57"},        {"KP*", " 42"},        {"KP+", " 43"},
-      {"KP-", " 45"},        {"KP.", " 46"},        {"KP/", " 47"},        {"KPEnter", " 13"},
-      {"S-F1", " 0 84"},     {"S-F10", " 0 93"},    {"S-F11", " 0 135"},   {"S-F12", " 0 136"},
-      {"C-F1", " 0 94"},     {"C-F3", " 0 96"},     {"C-F10", " 0 103"},   {"C-F11", " 0 137"},
-      {"C-F12", " 0 138"},   {"M-F1", " 0 104"},    {"M-F10", " 0 113"},   {"M-F11", " 0 139"},
-      {"M-F12", " 0 140"},   {"C-S-F1", " 0 94"},   {"M-a", " 0 30"},      {"M-b", " 0 48"},
-      {"M-A", " 0 30"},      {"M-z", " 0 44"},      {"M-1", " 0 120"},     {"M-Enter", " 0 28"},
-      {"F1", " 0 59"},       {"Escape", " 27"},     {"C-Left", " 0 115"},
+      {"KP0", " 48"},      {"KP1", " 49"},      {"KP2", " 50"},       {"KP3", " 51"},
+      {"KP4", " 52"},      {"KP5", " 53"},      {"KP6", " 54"},       {"KP7", " 55"},
+      {"KP8", " 56"},      {"KP9", " 57"},      {"KP*", " 42"},       {"KP+", " 43"},
+      {"KP-", " 45"},      {"KP.", " 46"},      {"KP/", " 47"},       {"KPEnter", " 13"},
+      {"S-F1", " 0 84"},   {"S-F10", " 0 93"},  {"S-F11", " 0 135"},  {"S-F12", " 0 136"},
+      {"C-F1", " 0 94"},   {"C-F3", " 0 96"},   {"C-F10", " 0 103"},  {"C-F11", " 0 137"},
+      {"C-F12", " 0 138"}, {"M-F1", " 0 104"},  {"M-F10", " 0 113"},  {"M-F11", " 0 139"},
+      {"M-F12", " 0 140"}, {"C-S-F1", " 0 94"}, {"M-a", " 0 30"},     {"M-b", " 0 48"},
+      {"M-A", " 0 30"},    {"M-z", " 0 44"},    {"M-1", " 0 120"},    {"M-Enter", " 0 28"},
+      {"F1", " 0 59"},     {"Escape", " 27"},   {"C-Left", " 0 115"},
   };
   TempDir numeric_dir;
   const std::map<std::string, std::string> terminals[] = {
@@ -154,7 +163,8 @@ TEST(TerminalAdapter, KeypadAndModifiedKeysArriveAsKeyTextsInEveryKeypadMode) {
     const std::string keypad_mode = tm->Format("#{keypad_flag}");
     EXPECT_EQ(keypad_mode, env.at("TERM") == "duv-numeric-keypad" ? "0" : "1");
     int n = 0;
-    for (auto [name, expected] : keys) EXPECT_EQ(Press(*tm, ++n, [&] { tm->SendKey(name); }), expected) << name;
+    for (auto [name, expected] : keys)
+      EXPECT_EQ(Press(*tm, ++n, [&] { tm->SendKey(name); }), expected) << name;
     EXPECT_EQ(tm->Bells(), 0);
     tm->SendKeys("q");
     EXPECT_EQ(tm->WaitForExit(), 0);

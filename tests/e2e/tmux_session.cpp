@@ -18,8 +18,10 @@ using Steady = std::chrono::steady_clock;
 std::string ShellQuote(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -28,11 +30,10 @@ std::string ShellQuote(std::string_view text) {
 // runs with a UTF-8 locale, and with nothing that would tie it to a tmux the tests happen to run inside.
 bool RunCaptured(const std::vector<std::string>& argv, std::string& output, int& status,
                  std::chrono::milliseconds limit = 10s) {
-  const testing::Finished done =
-      testing::Run(argv, {.env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
-                          .unset = {"TMUX", "TMUX_PANE", "LC_CTYPE"},
-                          .limit = limit,
-                          .error_into_output = true});
+  const testing::Finished done = testing::Run(argv, {.env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+                                                     .unset = {"TMUX", "TMUX_PANE", "LC_CTYPE"},
+                                                     .limit = limit,
+                                                     .error_into_output = true});
   output = done.out;
   status = done.status;
   return done.status >= 0 && !done.timed_out;
@@ -61,11 +62,15 @@ TmuxSession::TmuxSession(std::vector<std::string> argv, std::filesystem::path cw
                  "set -g monitor-bell on\n"
                  "set -g bell-action any\n"
                  // The state directory's path holds no quotes or blanks.
-                 "set-hook -g alert-bell \"run-shell \\\"echo >> " + bells_file_.string() + "\\\"\"\n"
-                 "set -g default-shell /bin/sh\n"
-                 "set -g default-terminal xterm-256color\n"
-                 "set -g default-size " + std::to_string(columns) + "x" + std::to_string(rows) + "\n"
-                 "set -g history-limit 0\n");
+                 "set-hook -g alert-bell \"run-shell \\\"echo >> " +
+                     bells_file_.string() +
+                     "\\\"\"\n"
+                     "set -g default-shell /bin/sh\n"
+                     "set -g default-terminal xterm-256color\n"
+                     "set -g default-size " +
+                     std::to_string(columns) + "x" + std::to_string(rows) +
+                     "\n"
+                     "set -g history-limit 0\n");
 
   env.try_emplace("LANG", "C.UTF-8");
   env.try_emplace("LC_ALL", "C.UTF-8");
@@ -97,11 +102,10 @@ TmuxSession::TmuxSession(std::vector<std::string> argv, std::filesystem::path cw
 
   std::string out;
   int status = 0;
-  bool ran = RunCaptured({"tmux", "-S", socket_.string(), "-f", conf.string(), "new-session", "-d", "-s", "duv",
-                          "-x", std::to_string(columns), "-y", std::to_string(rows), command},
+  bool ran = RunCaptured({"tmux", "-S", socket_.string(), "-f", conf.string(), "new-session", "-d", "-s",
+                          "duv", "-x", std::to_string(columns), "-y", std::to_string(rows), command},
                          out, status);
-  if (!ran || status != 0)
-    throw std::runtime_error("tmux new-session failed: " + out);
+  if (!ran || status != 0) throw std::runtime_error("tmux new-session failed: " + out);
 }
 
 TmuxSession::~TmuxSession() {
@@ -119,8 +123,7 @@ std::string TmuxSession::Tmux(const std::vector<std::string>& args, bool check) 
   std::string out;
   int status = 0;
   bool ran = RunCaptured(argv, out, status);
-  if (check && (!ran || status != 0))
-    throw std::runtime_error("tmux " + args.front() + " failed: " + out);
+  if (check && (!ran || status != 0)) throw std::runtime_error("tmux " + args.front() + " failed: " + out);
   return out;
 }
 
@@ -129,7 +132,9 @@ void TmuxSession::SendKeys(std::string_view literal) {
   Tmux({"send-keys", "-t", "duv", "-l", std::string(literal)});
 }
 
-void TmuxSession::SendKey(std::string_view key_name) { Tmux({"send-keys", "-t", "duv", std::string(key_name)}); }
+void TmuxSession::SendKey(std::string_view key_name) {
+  Tmux({"send-keys", "-t", "duv", std::string(key_name)});
+}
 
 std::string TmuxSession::Capture(bool colours) {
   std::vector<std::string> args{"capture-pane", "-p", "-N", "-t", "duv"};
@@ -147,10 +152,13 @@ std::string TmuxSession::Screen() {
 
 std::string TmuxSession::ScreenWithColours() { return Capture(true); }
 
-std::string TmuxSession::TextAt(int row, int column, int length) { return TextIn(Screen(), row, column, length); }
+std::string TmuxSession::TextAt(int row, int column, int length) {
+  return TextIn(Screen(), row, column, length);
+}
 
 bool TmuxSession::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {
-  return WaitUntil([&](const std::string& screen) { return screen.find(text) != std::string::npos; }, timeout);
+  return WaitUntil([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
+                   timeout);
 }
 
 bool TmuxSession::WaitUntil(const std::function<bool(const std::string& screen)>& done,
@@ -219,6 +227,8 @@ void TmuxSession::Resize(int columns, int rows) {
   Tmux({"resize-window", "-t", "duv", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
-std::vector<std::vector<CellStyle>> TmuxSession::Styles() { return ParseStyles(Capture(true), columns_, rows_); }
+std::vector<std::vector<CellStyle>> TmuxSession::Styles() {
+  return ParseStyles(Capture(true), columns_, rows_);
+}
 
 }  // namespace duv::e2e

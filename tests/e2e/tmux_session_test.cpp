@@ -32,7 +32,8 @@ TEST(TmuxSession, KeepsTheExitStatusAndTheLastScreen) {
 
 TEST(TmuxSession, RunsInTheGivenDirectoryWithTheGivenEnvironment) {
   TempDir dir;
-  TmuxSession tm({"sh", "-c", "pwd; echo \"$DUV_MARK $TERM\"; locale charmap"}, dir.path(), {{"DUV_MARK", "m'k"}});
+  TmuxSession tm({"sh", "-c", "pwd; echo \"$DUV_MARK $TERM\"; locale charmap"}, dir.path(),
+                 {{"DUV_MARK", "m'k"}});
   ASSERT_EQ(tm.WaitForExit(), 0);
   std::string screen = tm.Screen();
   EXPECT_NE(screen.find(dir.path().filename().string()), std::string::npos) << screen;
@@ -59,7 +60,8 @@ TEST(TmuxSession, WaitGivesUpAtItsBound) {
 
 TEST(TmuxSession, CapturesColours) {
   TempDir dir;
-  TmuxSession tm({"sh", "-c", "printf 'a\\033[31;44mred\\033[0m\\n\\033[1;95mB\\033[0m'; sleep 5"}, dir.path());
+  TmuxSession tm({"sh", "-c", "printf 'a\\033[31;44mred\\033[0m\\n\\033[1;95mB\\033[0m'; sleep 5"},
+                 dir.path());
   ASSERT_TRUE(tm.WaitForText("red"));
   EXPECT_NE(tm.ScreenWithColours().find("\033[31"), std::string::npos);
   auto styles = tm.Styles();

@@ -258,7 +258,7 @@ TEST(NewContactFormWithRadio, OfferedLinesAreStoredAsTheyStandWhenEnterIsPressed
     double hz;
     const char* radio_mode;
     std::vector<std::string> mhz_and_mode_keys;  // typed on the offered lines, then Enter each
-    const char* mhz;                              // as stored
+    const char* mhz;                             // as stored
     const char* mode;
   };
   const Case cases[] = {
@@ -266,7 +266,13 @@ TEST(NewContactFormWithRadio, OfferedLinesAreStoredAsTheyStandWhenEnterIsPressed
       {7'074'500, "CWR", {"", ""}, "7.0745 ", "CW  "},
       {10'368'100'000, "FM", {"", ""}, "10368.1", "FM  "},
       {14'074'000, "PKTUSB", {"", "ft8"}, "14.074 ", "FT8 "},
-      {14'074'000, "USB", {"\b5", "\x1b" "ft8"}, "14.075 ", "FT8 "},
+      {14'074'000,
+       "USB",
+       {"\b5",
+        "\x1b"
+        "ft8"},
+       "14.075 ",
+       "FT8 "},
       {14'074'000, "RTTY", {"12", ""}, "14.0741", "RTTY"},
       {0, "USB", {"", ""}, "       ", "USB "},
   };
@@ -282,7 +288,8 @@ TEST(NewContactFormWithRadio, OfferedLinesAreStoredAsTheyStandWhenEnterIsPressed
     ASSERT_EQ(st.radio.questions.size(), 2u);
     EXPECT_EQ(st.radio.questions[0].what, "frequency");
     EXPECT_EQ(st.radio.questions[1].what, "mode");
-    for (const auto& question : st.radio.questions) EXPECT_EQ(question.within, std::chrono::milliseconds(300));
+    for (const auto& question : st.radio.questions)
+      EXPECT_EQ(question.within, std::chrono::milliseconds(300));
   }
 }
 

@@ -77,8 +77,8 @@ TEST(RadioModeTable, TheModesOperatorsUseMostAsTheLogAndTheExportNameThem) {
 }
 
 TEST(RadioModeTable, PacketDataAndUnknownModesOfferNothing) {
-  for (const char* radio : {"PKTUSB", "PKTLSB", "FM-D", "AM-D", "PKTFMN", "DSB", "IQ", "SPEC", "",
-                            "usb", "USB ", "PKT"}) {
+  for (const char* radio :
+       {"PKTUSB", "PKTLSB", "FM-D", "AM-D", "PKTFMN", "DSB", "IQ", "SPEC", "", "usb", "USB ", "PKT"}) {
     EXPECT_EQ(LogModeFor(radio), "") << radio;
   }
 }

@@ -33,7 +33,8 @@ TEST(RecordCard, StandsWhereItIsPlacedWithItsLabels) {
     EXPECT_EQ(st.TextAt(p.top, p.left + 1, 4), " 45 ");
     EXPECT_EQ(st.TextAt(p.top + 1, p.left + 2, static_cast<int>(std::strlen(c.first))), c.first);
     EXPECT_EQ(st.TextAt(p.top + 7, p.left + 2, static_cast<int>(std::strlen(c.last))), c.last);
-    EXPECT_EQ(st.TextAt(p.bottom, p.left + 2, 4), "\xCD\xCD\xCD\xCD") << "the bottom border, just below the seventh";
+    EXPECT_EQ(st.TextAt(p.bottom, p.left + 2, 4), "\xCD\xCD\xCD\xCD")
+        << "the bottom border, just below the seventh";
     EXPECT_EQ(p.FieldRow(6), p.top + 7);
     EXPECT_EQ(p.FieldColumn(), p.left + 2);
   }

@@ -30,7 +30,8 @@ struct Reader {
 };
 
 // The editing keys by their scan codes, and a few the editor does not know.
-constexpr std::uint8_t kScanCodes[] = {0, 71, 72, 75, 77, 79, 80, 82, 83, 115, 116, 117, 59, 73, 81, 119, 132};
+constexpr std::uint8_t kScanCodes[] = {0,   71,  72,  75, 77, 79, 80,  82, 83,
+                                       115, 116, 117, 59, 73, 81, 119, 132};
 
 std::vector<std::string> KeysFrom(Reader& in) {
   std::vector<std::string> keys;
@@ -116,7 +117,8 @@ class CheckingKeyboard : public duv::Keyboard {
       const int r = first_row + static_cast<int>(at / duv::kColumns);
       if (r < 1) continue;
       Check(r <= duv::kRows);
-      Check(con.CellAt(r, static_cast<int>(at % duv::kColumns) + 1).ch == static_cast<unsigned char>(text[i]));
+      Check(con.CellAt(r, static_cast<int>(at % duv::kColumns) + 1).ch ==
+            static_cast<unsigned char>(text[i]));
     }
   }
 

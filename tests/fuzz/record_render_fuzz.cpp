@@ -16,11 +16,11 @@
 #include <system_error>
 
 #include "context.h"
+#include "core/cp437.h"
 #include "entry/edit_by_callsign.h"
 #include "listing/list_whole_log.h"
 #include "logstore/log_store.h"
 #include "platform/cell_glyph.h"
-#include "core/cp437.h"
 #include "platform/headless.h"
 #include "platform/screen_text.h"
 #include "screen/console.h"
@@ -80,9 +80,10 @@ const std::array<bool, 256>& PrintableBytes() {
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<std::uint8_t>(b);
       const duv::TerminalGlyph plain = duv::GlyphForCell(byte, false);
-      const bool plain_ok = plain.kind == duv::TerminalGlyph::Kind::Ascii
-                                ? plain.ch >= 0x20 && plain.ch < 0x7F
-                                : plain.kind == duv::TerminalGlyph::Kind::LineDrawing && plain.ch > 0x20 && plain.ch < 0x7F;
+      const bool plain_ok =
+          plain.kind == duv::TerminalGlyph::Kind::Ascii
+              ? plain.ch >= 0x20 && plain.ch < 0x7F
+              : plain.kind == duv::TerminalGlyph::Kind::LineDrawing && plain.ch > 0x20 && plain.ch < 0x7F;
       ok[b] = plain_ok && PrintableCodePoint(duv::Cp437ToUnicode(byte));
     }
     return ok;
@@ -139,7 +140,8 @@ std::string_view CellBytes(const duv::Console& con, int row, int column, std::si
 
 // The run's scratch folder, removed when the fuzzer exits.
 struct ScratchDir {
-  ScratchDir() : path(std::filesystem::temp_directory_path() / ("duvlog-record-fuzz-" + std::to_string(getpid()))) {
+  ScratchDir()
+      : path(std::filesystem::temp_directory_path() / ("duvlog-record-fuzz-" + std::to_string(getpid()))) {
     std::filesystem::create_directories(path);
   }
   ~ScratchDir() {

@@ -25,12 +25,18 @@ Contact Nth(int i) {
   char n[8];
   std::snprintf(n, sizeof n, "%03d", i % 1000);
   const char* modes[] = {"SSB", "CW", "FT8", "RTTY"};
-  return {std::string("K") + n + "AB", std::string("FN") + std::to_string(i % 100),
-          "03-" + std::string(n + 1) + "-1994", std::string("12:34:") + (n + 1),
-          "14.0" + std::string(n), modes[i % 4], i % 2 ? "Y" : "N"};
+  return {std::string("K") + n + "AB",
+          std::string("FN") + std::to_string(i % 100),
+          "03-" + std::string(n + 1) + "-1994",
+          std::string("12:34:") + (n + 1),
+          "14.0" + std::string(n),
+          modes[i % 4],
+          i % 2 ? "Y" : "N"};
 }
 
-std::string Bytes(const Contact& c) { return RecordBytes(c.call, c.grid, c.date, c.time, c.mhz, c.mode, c.cfm); }
+std::string Bytes(const Contact& c) {
+  return RecordBytes(c.call, c.grid, c.date, c.time, c.mhz, c.mode, c.cfm);
+}
 
 std::string Log(int count) {
   std::string bytes;
@@ -39,7 +45,8 @@ std::string Log(int count) {
 }
 
 const std::string kPaperHeading =
-    "CALL SIGN     GRID         CFM             DATE         MHZ          MODE\r\n" + std::string(78, '=') + "\r\n";
+    "CALL SIGN     GRID         CFM             DATE         MHZ          MODE\r\n" + std::string(78, '=') +
+    "\r\n";
 
 // A contact line on paper, built from the layout of its columns rather than from the zones.
 std::string PaperLine(const Contact& c) {
@@ -119,10 +126,12 @@ TEST(ListWholeLog, ScreenPageShowsHeadingRuleAndFieldsAtTheirColumns) {
   TestStation st(Log(3));
   st.keyboard.Type("S");
   EXPECT_THROW(ListWholeLog(st.ctx), ScriptExhausted);  // waiting for "C"
-  EXPECT_EQ(st.Row(1), Padded("  CALL SIGN        GRID     DATE        TIME        MHZ       MODE  CFM")) << st.Screen();
+  EXPECT_EQ(st.Row(1), Padded("  CALL SIGN        GRID     DATE        TIME        MHZ       MODE  CFM"))
+      << st.Screen();
   const std::pair<int, std::string> words[] = {{3, "CALL SIGN"}, {20, "GRID"}, {29, "DATE"}, {41, "TIME"},
                                                {53, "MHZ"},      {63, "MODE"}, {69, "CFM"}};
-  for (const auto& [column, word] : words) EXPECT_EQ(st.TextAt(1, column, static_cast<int>(word.size())), word);
+  for (const auto& [column, word] : words)
+    EXPECT_EQ(st.TextAt(1, column, static_cast<int>(word.size())), word);
   EXPECT_EQ(st.Row(2), Padded(std::string(75, '=')));
   for (int i = 1; i <= 3; ++i) ExpectContactOnRow(st, 2 + i, Nth(i), true);
   EXPECT_EQ(st.Row(6), Padded(kPressC));
@@ -209,7 +218,8 @@ TEST(ListWholeLog, FortyFiveContactsOnPaper) {
   st.keyboard.Type("PY\rY\rC");
   ListWholeLog(st.ctx);
   const std::string& paper = st.printer_device.bytes;
-  EXPECT_EQ(paper, kPaperHeading + Paper(1, 21) + kPaperHeading + Paper(22, 42) + kPaperHeading + Paper(43, 45));
+  EXPECT_EQ(paper,
+            kPaperHeading + Paper(1, 21) + kPaperHeading + Paper(22, 42) + kPaperHeading + Paper(43, 45));
 
   // Counted once more from the bytes themselves.
   std::vector<std::string> lines = PaperLines(paper);
@@ -254,12 +264,15 @@ TEST(ListWholeLog, StoredLettersAreShownAndPrintedAsStored) {
     st.keyboard.Type(keys);
     ListWholeLog(st.ctx);
     if (keys[0] == 'S') {
-      EXPECT_EQ(st.Row(3).substr(2, 68), "q1abc            fn42x  03-05-1994   09:05:07     14.074    ft8    y")
+      EXPECT_EQ(st.Row(3).substr(2, 68),
+                "q1abc            fn42x  03-05-1994   09:05:07     14.074    ft8    y")
           << st.Screen();
     } else {
-      EXPECT_EQ(st.printer_device.bytes,
-                kPaperHeading + "q1abc         fn42x         y             03-05-1994    14.074        ft8 \r\n");
-      EXPECT_EQ(st.Row(3).substr(2, 68), "q1abc            fn42x  03-05-1994                14.074    ft8    y")
+      EXPECT_EQ(
+          st.printer_device.bytes,
+          kPaperHeading + "q1abc         fn42x         y             03-05-1994    14.074        ft8 \r\n");
+      EXPECT_EQ(st.Row(3).substr(2, 68),
+                "q1abc            fn42x  03-05-1994                14.074    ft8    y")
           << st.Screen();
     }
   }
@@ -372,7 +385,8 @@ TEST(ListWholeLog, EachPrintedListingIsOneJobHandedOverWhenItEnds) {
     Context ctx{st.console, st.log, stream};
     st.keyboard.Type("PY\r");
     EXPECT_THROW(ListWholeLog(ctx), ScriptExhausted);  // waiting for "C"
-    EXPECT_EQ(device.jobs, std::vector<std::string>{kPaperHeading + Paper(1, 21) + kPaperHeading + Paper(22, 25)});
+    EXPECT_EQ(device.jobs,
+              std::vector<std::string>{kPaperHeading + Paper(1, 21) + kPaperHeading + Paper(22, 25)});
     EXPECT_EQ(device.pending, "");
     EXPECT_EQ(st.console.RowText(7).substr(0, 21), "PRESS 'C' TO CONTINUE") << st.console.Dump();
   }

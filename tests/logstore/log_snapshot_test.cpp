@@ -84,7 +84,8 @@ TEST(LogSnapshot, EachFailureNamesItsReasonAndLeavesNothingOpen) {
     WriteFileBytes(path, kThreeRecords);
     FaultFiles files;
     files.Inject(c.fault);
-    if (c.fault.skip > 0) files.Inject({.call = Call::kReadAt, .transfer = static_cast<long long>(kRecordSize), .times = 1});
+    if (c.fault.skip > 0)
+      files.Inject({.call = Call::kReadAt, .transfer = static_cast<long long>(kRecordSize), .times = 1});
     try {
       ReadLogSnapshot(path, true, files);
       ADD_FAILURE() << "no failure";

@@ -69,7 +69,7 @@ TEST(LogOpen, PathsThatCannotHoldTheLog) {
   } cases[] = {
       {dir / "missing" / "record.dat", Failure::PathNotFound},
       {dir / "plain" / "record.dat", Failure::PathNotFound},  // a path part that is no directory
-      {dir / "record.dat", Failure::PathFileAccessError},    // the log's name is taken by a directory
+      {dir / "record.dat", Failure::PathFileAccessError},     // the log's name is taken by a directory
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

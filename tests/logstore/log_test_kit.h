@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "logstore/log_store.h"
 #include "core/fatal_error.h"
+#include "logstore/log_store.h"
 
 namespace duv::testing {
 

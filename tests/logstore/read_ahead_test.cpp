@@ -154,7 +154,12 @@ TEST(LogReadAhead, ANewPassAndAFreshReadSeeAnotherProgramsWrite) {
     long long n;
   };
   const Step steps[] = {
-      {"a pass begun after the change", [&] { log.BeginPass(); log.ReadContact(7); }, 7},
+      {"a pass begun after the change",
+       [&] {
+         log.BeginPass();
+         log.ReadContact(7);
+       },
+       7},
       {"a fresh read", [&] { log.ReadContactAfresh(8); }, 8},
       {"a fresh read of a record far from the block", [&] { log.ReadContactAfresh(2900); }, 2900},
   };

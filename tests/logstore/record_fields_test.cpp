@@ -27,8 +27,8 @@ const Member kMembers[] = {
 };
 
 TEST(RecordFields, TheTableListsTheMembersInRecordOrderWithTheCardsLabels) {
-  const char* const labels[] = {"CALLSIGN: ", "GRID: ", "DATE: ",     "TIME: ",
-                                "FREQUENCY: ", "MODE: ", "CONFIRMED: "};
+  const char* const labels[] = {
+      "CALLSIGN: ", "GRID: ", "DATE: ", "TIME: ", "FREQUENCY: ", "MODE: ", "CONFIRMED: "};
   ASSERT_EQ(kRecordFields.size(), std::size(kMembers));
   for (std::size_t i = 0; i < kRecordFields.size(); ++i) {
     SCOPED_TRACE(labels[i]);

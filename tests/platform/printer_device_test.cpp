@@ -10,9 +10,9 @@
 
 #include <chrono>
 
+#include "core/fatal_error.h"
 #include "platform/cups_printer.h"
 #include "platform/lp_printer.h"
-#include "core/fatal_error.h"
 #include "support/test_station.h"
 
 namespace duv {
@@ -34,7 +34,11 @@ std::optional<Failure> FailureOf(const std::function<void()>& call) {
 TEST(ParallelStatus, BitsGiveTheMessages) {
   // Ready: not busy (inverted busy bit set), selected, no error (active low), paper present.
   const int ready = LP_PBUSY | LP_PSELECD | LP_PERRORP;
-  struct Case { int status; std::optional<Failure> fault; bool busy; };
+  struct Case {
+    int status;
+    std::optional<Failure> fault;
+    bool busy;
+  };
   const Case cases[] = {
       {ready, std::nullopt, false},
       {ready & ~LP_PBUSY, std::nullopt, true},
@@ -51,7 +55,12 @@ TEST(ParallelStatus, BitsGiveTheMessages) {
 }
 
 TEST(QueueFault, ReportsGiveTheMessages) {
-  struct Case { int state; const char* reasons; bool accepting; std::optional<Failure> fault; };
+  struct Case {
+    int state;
+    const char* reasons;
+    bool accepting;
+    std::optional<Failure> fault;
+  };
   const Case cases[] = {
       {3, "none", true, std::nullopt},
       {4, "none", true, std::nullopt},
@@ -81,7 +90,12 @@ TEST(QueueFault, ReportsGiveTheMessages) {
 // them for the printers it drives.
 TEST(JobFault, JobAndQueueReportsGiveTheMessages) {
   const QueueReport idle{3, "none", true};
-  struct Case { int job_state; const char* job_reasons; QueueReport queue; std::optional<Failure> fault; };
+  struct Case {
+    int job_state;
+    const char* job_reasons;
+    QueueReport queue;
+    std::optional<Failure> fault;
+  };
   const Case cases[] = {
       // Printed, or still on its way: no failure, whatever the queue says now.
       {9, "job-completed-successfully", idle, std::nullopt},
@@ -98,7 +112,10 @@ TEST(JobFault, JobAndQueueReportsGiveTheMessages) {
       {3, "job-queued", {3, "none", false}, Failure::DeviceUnavailable},
       {5, "job-printing", {4, "media-empty-error", true}, Failure::OutOfPaper},
       {5, "job-printing", {4, "media-needed-warning", true}, Failure::OutOfPaper},
-      {5, "job-printing", {4, "cups-waiting-for-job-completed,media-jam-warning", true}, Failure::DeviceFault},
+      {5,
+       "job-printing",
+       {4, "cups-waiting-for-job-completed,media-jam-warning", true},
+       Failure::DeviceFault},
       {5, "job-printing", {4, "cover-open-warning", true}, Failure::DeviceFault},
       {5, "job-printing", {4, "offline-report", true}, Failure::DeviceTimeout},
       {5, "job-printing", {4, "cover-open-error", true}, Failure::DeviceFault},
@@ -129,8 +146,8 @@ TEST(JobFault, JobAndQueueReportsGiveTheMessages) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(JobFault({c.job_state, c.job_reasons}, c.queue), c.fault)
-        << "job " << c.job_state << " " << c.job_reasons << " / queue " << c.queue.state << " " << c.queue.reasons
-        << (c.queue.accepting_jobs ? "" : " refusing");
+        << "job " << c.job_state << " " << c.job_reasons << " / queue " << c.queue.state << " "
+        << c.queue.reasons << (c.queue.accepting_jobs ? "" : " refusing");
 }
 
 TEST(LpPrinter, WritesEveryByteUnchanged) {

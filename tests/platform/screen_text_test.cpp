@@ -12,7 +12,8 @@ namespace {
 Grid BlankGrid(int fg, int bg) {
   Grid grid{};
   for (auto& row : grid)
-    for (auto& cell : row) cell = Cell{' ', static_cast<std::uint8_t>(fg), false, static_cast<std::uint8_t>(bg)};
+    for (auto& cell : row)
+      cell = Cell{' ', static_cast<std::uint8_t>(fg), false, static_cast<std::uint8_t>(bg)};
   return grid;
 }
 

@@ -26,7 +26,8 @@ std::optional<Failure> Outcome(const std::function<void()>& call) {
 TEST(ConsoleArguments, BeyondAnyWholeNumberAreIllegalFunctionCalls) {
   TestStation st;
   Console& con = st.console;
-  for (double far : {1e10, -1e10, 4294967297.0, 2147483648.0, -2147483649.0, 1e300, HUGE_VAL, -HUGE_VAL, double{NAN}}) {
+  for (double far :
+       {1e10, -1e10, 4294967297.0, 2147483648.0, -2147483649.0, 1e300, HUGE_VAL, -HUGE_VAL, double{NAN}}) {
     SCOPED_TRACE(far);
     EXPECT_EQ(Outcome([&] { con.Locate(far, 1); }), Failure::IllegalFunctionCall);
     EXPECT_EQ(Outcome([&] { con.Locate(1, far); }), Failure::IllegalFunctionCall);

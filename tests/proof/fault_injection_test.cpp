@@ -66,37 +66,61 @@ TEST_P(FileFaults, EndWithTheMessageAndKeepEverySavedRecordWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileFaults,
     ::testing::Values(
-        FaultCase{"DiskFullOnTheSecondAppend",
-                  [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .error = ENOSPC, .skip = 1}); },
-                  kTwoContacts, Failure::DiskFull, {"K1A"}},
-        FaultCase{"ShortWriteOnTheSecondAppend",
-                  [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .transfer = 20, .skip = 1}); },
-                  kTwoContacts, Failure::DiskFull, {"K1A"}},
-        FaultCase{"NothingWrittenOnTheSecondAppend",
-                  [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .transfer = 0, .skip = 1}); },
-                  kTwoContacts, Failure::DiskFull, {"K1A"}},
-        FaultCase{"IoErrorOnAWrite",
-                  [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .error = EIO, .skip = 1}); },
-                  kTwoContacts, Failure::DeviceIoError, {"K1A"}},
+        FaultCase{
+            "DiskFullOnTheSecondAppend",
+            [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .error = ENOSPC, .skip = 1}); },
+            kTwoContacts,
+            Failure::DiskFull,
+            {"K1A"}},
+        FaultCase{
+            "ShortWriteOnTheSecondAppend",
+            [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .transfer = 20, .skip = 1}); },
+            kTwoContacts,
+            Failure::DiskFull,
+            {"K1A"}},
+        FaultCase{
+            "NothingWrittenOnTheSecondAppend",
+            [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .transfer = 0, .skip = 1}); },
+            kTwoContacts,
+            Failure::DiskFull,
+            {"K1A"}},
+        FaultCase{
+            "IoErrorOnAWrite",
+            [](FaultStation& st) { st.files.Inject({.call = Call::kWriteAt, .error = EIO, .skip = 1}); },
+            kTwoContacts,
+            Failure::DeviceIoError,
+            {"K1A"}},
         FaultCase{"IoErrorWhileMakingAWriteDurable",
                   // The record went to the file; only its reaching the disk is in doubt.
                   [](FaultStation& st) { st.files.Inject({.call = Call::kSync, .error = EIO, .skip = 1}); },
-                  kTwoContacts, Failure::DeviceIoError, {"K1A", "K1B"}},
+                  kTwoContacts,
+                  Failure::DeviceIoError,
+                  {"K1A", "K1B"}},
         FaultCase{"IoErrorOnARead",
                   [](FaultStation& st) { st.files.Inject({.call = Call::kReadAt, .error = EIO}); },
-                  NewContactKeys("K1A") + "2W2\r", Failure::DeviceIoError, {"K1A"}},
+                  NewContactKeys("K1A") + "2W2\r",
+                  Failure::DeviceIoError,
+                  {"K1A"}},
         FaultCase{"WriteOnlyAfterARefusalThenRead",
-                  [](FaultStation& st) { st.files.Inject({.call = Call::kOpen, .error = EACCES, .open_flags = O_RDWR}); },
-                  NewContactKeys("K1A") + "2W2\r", Failure::PathFileAccessError, {"K1A"}},
+                  [](FaultStation& st) {
+                    st.files.Inject({.call = Call::kOpen, .error = EACCES, .open_flags = O_RDWR});
+                  },
+                  NewContactKeys("K1A") + "2W2\r",
+                  Failure::PathFileAccessError,
+                  {"K1A"}},
         FaultCase{"ReadOnlyAfterTwoRefusalsThenWritten",
                   [](FaultStation& st) {
                     st.files.Inject({.call = Call::kOpen, .error = EACCES, .open_flags = O_RDWR});
                     st.files.Inject({.call = Call::kOpen, .error = EACCES, .open_flags = O_WRONLY});
                   },
-                  "2W2\rxN\r" + NewContactKeys("K1A"), Failure::PathFileAccessError, {}},
+                  "2W2\rxN\r" + NewContactKeys("K1A"),
+                  Failure::PathFileAccessError,
+                  {}},
         FaultCase{"TooManyFilesAtStartUp",
-                  [](FaultStation& st) { st.files.Inject({.call = Call::kOpen, .error = EMFILE}); }, "",
-                  Failure::TooManyFiles, {}}),
+                  [](FaultStation& st) { st.files.Inject({.call = Call::kOpen, .error = EMFILE}); },
+                  "",
+                  Failure::TooManyFiles,
+                  {}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 TEST(FileFaults, RecordDatThatIsADirectoryIsPathFileAccessError) {

@@ -24,7 +24,8 @@ std::optional<Failure> FaultStation::Run(std::string_view keys) {
 
 int FaultStation::ReportRow(Failure failure) const {
   // From column 1; the rest of the row keeps what the screen showed there.
-  const std::regex line("^" + std::string(FailureText(failure)) + " in module DUVLOG   at address [0-9A-F]{4}:[0-9A-F]{4}");
+  const std::regex line("^" + std::string(FailureText(failure)) +
+                        " in module DUVLOG   at address [0-9A-F]{4}:[0-9A-F]{4}");
   for (int row = 1; row <= kRows; ++row)
     if (std::regex_search(console.RowText(row), line)) return row;
   return 0;
@@ -36,7 +37,8 @@ std::string NewContactKeys(std::string_view callsign) {
 
 std::string LogOf(int count, std::string_view grid) {
   std::string bytes;
-  for (int i = 1; i <= count; ++i) bytes += RecordBytes("W" + std::to_string(i), grid, "12-22-2026", "10:07:16", "14.074", "FT8", "Y");
+  for (int i = 1; i <= count; ++i)
+    bytes += RecordBytes("W" + std::to_string(i), grid, "12-22-2026", "10:07:16", "14.074", "FT8", "Y");
   return bytes;
 }
 

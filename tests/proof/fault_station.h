@@ -10,9 +10,9 @@
 #include "context.h"
 #include "fault_files.h"
 #include "logstore/log_store.h"
-#include "support/headless_machine.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
+#include "support/headless_machine.h"
 #include "support/test_station.h"
 
 namespace duv::testing {

@@ -60,17 +60,19 @@ TEST_P(GridScan, AWholeScanShowsEachLineThatSomeRecordWrote) {
   EXPECT_EQ(st.console.RowText(13).substr(23, 14) == " Found -- FN31", Any(c, true)) << st.Screen();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, GridScan,
-    ::testing::Values(ScanCase{"NoneMatch", [](int) { return false; }, 14},
-                      ScanCase{"AllMatch", [](int) { return true; }, 15},
-                      ScanCase{"OnlyTheLastMatches", [](int n) { return n == kFirstBlock; }, 15},
-                      ScanCase{"OnlyTheFirstMatches", [](int n) { return n == 1; }, 14},
-                      ScanCase{"AMatchAmongMisses", [](int n) { return n == 2; }, 14},
-                      ScanCase{"AMissAmongMatches", [](int n) { return n != 2; }, 15},
-                      ScanCase{"EveryOtherEndingOnAMatch", [](int n) { return n % 2 == kFirstBlock % 2; }, 15},
-                      ScanCase{"EveryOtherEndingOnAMiss", [](int n) { return n % 2 != kFirstBlock % 2; }, 14}),
-    [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Patterns, GridScan,
+                         ::testing::Values(ScanCase{"NoneMatch", [](int) { return false; }, 14},
+                                           ScanCase{"AllMatch", [](int) { return true; }, 15},
+                                           ScanCase{"OnlyTheLastMatches",
+                                                    [](int n) { return n == kFirstBlock; }, 15},
+                                           ScanCase{"OnlyTheFirstMatches", [](int n) { return n == 1; }, 14},
+                                           ScanCase{"AMatchAmongMisses", [](int n) { return n == 2; }, 14},
+                                           ScanCase{"AMissAmongMatches", [](int n) { return n != 2; }, 15},
+                                           ScanCase{"EveryOtherEndingOnAMatch",
+                                                    [](int n) { return n % 2 == kFirstBlock % 2; }, 15},
+                                           ScanCase{"EveryOtherEndingOnAMiss",
+                                                    [](int n) { return n % 2 != kFirstBlock % 2; }, 14}),
+                         [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace duv::testing

@@ -20,7 +20,8 @@ namespace {
 // number `change_at` (from 1); a picture of the screen kept at every key taken.
 class KeysBesideAnotherProgram : public Keyboard {
  public:
-  KeysBesideAnotherProgram(ScriptedKeyboard& keys, HeadlessDisplay& display) : keys_(keys), display_(display) {}
+  KeysBesideAnotherProgram(ScriptedKeyboard& keys, HeadlessDisplay& display)
+      : keys_(keys), display_(display) {}
 
   std::string NextKey(std::chrono::milliseconds wait) override {
     if (keys_.pending() > 0 && ++taken_ == change_at) change();
@@ -78,9 +79,11 @@ TEST(OutsideChange, EachPassReadsTheLogAsItIsOnDisk) {
     };
   };
   const Case cases[] = {
-      {"callsign search after a grid check", grid_check_first + "K9OUT\r N\r", 8, grid_check_then(FindByCallsign),
+      {"callsign search after a grid check", grid_check_first + "K9OUT\r N\r", 8,
+       grid_check_then(FindByCallsign),
        [](const auto& keys, const Console&, const std::string&) {
-         EXPECT_TRUE(AnyScreenShows(keys.screens, 10, 28, "CALLSIGN: K9OUT")) << "no card for the changed record";
+         EXPECT_TRUE(AnyScreenShows(keys.screens, 10, 28, "CALLSIGN: K9OUT"))
+             << "no card for the changed record";
        }},
       {"grid check after a grid check", grid_check_first + "EM77\rN\r", 8, grid_check_then(FindByGrid),
        [](const auto& keys, const Console&, const std::string&) {

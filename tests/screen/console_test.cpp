@@ -33,10 +33,13 @@ TEST_F(ConsoleTest, ClearScreenBlanksEveryCellInTheCurrentColours) {
 }
 
 TEST_F(ConsoleTest, ColoursBlinkAndHighBackgrounds) {
-  struct Case { int fg, bg; Cell cell; };
+  struct Case {
+    int fg, bg;
+    Cell cell;
+  };
   const Case cases[] = {
-      {7, 13, {'x', 7, false, 5}},   // 13 shows as magenta
-      {20, 1, {'x', 4, true, 1}},    // 16 to 31 blink
+      {7, 13, {'x', 7, false, 5}},  // 13 shows as magenta
+      {20, 1, {'x', 4, true, 1}},   // 16 to 31 blink
       {15, 8, {'x', 15, false, 0}},
       {0, 7, {'x', 0, false, 7}},
   };
@@ -133,7 +136,11 @@ TEST_F(ConsoleTest, EndOfLineOnRows24And25ScrollsRowsOneTo24Only) {
 }
 
 TEST_F(ConsoleTest, NextPrintZoneMovesTo14ColumnZones) {
-  struct Case { int text_end; int next_row_offset; int next_column; };
+  struct Case {
+    int text_end;
+    int next_row_offset;
+    int next_column;
+  };
   const Case cases[] = {{12, 0, 15}, {14, 0, 29}, {55, 0, 57}, {56, 1, 1}, {70, 1, 1}, {80, 1, 1}};
   for (const auto& c : cases) {
     con.Locate(10, 1);
@@ -147,7 +154,8 @@ TEST_F(ConsoleTest, NextPrintZoneMovesTo14ColumnZones) {
 }
 
 TEST_F(ConsoleTest, PrintNumberHasASignBlankAndATrailingBlank) {
-  const std::pair<long long, std::string> cases[] = {{12, " 12 "}, {0, " 0 "}, {-3, "-3 "}, {99999, " 99999 "}};
+  const std::pair<long long, std::string> cases[] = {
+      {12, " 12 "}, {0, " 0 "}, {-3, "-3 "}, {99999, " 99999 "}};
   for (const auto& [n, text] : cases) {
     con.Locate(2, 8);
     con.PrintNumber(n);
@@ -222,8 +230,9 @@ TEST(ConsoleTone, WhatIsDrawnBeforeATonesCallIsOnTheDisplayWhenItSounds) {
     bool after_silence;
     std::string shown;
   };
-  const Step steps[] = {{"first", false, "first   "}, {"second", false, "second  "}, {"", false, "second  "},
-                        {"third", true, "third   "},  {"", true, "third   "},   {"fourth", false, "fourth  "}};
+  const Step steps[] = {{"first", false, "first   "}, {"second", false, "second  "},
+                        {"", false, "second  "},      {"third", true, "third   "},
+                        {"", true, "third   "},       {"fourth", false, "fourth  "}};
   ManualClock clock;
   HeadlessDisplay display;
   ScriptedKeyboard keyboard(&clock);
@@ -288,8 +297,9 @@ TEST_F(ConsoleTest, ClearingSendsAFrameOnlyWhenACellChanges) {
     con.ClearScreen();
     con.Pause(0);
     EXPECT_EQ(st.display.frames, frames + (c.changes ? 1 : 0)) << c.foreground << " on " << c.background;
-    EXPECT_EQ(st.display.last_grid[24][79], (Cell{' ', static_cast<std::uint8_t>(c.foreground & 15),
-                                                  c.foreground >= 16, static_cast<std::uint8_t>(c.background & 7)}));
+    EXPECT_EQ(st.display.last_grid[24][79],
+              (Cell{' ', static_cast<std::uint8_t>(c.foreground & 15), c.foreground >= 16,
+                    static_cast<std::uint8_t>(c.background & 7)}));
   }
 }
 

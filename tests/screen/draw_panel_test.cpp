@@ -5,8 +5,6 @@
 namespace duv {
 namespace {
 
-
-
 TEST(DrawPanel, FillOpensFromTheMiddleOutwards) {
   // For frame columns 25 and 51 the passes start at these columns (a = 1, 2, ...).
   const int expected[] = {38, 37, 36, 36, 36, 35, 34};

@@ -1,9 +1,10 @@
+#include "screen/fatal_report.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
 
-#include "screen/fatal_report.h"
 #include "support/test_station.h"
 
 namespace duv {
@@ -61,11 +62,14 @@ TEST(FatalReport, HitAnyKeyFollowsTheEndingWithOneNewLine) {
     st.console.Locate(c.row, c.column);
     st.console.PrintText("typed", Ending::None);
     const std::string message = c.is_break ? "*Break*" : "Disk full in module DUVLOG   at address ";
-    if (c.is_break) WriteBreak(st.console);
-    else WriteFatalReport(st.console, FailHere());
+    if (c.is_break)
+      WriteBreak(st.console);
+    else
+      WriteFatalReport(st.console, FailHere());
     st.keyboard.idle_polls_allowed = 2;
     EXPECT_THROW(AwaitReturnToSystem(st.console), ScriptExhausted);
-    EXPECT_EQ(st.TextAt(c.message_row, c.message_column, static_cast<int>(message.size())), message) << st.Screen();
+    EXPECT_EQ(st.TextAt(c.message_row, c.message_column, static_cast<int>(message.size())), message)
+        << st.Screen();
     EXPECT_EQ(st.TextAt(c.hit_row, 1, 31), "Hit any key to return to system") << st.Screen();
     EXPECT_EQ(st.Row(c.hit_row - 1).find("Hit any key"), std::string::npos) << st.Screen();
   }
@@ -105,7 +109,9 @@ TEST(FatalReport, ARefusedServiceNamesTheLineThatCalledIt) {
         ADD_FAILURE() << "no fatal error";
       } catch (const FatalError& error) {
         EXPECT_EQ(error.failure(), Failure::IllegalFunctionCall);
-        EXPECT_EQ(error.place(), FatalError(Failure::IllegalFunctionCall, CallPlace(__FILE__, c.line)).place()) << "line " << c.line;
+        EXPECT_EQ(error.place(),
+                  FatalError(Failure::IllegalFunctionCall, CallPlace(__FILE__, c.line)).place())
+            << "line " << c.line;
         places.insert(error.place());
       }
     }

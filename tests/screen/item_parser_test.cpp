@@ -1,9 +1,9 @@
+#include "screen/item_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "screen/item_parser.h"
 
 namespace duv {
 namespace {

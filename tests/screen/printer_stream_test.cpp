@@ -18,10 +18,14 @@ struct Item {
 std::string Visible(const std::string& bytes) {
   std::string out;
   for (unsigned char ch : bytes) {
-    if (ch == '\r') out += "<CR>";
-    else if (ch == '\n') out += "<LF>\n";
-    else if (ch < 32) out += "<" + std::to_string(ch) + ">";
-    else out.push_back(static_cast<char>(ch));
+    if (ch == '\r')
+      out += "<CR>";
+    else if (ch == '\n')
+      out += "<LF>\n";
+    else if (ch < 32)
+      out += "<" + std::to_string(ch) + ">";
+    else
+      out.push_back(static_cast<char>(ch));
   }
   return out;
 }
@@ -54,29 +58,56 @@ TEST(PrinterLine, BytesForTextsAndEndings) {
        "AAAAAAAAAA    BBBBB         C             DDDDDDDDDD    EEEEEEE       FFFF\r\n"},
       {"zones at 80 put the sixth item on a line of its own", 80, 0, kSixZoneItems,
        "AAAAAAAAAA    BBBBB         C             DDDDDDDDDD    EEEEEEE\r\nFFFF" + std::string(10, ' ')},
-      {"90 characters at 85 break after 85", 85, 0, {{std::string(90, 'x'), Ending::None}},
+      {"90 characters at 85 break after 85",
+       85,
+       0,
+       {{std::string(90, 'x'), Ending::None}},
        s85 + "\r\n" + "xxxxx"},
-      {"a 20-character text at column 70 starts a new line", 85, 70, {{std::string(20, 'y'), Ending::None}},
+      {"a 20-character text at column 70 starts a new line",
+       85,
+       70,
+       {{std::string(20, 'y'), Ending::None}},
        std::string(70, '.') + "\r\n" + std::string(20, 'y')},
-      {"a text that fits exactly stays and the width then ends the line", 85, 70,
-       {{std::string(15, 'y'), Ending::NewLine}}, std::string(70, '.') + std::string(15, 'y') + "\r\n\r\n"},
+      {"a text that fits exactly stays and the width then ends the line",
+       85,
+       70,
+       {{std::string(15, 'y'), Ending::NewLine}},
+       std::string(70, '.') + std::string(15, 'y') + "\r\n\r\n"},
       {"an end of line at column 0 is one empty line", 85, 0, {{"", Ending::NewLine}}, "\r\n"},
       {"an empty text never wraps", 85, 84, {{"", Ending::None}}, std::string(84, '.')},
       {"text, then end of line", 80, 0, {{"AB", Ending::NewLine}, {"C", Ending::NewLine}}, "AB\r\nC\r\n"},
       {"a carriage return in the text gets its line feed", 80, 0, {{"AB\rC", Ending::None}}, "AB\r\nC"},
-      {"backspace takes one off, not below zero", 10, 0,
+      {"backspace takes one off, not below zero",
+       10,
+       0,
        {{"\b\bABCDEFGHI\bJ", Ending::None}, {"K", Ending::None}},
        "\b\bABCDEFGHI\bJK\r\n"},
-      {"control characters other than CR and BS do not count", 5, 0, {{"\x1b" "E" "ABCD", Ending::None}},
-       "\x1b" "EABCD\r\n"},
+      {"control characters other than CR and BS do not count",
+       5,
+       0,
+       {{"\x1b"
+         "E"
+         "ABCD",
+         Ending::None}},
+       "\x1b"
+       "EABCD\r\n"},
       {"width 255 never breaks", 255, 0, {{std::string(300, 'z'), Ending::None}}, std::string(300, 'z')},
-      {"width 255 always sends the zone blanks", 255, 250, {{"", Ending::NextZone}},
+      {"width 255 always sends the zone blanks",
+       255,
+       250,
+       {{"", Ending::NextZone}},
        std::string(250, '.') + std::string(2, ' ')},
-      {"width 255 never wraps a long text", 255, 200, {{std::string(80, 'q'), Ending::None}},
+      {"width 255 never wraps a long text",
+       255,
+       200,
+       {{std::string(80, 'q'), Ending::None}},
        std::string(200, '.') + std::string(80, 'q')},
       {"width 1 ends every line after one character", 1, 0, {{"ABC", Ending::None}}, "A\r\nB\r\nC\r\n"},
       {"a zone move at column 0 with no room sends nothing", 20, 0, {{"", Ending::NextZone}}, ""},
-      {"full zone of 14 blanks from a zone start", 85, 14, {{"", Ending::NextZone}},
+      {"full zone of 14 blanks from a zone start",
+       85,
+       14,
+       {{"", Ending::NextZone}},
        std::string(14, '.') + std::string(14, ' ')},
   };
   for (const Case& c : cases) {
@@ -114,8 +145,9 @@ TEST_F(PrinterStreamTest, OpensOnFirstTextAndSendsTheLineBytes) {
   for (const Item& item : kSixZoneItems) stream.PrinterText(item.text, item.ending);
   stream.PrinterText("Q1ABC", Ending::NewLine);
   EXPECT_EQ(device.opens, 1);
-  EXPECT_EQ(Visible(device.bytes),
-            Visible("AAAAAAAAAA    BBBBB         C             DDDDDDDDDD    EEEEEEE       FFFF\r\nQ1ABC\r\n"));
+  EXPECT_EQ(
+      Visible(device.bytes),
+      Visible("AAAAAAAAAA    BBBBB         C             DDDDDDDDDD    EEEEEEE       FFFF\r\nQ1ABC\r\n"));
 }
 
 TEST_F(PrinterStreamTest, CloseAndEndJobSendNothing) {
@@ -134,7 +166,10 @@ TEST_F(PrinterStreamTest, CloseAndEndJobSendNothing) {
 }
 
 TEST_F(PrinterStreamTest, WidthIsOneToTwoFiftyFiveRoundedHalfToEven) {
-  struct Case { double columns; int width; };
+  struct Case {
+    double columns;
+    int width;
+  };
   for (const Case& c : {Case{1, 1}, Case{255, 255}, Case{85, 85}, Case{1.5, 2}, Case{2.5, 2},
                         Case{254.5, 254}, Case{0.6, 1}}) {
     stream.SetPrinterWidth(c.columns);

@@ -206,13 +206,16 @@ TEST_F(PromptLineTest, A256thCharacterRingsTheBellAndIsNotTaken) {
       {{std::string(252, 'a'), kLeft, kLeft, kLeft, kLeft, kTab}, std::string(252, 'a'), 1},
       {{std::string(250, 'a'), kHome, kInsert, kTab}, std::string(250, 'a'), 1},
       {{"\"" + full.substr(1), kHome, kRight, kTab}, std::string(7, ' ') + full.substr(8), 0},
-      {{"\"" + full.substr(1), kHome, kRight, kTab, kTab, "b"}, std::string(15, ' ') + "b" + full.substr(17), 0},
+      {{"\"" + full.substr(1), kHome, kRight, kTab, kTab, "b"},
+       std::string(15, ' ') + "b" + full.substr(17),
+       0},
   };
   for (const Case& c : cases) {
     TestStation fresh;
     Script(fresh, c.keys);
     fresh.keyboard.Type(kEnter);
-    EXPECT_EQ(PromptLine(fresh.console, "", false), c.line) << c.keys[0].size() << " then " << c.keys.size() - 1 << " keys";
+    EXPECT_EQ(PromptLine(fresh.console, "", false), c.line)
+        << c.keys[0].size() << " then " << c.keys.size() - 1 << " keys";
     EXPECT_EQ(fresh.display.bells, c.bells) << c.keys[0].size() << " then " << c.keys.size() - 1 << " keys";
   }
 }
@@ -394,7 +397,11 @@ TEST(PromptLineStartingWithText, TheTextShowsBeforeTheFirstKeyWithTheCursorAfter
 TEST(PromptLineStartingWithText, ControlCharactersAreLeftOutAndTheLengthHeldAt255) {
   TestStation st;
   st.keyboard.Type(kEnter);
-  EXPECT_EQ(PromptLine(st.console, "", false, "a\tb\rc\x1b" "d\x7f" "e"), "abcde");
+  EXPECT_EQ(PromptLine(st.console, "", false,
+                       "a\tb\rc\x1b"
+                       "d\x7f"
+                       "e"),
+            "abcde");
   TestStation full;
   full.keyboard.Type("x");
   full.keyboard.Type(kEnter);

@@ -18,7 +18,8 @@ struct Case {
 };
 
 TEST(CommandLine, EachArgumentListHasItsAnswer) {
-  const std::string refused_tail = "': the log is always record.dat in the current directory. " + UsageLine() + "\n";
+  const std::string refused_tail =
+      "': the log is always record.dat in the current directory. " + UsageLine() + "\n";
   const std::vector<Case> cases = {
       {{}, std::nullopt, "", ""},
       {{"--help"}, 0, HelpText(), ""},

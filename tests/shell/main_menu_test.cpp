@@ -1,9 +1,10 @@
+#include "shell/main_menu.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/closing_notice.h"
 #include "shell/entry_edit_choice.h"
 #include "shell/main_loop.h"
-#include "shell/main_menu.h"
 #include "support/test_station.h"
 
 namespace duv {
@@ -55,8 +56,10 @@ TEST(MainMenu, DrawsItsPanelsAndTexts) {
 }
 
 TEST(MainMenu, RecordCountStaysInsideItsPanel) {
-  const std::tuple<int, int, std::string> cases[] = {
-      {0, 8, " 0  RECORD'S"}, {7, 8, " 7  RECORD'S"}, {123, 7, " 123  RECORD'S"}, {1234, 6, " 1234  RECORD'S"}};
+  const std::tuple<int, int, std::string> cases[] = {{0, 8, " 0  RECORD'S"},
+                                                     {7, 8, " 7  RECORD'S"},
+                                                     {123, 7, " 123  RECORD'S"},
+                                                     {1234, 6, " 1234  RECORD'S"}};
   for (const auto& [count, column, text] : cases) {
     TestStation st(Records(count));
     st.keyboard.Type("4");

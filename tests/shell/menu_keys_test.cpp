@@ -52,8 +52,8 @@ std::vector<std::string> Decode(const std::vector<InputEvent>& events) {
 struct KeyPress {
   const char* name;
   std::vector<InputEvent> events;
-  int choice;               // at the menu; 0: a wrong key
-  const char* typed;        // what a line typed as this key alone holds; nullptr: refused
+  int choice;         // at the menu; 0: a wrong key
+  const char* typed;  // what a line typed as this key alone holds; nullptr: refused
 };
 
 std::vector<KeyPress> Presses() {
@@ -82,8 +82,14 @@ std::vector<KeyPress> Presses() {
       {"C-F12 through curses", {Code(KEY_F(36))}, 0, nullptr},
       {"M-F1 through curses", {Code(KEY_F(49))}, 0, nullptr},
       {"C-S-F1 through curses", {Code(KEY_F(37))}, 0, nullptr},
-      {"M-a", Chars("\x1b" "a"), 0, nullptr},
-      {"M-5", Chars("\x1b" "5"), 0, nullptr},
+      {"M-a",
+       Chars("\x1b"
+             "a"),
+       0, nullptr},
+      {"M-5",
+       Chars("\x1b"
+             "5"),
+       0, nullptr},
       {"M-[ alone", Chars("\x1b["), 0, nullptr},
       {"\u20AC", Chars("\u20AC"), 0, nullptr},
       {"a key only the terminal names", {Code(KEY_HELP)}, 0, nullptr},

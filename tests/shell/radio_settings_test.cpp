@@ -44,8 +44,10 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       {"rig-device = /dev/ttyUSB0\nrig-speed = 4800\n", "none"},
       {"# rig-model = 2\n", "none"},
       // Lines that cannot be read: the first one is named.
-      {"rig-model = 2\nrig-port = 4532\n", "line 2: unknown key \"rig-port\" (the keys are rig-model, rig-device and rig-speed)"},
-      {"Rig-Model = 2\n", "line 1: unknown key \"Rig-Model\" (the keys are rig-model, rig-device and rig-speed)"},
+      {"rig-model = 2\nrig-port = 4532\n",
+       "line 2: unknown key \"rig-port\" (the keys are rig-model, rig-device and rig-speed)"},
+      {"Rig-Model = 2\n",
+       "line 1: unknown key \"Rig-Model\" (the keys are rig-model, rig-device and rig-speed)"},
       {"\n\nrig-model 2\n", "line 3: expected \"key = value\", found \"rig-model 2\""},
       {"= 2\n", "line 1: unknown key \"\" (the keys are rig-model, rig-device and rig-speed)"},
       {"rig-model = 31337\n", "line 1: rig-model 31337 is not a radio model hamlib knows"},
@@ -80,7 +82,8 @@ TEST(SettingsFile, ThePlaceFollowsXdgConfigHomeThenHome) {
   };
   for (const auto& c : cases) {
     const auto path = SettingsPath(c.xdg, c.home);
-    EXPECT_EQ(path ? path->string() : "", c.path) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    EXPECT_EQ(path ? path->string() : "", c.path)
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
   }
 }
 
@@ -103,8 +106,9 @@ TEST(SettingsFile, AMissingFileIsNoRadioAndABadLineNamesTheFileAndLine) {
   testing::WriteFileBytes(file, "# radio\nrig-model = 2\nrig-sped = 9600\n");
   StartupSettings bad = LoadSettings(file, Known);
   EXPECT_FALSE(bad.radio);
-  EXPECT_EQ(bad.error, file.string() +
-                           ", line 3: unknown key \"rig-sped\" (the keys are rig-model, rig-device and rig-speed)");
+  EXPECT_EQ(bad.error,
+            file.string() +
+                ", line 3: unknown key \"rig-sped\" (the keys are rig-model, rig-device and rig-speed)");
 }
 
 TEST(SettingsFile, AFileThatCannotBeReadIsNamedWithTheReason) {

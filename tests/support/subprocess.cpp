@@ -90,7 +90,8 @@ Finished Run(const std::vector<std::string>& argv, const RunOptions& options) {
     FileActions files;
     posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&files.actions, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&files.actions, options.error_into_output ? out_pipe[1] : err_pipe[1], 2);
+    posix_spawn_file_actions_adddup2(&files.actions, options.error_into_output ? out_pipe[1] : err_pipe[1],
+                                     2);
     pid = SpawnWith(command, EnvironmentWith(options.env, options.unset), files, false);
   }
   close(out_pipe[1]);

@@ -20,11 +20,11 @@ namespace duv::testing {
 using namespace std::chrono_literals;
 
 struct RunOptions {
-  std::filesystem::path cwd{};                // empty: the test's own
-  std::map<std::string, std::string> env{};   // set over the test's own environment
-  std::vector<std::string> unset{};           // taken out of it
-  std::chrono::milliseconds limit = 60s;      // killed (SIGKILL) once it has run this long
-  bool error_into_output = false;             // standard error caught with standard output
+  std::filesystem::path cwd{};               // empty: the test's own
+  std::map<std::string, std::string> env{};  // set over the test's own environment
+  std::vector<std::string> unset{};          // taken out of it
+  std::chrono::milliseconds limit = 60s;     // killed (SIGKILL) once it has run this long
+  bool error_into_output = false;            // standard error caught with standard output
 };
 
 struct Finished {
@@ -42,8 +42,8 @@ std::string ShellOutput(const std::string& command, std::chrono::milliseconds li
 
 struct SpawnOptions {
   std::map<std::string, std::string> env{};  // set over the test's own environment
-  std::filesystem::path output{};          // standard output and error; empty: /dev/null
-  bool new_session = false;                // in a session of its own, away from the test's terminal
+  std::filesystem::path output{};            // standard output and error; empty: /dev/null
+  bool new_session = false;                  // in a session of its own, away from the test's terminal
 };
 
 // Starts argv[0] (looked up in PATH) and leaves it running; -1 if it cannot start.

@@ -10,7 +10,8 @@ namespace duv::testing {
 std::string RecordBytes(std::string_view callsign, std::string_view grid, std::string_view date,
                         std::string_view time, std::string_view mhz, std::string_view mode,
                         std::string_view confirmed) {
-  const std::array<std::string_view, kRecordFields.size()> texts{callsign, grid, date, time, mhz, mode, confirmed};
+  const std::array<std::string_view, kRecordFields.size()> texts{callsign, grid, date,     time,
+                                                                 mhz,      mode, confirmed};
   std::string bytes;
   for (std::size_t i = 0; i < kRecordFields.size(); ++i) bytes += FitText(texts[i], kRecordFields[i].width);
   return bytes;

@@ -8,9 +8,9 @@
 
 #include "context.h"
 #include "logstore/log_store.h"
-#include "support/headless_machine.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
+#include "support/headless_machine.h"
 #include "support/scratch_dir.h"
 
 namespace duv::testing {
