@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(con.Background() >= 0 && con.Background() <= 15);
     }
   } catch (const duv::FatalError& e) {
-    Check(e.failure() == Failure::IllegalFunctionCall);
+    Check(e.failure() == duv::Failure::IllegalFunctionCall);
   }
   for (const auto& row : con.grid())
     for (const auto& cell : row) Check(cell.foreground <= 15 && cell.background <= 7);
