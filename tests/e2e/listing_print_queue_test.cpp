@@ -10,19 +10,12 @@
 #include "core/fatal_error.h"
 #include "listing_print_server.h"
 #include "platform/cups_printer.h"
+#include "support/failure_of.h"
 
 namespace duv::e2e {
 namespace {
 
-// The failure the call ends with, or nothing when it returns.
-std::optional<Failure> FailureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const FatalError& e) {
-    return e.failure();
-  }
-  return std::nullopt;
-}
+using testing::FailureOf;
 
 struct PrintQueueTest : ::testing::Test {
   void SetUp() override {

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_of.h"
 #include "support/test_station.h"
 
 namespace duv {
 namespace {
 
+using testing::FailureOf;
 using testing::RecordBytes;
 using testing::TestStation;
 
@@ -348,12 +350,7 @@ TEST(ListWholeLog, PrinterFailureEndsTheProgramAndLeavesTheLog) {
     st.printer_device.fail_with = Failure::OutOfPaper;
     st.printer_device.fail_after = fail_after;
     st.keyboard.Type("PC");
-    try {
-      ListWholeLog(st.ctx);
-      ADD_FAILURE() << "no fatal error";
-    } catch (const FatalError& e) {
-      EXPECT_EQ(e.failure(), Failure::OutOfPaper);
-    }
+    EXPECT_EQ(FailureOf([&] { ListWholeLog(st.ctx); }), Failure::OutOfPaper);
     EXPECT_EQ(st.LogBytes(), before);
     EXPECT_LE(st.printer_device.bytes.size(), fail_after);
   }

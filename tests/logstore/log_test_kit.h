@@ -10,19 +10,9 @@
 
 #include "core/fatal_error.h"
 #include "logstore/log_store.h"
+#include "support/failure_of.h"
 
 namespace duv::testing {
-
-// The failure of the fatal error `step` ends with, or nothing.
-template <typename Step>
-std::optional<Failure> FailureOf(Step&& step) {
-  try {
-    step();
-  } catch (const FatalError& e) {
-    return e.failure();
-  }
-  return std::nullopt;
-}
 
 // How a step ended, in words: the failure's text, or "(no fatal error)".
 inline std::string Said(std::optional<Failure> failure) {

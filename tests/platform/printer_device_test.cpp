@@ -13,23 +13,15 @@
 #include "core/fatal_error.h"
 #include "platform/cups_printer.h"
 #include "platform/lp_printer.h"
+#include "support/failure_of.h"
 #include "support/test_station.h"
 
 namespace duv {
 namespace {
 
+using testing::FailureOf;
 using testing::ReadFileBytes;
 using testing::TempDir;
-
-// The failure the call ends with, or nothing when it returns.
-std::optional<Failure> FailureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const FatalError& e) {
-    return e.failure();
-  }
-  return std::nullopt;
-}
 
 TEST(ParallelStatus, BitsGiveTheMessages) {
   // Ready: not busy (inverted busy bit set), selected, no error (active low), paper present.

@@ -8,20 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "support/failure_of.h"
 #include "support/test_station.h"
 
 namespace duv::testing {
 namespace {
-
-// The failure the call ends with, or nothing when it returns.
-std::optional<Failure> Outcome(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const FatalError& e) {
-    return e.failure();
-  }
-  return std::nullopt;
-}
 
 TEST(ConsoleArguments, BeyondAnyWholeNumberAreIllegalFunctionCalls) {
   TestStation st;
@@ -29,21 +20,21 @@ TEST(ConsoleArguments, BeyondAnyWholeNumberAreIllegalFunctionCalls) {
   for (double far :
        {1e10, -1e10, 4294967297.0, 2147483648.0, -2147483649.0, 1e300, HUGE_VAL, -HUGE_VAL, double{NAN}}) {
     SCOPED_TRACE(far);
-    EXPECT_EQ(Outcome([&] { con.Locate(far, 1); }), Failure::IllegalFunctionCall);
-    EXPECT_EQ(Outcome([&] { con.Locate(1, far); }), Failure::IllegalFunctionCall);
-    EXPECT_EQ(Outcome([&] { con.LocateColumn(far); }), Failure::IllegalFunctionCall);
-    EXPECT_EQ(Outcome([&] { con.SetColor(far); }), Failure::IllegalFunctionCall);
-    EXPECT_EQ(Outcome([&] { con.SetColor(7, far); }), Failure::IllegalFunctionCall);
-    EXPECT_EQ(Outcome([&] { con.Tone(far, 1); }), Failure::IllegalFunctionCall);
-    EXPECT_EQ(Outcome([&] { con.Tone(440, far); }), Failure::IllegalFunctionCall);
-    EXPECT_EQ(Outcome([&] { con.DrawPanel(far, 10, 12, 40, 4, 7); }), Failure::IllegalFunctionCall);
-    EXPECT_EQ(Outcome([&] { con.DrawPanel(3, 10, 12, far, 4, 7); }), Failure::IllegalFunctionCall);
-    EXPECT_EQ(Outcome([&] { con.CenterText(far, "x"); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(FailureOf([&] { con.Locate(far, 1); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(FailureOf([&] { con.Locate(1, far); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(FailureOf([&] { con.LocateColumn(far); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(FailureOf([&] { con.SetColor(far); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(FailureOf([&] { con.SetColor(7, far); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(FailureOf([&] { con.Tone(far, 1); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(FailureOf([&] { con.Tone(440, far); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(FailureOf([&] { con.DrawPanel(far, 10, 12, 40, 4, 7); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(FailureOf([&] { con.DrawPanel(3, 10, 12, far, 4, 7); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(FailureOf([&] { con.CenterText(far, "x"); }), Failure::IllegalFunctionCall);
   }
   // The screen was not touched by any of them, and the legal edges still work.
   EXPECT_EQ(st.Row(1), std::string(80, ' ')) << st.Screen();
-  EXPECT_EQ(Outcome([&] { con.Locate(25, 80); }), std::nullopt);
-  EXPECT_EQ(Outcome([&] { con.Locate(24.5, 79.5); }), std::nullopt);
+  EXPECT_EQ(FailureOf([&] { con.Locate(25, 80); }), std::nullopt);
+  EXPECT_EQ(FailureOf([&] { con.Locate(24.5, 79.5); }), std::nullopt);
   EXPECT_EQ(con.CursorRow(), 24);
   EXPECT_EQ(con.CursorColumn(), 80);
 }

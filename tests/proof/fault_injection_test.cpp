@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fault_station.h"
+#include "support/failure_of.h"
 
 namespace duv::testing {
 namespace {
@@ -153,12 +154,7 @@ TEST(FileFaults, ARemovedCurrentDirectoryIsPathNotFound) {
   ASSERT_EQ(rmdir(gone.c_str()), 0);
   FaultFiles files;
   LogStore log(files);
-  std::optional<Failure> failure;
-  try {
-    log.OpenLog("record.dat");
-  } catch (const FatalError& e) {
-    failure = e.failure();
-  }
+  const std::optional<Failure> failure = testing::FailureOf([&] { log.OpenLog("record.dat"); });
   ASSERT_EQ(chdir(here.c_str()), 0);
   EXPECT_EQ(failure, Failure::PathNotFound);
   EXPECT_EQ(files.open_files, 0);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "support/failure_of.h"
 #include "support/test_station.h"
 
 namespace duv {
 namespace {
 
+using testing::FailureOf;
 using testing::TestStation;
 
 struct ConsoleTest : ::testing::Test {
@@ -12,12 +14,7 @@ struct ConsoleTest : ::testing::Test {
   Console& con = st.console;
 
   void ExpectIllegal(const std::function<void()>& call) {
-    try {
-      call();
-      ADD_FAILURE() << "no fatal error";
-    } catch (const FatalError& e) {
-      EXPECT_EQ(e.failure(), Failure::IllegalFunctionCall);
-    }
+    EXPECT_EQ(FailureOf(call), Failure::IllegalFunctionCall);
   }
 };
 

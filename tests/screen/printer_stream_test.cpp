@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "support/failure_of.h"
 
 namespace duv {
 namespace {
@@ -177,12 +178,7 @@ TEST_F(PrinterStreamTest, WidthIsOneToTwoFiftyFiveRoundedHalfToEven) {
   }
   for (double bad : {0.0, 0.5, 256.0, 255.5, -1.0, 1e300, -1e300, std::nan("")}) {
     stream.SetPrinterWidth(85);
-    try {
-      stream.SetPrinterWidth(bad);
-      ADD_FAILURE() << "no fatal error for " << bad;
-    } catch (const FatalError& e) {
-      EXPECT_EQ(e.failure(), Failure::IllegalFunctionCall) << bad;
-    }
+    EXPECT_EQ(testing::FailureOf([&] { stream.SetPrinterWidth(bad); }), Failure::IllegalFunctionCall) << bad;
     EXPECT_EQ(stream.width(), 85) << bad;
   }
   EXPECT_EQ(device.opens, 0);
@@ -198,12 +194,7 @@ TEST_F(PrinterStreamTest, SetPrinterWidthKeepsTheColumn) {
 
 TEST_F(PrinterStreamTest, DeviceFailuresCarryTheirMessage) {
   device.fail_with = Failure::OutOfPaper;
-  try {
-    stream.PrinterText("CALL SIGN");
-    ADD_FAILURE() << "no fatal error";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.failure(), Failure::OutOfPaper);
-  }
+  EXPECT_EQ(testing::FailureOf([&] { stream.PrinterText("CALL SIGN"); }), Failure::OutOfPaper);
   EXPECT_FALSE(stream.IsOpen());
   EXPECT_EQ(device.bytes, "");
 
