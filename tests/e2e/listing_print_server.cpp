@@ -1,14 +1,13 @@
 #include "listing_print_server.h"
 
 #include <cups/cups.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <thread>
 
+#include "support/local_sockets.h"
 #include "support/subprocess.h"
 
 namespace duv::e2e {
@@ -24,17 +23,6 @@ void WriteText(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::trunc);
   out << text;
   if (!out) throw PrintServerError("cannot write " + file.string());
-}
-
-bool Accepts(const fs::path& socket_path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, socket_path.c_str(), sizeof addr.sun_path - 1);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -146,7 +134,7 @@ void PrintServer::Start() {
       throw PrintServerError("cupsd could not be started (exit status " + std::to_string(*status) +
                              "); it said:\n" + ReadFileBytes(out) + ErrorLogTail());
     }
-    if (Accepts(socket_)) return;
+    if (testing::LocalSocketAnswers(socket_)) return;
     if (Steady::now() >= deadline) {
       Stop();
       throw PrintServerError("cupsd did not answer on " + socket_.string() + " within " +

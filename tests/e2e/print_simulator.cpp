@@ -1,12 +1,10 @@
 #include "print_simulator.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <thread>
+
+#include "support/local_sockets.h"
 
 namespace duv::e2e {
 namespace {
@@ -17,46 +15,6 @@ using Steady = std::chrono::steady_clock;
 constexpr const char* kSimulator = "/usr/sbin/ippeveprinter";
 constexpr const char* kBus = "/usr/bin/dbus-daemon";
 constexpr int kPortTries = 5;
-
-// A loopback port nobody listens on now. Another may take it before the printer does: the caller
-// tries again then.
-int FreeLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof addr;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
-    port = ntohs(addr.sin_port);
-  ::close(fd);
-  return port;
-}
-
-bool Answers(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
-bool UnixSocketAnswers(const fs::path& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
 
 std::string Joined(const std::vector<std::string>& words) {
   std::string text;
@@ -95,7 +53,7 @@ void PrintSimulator::StartBus() {
                   {}, dir_.path() / "bus.log");
   if (bus_pid_ < 0) throw PrintServerError("cannot fork for the message bus");
   const auto deadline = Steady::now() + kDefaultWait;
-  while (!UnixSocketAnswers(socket)) {
+  while (!testing::LocalSocketAnswers(socket)) {
     if (HasEnded(bus_pid_) || Steady::now() >= deadline) {
       bus_pid_ = -1;
       Stop();
@@ -128,8 +86,8 @@ std::string PrintSimulator::PrintCommand(const Printing& printing) const {
 
 bool PrintSimulator::StartPrinter(const std::vector<std::string>& formats, const std::string& print_command,
                                   std::string& why) {
-  const int port = FreeLoopbackPort();
-  if (port < 0) {
+  const int port = testing::FreeLoopbackPort();
+  if (port == 0) {
     why = "no free loopback port";
     return false;
   }
@@ -152,7 +110,7 @@ bool PrintSimulator::StartPrinter(const std::vector<std::string>& formats, const
       why = "it ended at once on port " + std::to_string(port) + ", saying:\n" + Log();
       return false;
     }
-    if (Answers(port)) break;
+    if (testing::LoopbackPortAnswers(port)) break;
     if (Steady::now() >= deadline) {
       StopDaemon(printer_pid_);
       printer_pid_ = -1;

@@ -1,9 +1,6 @@
 #include "rig_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,43 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/local_sockets.h"
 #include "support/subprocess.h"
 
 namespace duv::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-// A port nobody listens on at this moment: the kernel's pick for port 0.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  close(fd);
-  return port;
-}
-
-bool Accepts(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in address = Loopback(port);
-  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return connected;
-}
 
 bool Exited(pid_t pid) { return testing::HasEnded(pid).has_value(); }
 
@@ -56,7 +23,7 @@ bool Exited(pid_t pid) { return testing::HasEnded(pid).has_value(); }
 RigServer::RigServer() {
   // Another test may take the port between the pick and rigctld's bind: then try another.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    const int port = FreePort();
+    const int port = testing::FreeLoopbackPort();
     if (port == 0) continue;
     const pid_t pid = testing::Spawn({"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
     if (pid < 0) throw std::runtime_error("rigctld cannot be started");
@@ -67,7 +34,7 @@ RigServer::RigServer() {
         exited = true;
         break;
       }
-      if (Accepts(port)) {
+      if (testing::LoopbackPortAnswers(port)) {
         pid_ = pid;
         port_ = port;
         return;
