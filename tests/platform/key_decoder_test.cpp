@@ -3,11 +3,14 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include "support/input_events.h"
+
 namespace duv {
 namespace {
 
-InputEvent Char(int ch) { return {false, ch}; }
-InputEvent Code(int code) { return {true, code}; }
+using testing::Char;
+using testing::Chars;
+using testing::Code;
 
 std::string Show(const std::string& key) {
   std::string out;
@@ -184,20 +187,6 @@ std::vector<std::string> FeedAll(KeyDecoder& decoder, const std::vector<InputEve
   if (flush)
     for (const auto& k : decoder.Flush()) keys.push_back(Show(k));
   return keys;
-}
-
-// The code points of a UTF-8 text, each one character event as curses' get_wch gives them.
-std::vector<InputEvent> Chars(std::string_view text) {
-  std::vector<InputEvent> events;
-  for (std::size_t i = 0; i < text.size();) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    int cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    events.push_back(Char(cp));
-    i += static_cast<std::size_t>(length);
-  }
-  return events;
 }
 
 // What a terminal sends for one key press, as curses hands it over, and the one key text it gives.

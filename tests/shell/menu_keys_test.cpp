@@ -7,29 +7,16 @@
 #include "platform/key_decoder.h"
 #include "screen/prompt_line.h"
 #include "shell/main_menu.h"
+#include "support/input_events.h"
 #include "support/test_station.h"
 
 namespace duv {
 namespace {
 
+using testing::Char;
+using testing::Chars;
+using testing::Code;
 using testing::TestStation;
-
-InputEvent Char(int ch) { return {false, ch}; }
-InputEvent Code(int code) { return {true, code}; }
-
-// UTF-8 text as the wide characters curses reads.
-std::vector<InputEvent> Chars(std::string_view text) {
-  std::vector<InputEvent> events;
-  for (std::size_t i = 0; i < text.size();) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    int cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    events.push_back(Char(cp));
-    i += static_cast<std::size_t>(length);
-  }
-  return events;
-}
 
 // The keypad keys an xterm description names beyond curses' constants, at the codes curses would
 // give them.
