@@ -76,6 +76,17 @@ struct RadioLogbook {
     EXPECT_TRUE(tm.WaitForText(notice)) << tm.Screen();
     EXPECT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
   }
+
+  // K1ABC saved as record 1 with what a radio tuned to 14.074 MHz USB offers, taken as offered.
+  void SaveTheFirstContactAsTuned() {
+    UpToTheTime("k1abc");
+    ASSERT_TRUE(MhzLineHolds("14.074")) << tm.Screen();
+    tm.SendKey("Enter");
+    ASSERT_TRUE(ModeLineHolds("USB")) << tm.Screen();
+    tm.SendKey("Enter");
+    AnswerForm(tm, {"y"}, 6);
+    Saved("Saving Data....(RECORD # 1 )");
+  }
 };
 
 long long Millis(Steady::duration d) {
@@ -147,13 +158,7 @@ TEST(Radio, ARadioStoppedInMidRunLeavesTheLinesEmptyAndTheContactIsSaved) {
   RigServer rig;
   ASSERT_TRUE(rig.Tune("F 14074000 M USB 2400"));
   RadioLogbook book(rig.Settings());
-  book.UpToTheTime("k1abc");
-  ASSERT_TRUE(book.MhzLineHolds("14.074")) << book.tm.Screen();
-  book.tm.SendKey("Enter");
-  ASSERT_TRUE(book.ModeLineHolds("USB")) << book.tm.Screen();
-  book.tm.SendKey("Enter");
-  AnswerForm(book.tm, {"y"}, 6);
-  book.Saved("Saving Data....(RECORD # 1 )");
+  ASSERT_NO_FATAL_FAILURE(book.SaveTheFirstContactAsTuned());
 
   rig.Stop();
   const auto sent = book.UpToTheTime("w1aw");
@@ -181,13 +186,7 @@ TEST(Radio, ARadioThatDoesNotAnswerCostsEachPromptTheBoundOnly) {
   RigServer rig;
   ASSERT_TRUE(rig.Tune("F 14074000 M USB 2400"));
   RadioLogbook book(rig.Settings());
-  book.UpToTheTime("k1abc");
-  ASSERT_TRUE(book.MhzLineHolds("14.074")) << book.tm.Screen();
-  book.tm.SendKey("Enter");
-  ASSERT_TRUE(book.ModeLineHolds("USB")) << book.tm.Screen();
-  book.tm.SendKey("Enter");
-  AnswerForm(book.tm, {"y"}, 6);
-  book.Saved("Saving Data....(RECORD # 1 )");
+  ASSERT_NO_FATAL_FAILURE(book.SaveTheFirstContactAsTuned());
 
   rig.Freeze();
   const auto sent = book.UpToTheTime("w1aw");
