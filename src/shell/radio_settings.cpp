@@ -3,17 +3,16 @@
 #include <charconv>
 #include <map>
 
+#include "core/text.h"
+
 namespace duv {
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text).push_back('"');
+  return quoted;
 }
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A whole number of decimal digits that fits an int.
 std::optional<int> Number(std::string_view text) {
@@ -36,8 +35,8 @@ std::optional<std::string> TakeLine(Settings& settings, std::string_view line, i
                                     const std::function<bool(int)>& model_known) {
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return "expected \"key = value\", found " + Quoted(line);
-  const std::string_view key = Trimmed(line.substr(0, equals));
-  const std::string_view value = Trimmed(line.substr(equals + 1));
+  const std::string_view key = TrimWhitespace(line.substr(0, equals));
+  const std::string_view value = TrimWhitespace(line.substr(equals + 1));
   if (key != "rig-model" && key != "rig-device" && key != "rig-speed")
     return "unknown key " + Quoted(key) + " (the keys are rig-model, rig-device and rig-speed)";
   if (auto first = settings.seen.find(key); first != settings.seen.end())
@@ -71,7 +70,7 @@ ReadSettings ParseSettings(std::string_view text, const std::function<bool(int)>
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++number;
-    line = Trimmed(line.substr(0, line.find('#')));
+    line = TrimWhitespace(line.substr(0, line.find('#')));
     if (line.empty()) continue;
     if (std::optional<std::string> why = TakeLine(settings, line, number, model_known)) {
       settings.read.error = SettingsError{number, *why};
