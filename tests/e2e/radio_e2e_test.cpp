@@ -17,6 +17,10 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
+long long Millis(Steady::duration d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
 constexpr int kMhzAt = 10 + 5 + 10 + 8;  // the mhz field follows callsign, grid, date and time
 
 // The logbook in a scratch folder whose settings file points at `settings` (none when empty).
@@ -77,6 +81,17 @@ struct RadioLogbook {
     EXPECT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
   }
 
+  // Both lines start out empty, the MHz line's in `mhz_ms` from `sent` and the mode line's in
+  // `mode_ms` from Enter on the MHz line.
+  void LinesStartEmpty(Steady::time_point sent, long long& mhz_ms, long long& mode_ms) {
+    ASSERT_TRUE(MhzLineHolds("", 2s)) << tm.Screen();
+    mhz_ms = Millis(Steady::now() - sent);
+    const auto mhz_entered = Steady::now();
+    tm.SendKey("Enter");
+    ASSERT_TRUE(ModeLineHolds("", 2s)) << tm.Screen();
+    mode_ms = Millis(Steady::now() - mhz_entered);
+  }
+
   // K1ABC saved as record 1 with what a radio tuned to 14.074 MHz USB offers, taken as offered.
   void SaveTheFirstContactAsTuned() {
     UpToTheTime("k1abc");
@@ -88,10 +103,6 @@ struct RadioLogbook {
     Saved("Saving Data....(RECORD # 1 )");
   }
 };
-
-long long Millis(Steady::duration d) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-}
 
 TEST(Radio, TheFormShowsTheRadiosFrequencyAndModeAndEnterStoresThem) {
   RigServer rig;
@@ -162,12 +173,8 @@ TEST(Radio, ARadioStoppedInMidRunLeavesTheLinesEmptyAndTheContactIsSaved) {
 
   rig.Stop();
   const auto sent = book.UpToTheTime("w1aw");
-  ASSERT_TRUE(book.MhzLineHolds("", 2s)) << book.tm.Screen();
-  const long long mhz_ms = Millis(Steady::now() - sent);
-  const auto mhz_entered = Steady::now();
-  book.tm.SendKey("Enter");
-  ASSERT_TRUE(book.ModeLineHolds("", 2s)) << book.tm.Screen();
-  const long long mode_ms = Millis(Steady::now() - mhz_entered);
+  long long mhz_ms = 0, mode_ms = 0;
+  ASSERT_NO_FATAL_FAILURE(book.LinesStartEmpty(sent, mhz_ms, mode_ms));
   std::printf("prompt to empty line, radio stopped: MHz %lld ms, mode %lld ms\n", mhz_ms, mode_ms);
   book.tm.SendKey("Enter");
   AnswerForm(book.tm, {"n"}, 6);
@@ -192,12 +199,8 @@ TEST(Radio, ARadioThatDoesNotAnswerCostsEachPromptTheBoundOnly) {
   const auto sent = book.UpToTheTime("w1aw");
   // The prompt is on the screen before the radio is asked; the mark and the line follow.
   ASSERT_TRUE(book.tm.WaitForText("Enter Mhz ")) << book.tm.Screen();
-  ASSERT_TRUE(book.MhzLineHolds("", 2s)) << book.tm.Screen();
-  const long long mhz_ms = Millis(Steady::now() - sent);
-  const auto mhz_entered = Steady::now();
-  book.tm.SendKey("Enter");
-  ASSERT_TRUE(book.ModeLineHolds("", 2s)) << book.tm.Screen();
-  const long long mode_ms = Millis(Steady::now() - mhz_entered);
+  long long mhz_ms = 0, mode_ms = 0;
+  ASSERT_NO_FATAL_FAILURE(book.LinesStartEmpty(sent, mhz_ms, mode_ms));
   std::printf("prompt to empty line, radio not answering: MHz %lld ms, mode %lld ms\n", mhz_ms, mode_ms);
   // The bound is 300 ms; the rest is room for tmux and a loaded machine.
   EXPECT_LT(mhz_ms, 1000);
