@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "context.h"
+#include "context/context.h"
 #include "logstore/log_store.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"

@@ -1,19 +1,40 @@
-# cmake -DTARGET=name -DALLOWED=a,b -DFILES=f1,f2 -DSTAMP=file -P check_includes.cmake
+# cmake -DTARGET=name -DALLOWED=a,b -DFILES=f1,f2 -DSOURCE_ROOT=src -DSTAMP=file -P check_includes.cmake
 #
-# Fails when one of FILES includes a header of the program ("x/y.h") whose first part is not in
-# ALLOWED: the layer's own folder and the folders of the libraries it links. System headers
-# (<...>) are not looked at.
+# Fails when one of FILES includes a header of the program whose first part is not in ALLOWED (the
+# target's own folder and the folders of the libraries it links), or includes anything through "..".
+# A quoted include is always the program's; one in angle brackets is when the header is found under
+# SOURCE_ROOT, since the program's folders are on every library's include path.
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "," ";" ALLOWED "${ALLOWED}")
 string(REPLACE "," ";" FILES "${FILES}")
 set(bad "")
 foreach(file IN LISTS FILES)
-  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(header "${CMAKE_MATCH_1}")
+      set(shown "\"${header}\"")
+      set(ours TRUE)
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      set(header "${CMAKE_MATCH_1}")
+      set(shown "<${header}>")
+      set(ours FALSE)
+      if(EXISTS "${SOURCE_ROOT}/${header}")
+        set(ours TRUE)
+      endif()
+    else()
+      continue()
+    endif()
+    if(header MATCHES "(^|/)\\.\\.(/|$)")
+      string(APPEND bad "\n  ${file}: #include ${shown} (no include may climb with ..)")
+      continue()
+    endif()
+    if(NOT ours)
+      continue()
+    endif()
     string(REGEX REPLACE "/.*" "" root "${header}")
     if(NOT root IN_LIST ALLOWED)
-      string(APPEND bad "\n  ${file}: #include \"${header}\"")
+      string(APPEND bad "\n  ${file}: #include ${shown}")
     endif()
   endforeach()
 endforeach()

@@ -1,7 +1,7 @@
 // Main menu "1", then "2": contacts found by the start of their callsign, corrected item by item.
 #pragma once
 
-#include "context.h"
+#include "context/context.h"
 
 namespace duv {
 

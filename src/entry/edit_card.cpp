@@ -1,8 +1,8 @@
 #include <string>
 
 #include "entry/edit_by_callsign.h"
-#include "entry/record_card.h"
 #include "logstore/log_store.h"
+#include "record_card/record_card.h"
 #include "screen/console.h"
 
 namespace duv {

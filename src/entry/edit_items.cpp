@@ -1,9 +1,9 @@
 #include <string>
 
 #include "entry/edit_by_callsign.h"
-#include "entry/record_card.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
+#include "record_card/record_card.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 

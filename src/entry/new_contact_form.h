@@ -1,5 +1,5 @@
 #pragma once
-#include "context.h"
+#include "context/context.h"
 namespace duv {
 // Main menu "1", then "1": the seven prompts, then the record appended as recordCount + 1.
 void NewContactForm(Context& ctx);

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "entry/record_card.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
+#include "record_card/record_card.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 

@@ -1,7 +1,7 @@
 // Main menu "2": every contact whose callsign holds the typed text anywhere, one card at a time.
 #pragma once
 
-#include "context.h"
+#include "context/context.h"
 
 namespace duv {
 

@@ -1,7 +1,7 @@
 // Main menu "3": was a grid square (or its first characters) worked?
 #pragma once
 
-#include "context.h"
+#include "context/context.h"
 
 namespace duv {
 

@@ -1,7 +1,7 @@
 // The last screen of a normal run.
 #pragma once
 
-#include "context.h"
+#include "context/context.h"
 
 namespace duv {
 

@@ -1,7 +1,7 @@
 // The ENTER/EDIT screen between the main menu and the form or the editor.
 #pragma once
 
-#include "context.h"
+#include "context/context.h"
 
 namespace duv {
 

@@ -14,20 +14,20 @@
 #include <vector>
 
 #include "logstore/log_store.h"
-#include "platform/hamlib_radio.h"
-#include "platform/printer_factory.h"
-#include "platform/real_clock.h"
-#include "platform/screen_text.h"
-#include "platform/speaker_factory.h"
-#include "platform/terminal.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/termination.h"
+#include "print/printer_factory.h"
+#include "radio/hamlib_radio.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
+#include "settings/settings_file.h"
 #include "shell/command_line.h"
 #include "shell/run_to_end.h"
-#include "shell/settings_file.h"
+#include "sound/speaker_factory.h"
+#include "terminal/real_clock.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_display.h"
+#include "terminal/terminal_keyboard.h"
+#include "terminal/termination.h"
+#include "terminal_text/screen_text.h"
 
 namespace duv {
 namespace {

@@ -1,7 +1,7 @@
 // The logbook itself: the main menu and the screens it leads to, over and over.
 #pragma once
 
-#include "context.h"
+#include "context/context.h"
 
 namespace duv {
 

@@ -1,7 +1,7 @@
 // The welcome and main-menu screen with its clock.
 #pragma once
 
-#include "context.h"
+#include "context/context.h"
 
 namespace duv {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "context.h"
+#include "context/context.h"
 #include "core/failure.h"
 
 namespace duv {

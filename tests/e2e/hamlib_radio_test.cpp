@@ -1,6 +1,6 @@
 // The hamlib adapter against a real rigctld: answers, the bound on every question, a radio lost
 // and found again, and hamlib's diagnostics kept off standard error.
-#include "platform/hamlib_radio.h"
+#include "radio/hamlib_radio.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

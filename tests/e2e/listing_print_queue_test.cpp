@@ -9,7 +9,7 @@
 
 #include "core/fatal_error.h"
 #include "listing_print_server.h"
-#include "platform/cups_printer.h"
+#include "print/cups_printer.h"
 #include "support/failure_of.h"
 
 namespace duv::e2e {

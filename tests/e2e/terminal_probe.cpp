@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/bell_speaker.h"
-#include "platform/real_clock.h"
-#include "platform/terminal.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/termination.h"
 #include "screen/console.h"
+#include "sound/bell_speaker.h"
+#include "terminal/real_clock.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_display.h"
+#include "terminal/terminal_keyboard.h"
+#include "terminal/termination.h"
 
 int main() {
   std::setlocale(LC_ALL, "");

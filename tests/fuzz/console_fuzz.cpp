@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/headless.h"
 #include "screen/console.h"
+#include "support/headless.h"
 
 namespace {
 

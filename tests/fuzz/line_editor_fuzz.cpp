@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
 #include "screen/console.h"
 #include "screen/line_editor.h"
 #include "screen/prompt_line.h"
+#include "support/headless.h"
 
 namespace {
 

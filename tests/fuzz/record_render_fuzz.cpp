@@ -15,17 +15,17 @@
 #include <string_view>
 #include <system_error>
 
-#include "context.h"
+#include "context/context.h"
 #include "core/cp437.h"
 #include "entry/edit_by_callsign.h"
 #include "listing/list_whole_log.h"
 #include "logstore/log_store.h"
-#include "platform/cell_glyph.h"
-#include "platform/headless.h"
-#include "platform/screen_text.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
 #include "search/find_by_callsign.h"
+#include "support/headless.h"
+#include "terminal_text/cell_glyph.h"
+#include "terminal_text/screen_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "context.h"
+#include "context/context.h"
 #include "fault_files.h"
 #include "logstore/log_store.h"
 #include "screen/console.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/headless.h"
 #include "support/failure_of.h"
+#include "support/headless.h"
 
 namespace duv {
 namespace {

@@ -1,14 +1,13 @@
 // Key presses as terminals send them, through the keyboard's decoding, at the main menu and in a
 // typed line: each press is one choice or one wrong-key tone at the menu, and one character or one
 // refusal in a line.
-#include <curses.h>
 #include <gtest/gtest.h>
 
-#include "platform/key_decoder.h"
 #include "screen/prompt_line.h"
 #include "shell/main_menu.h"
 #include "support/input_events.h"
 #include "support/test_station.h"
+#include "terminal_text/key_decoder.h"
 
 namespace duv {
 namespace {
@@ -16,6 +15,9 @@ namespace {
 using testing::Char;
 using testing::Chars;
 using testing::Code;
+using testing::FunctionKey;
+using testing::kFirstNamedCode;
+using testing::OtherCode;
 using testing::TestStation;
 
 // The keypad keys an xterm description names beyond curses' constants, at the codes curses would
@@ -23,7 +25,7 @@ using testing::TestStation;
 int XtermCode(const std::string& capability) {
   const char* names[] = {"kpZRO", "kc2", "kb1", "kb3", "ka2", "kpADD", "kpSUB", "kpMUL", "kpDIV", "kpDOT"};
   for (int i = 0; i < static_cast<int>(std::size(names)); ++i)
-    if (capability == names[i]) return KEY_MAX + 1 + i;
+    if (capability == names[i]) return kFirstNamedCode + 1 + i;
   return 0;
 }
 
@@ -46,29 +48,29 @@ struct KeyPress {
 std::vector<KeyPress> Presses() {
   return {
       {"KP1 application", Chars("\x1bOq"), 1, "1"},
-      {"KP1 through curses", {Code(KEY_C1)}, 1, "1"},
+      {"KP1 through curses", {Code(CursesKey::kKeypad1)}, 1, "1"},
       {"KP1 numeric", Chars("1"), 1, "1"},
-      {"KP3 through curses", {Code(KEY_C3)}, 3, "3"},
-      {"KP2 through curses", {Code(KEY_MAX + 2)}, 2, "2"},
+      {"KP3 through curses", {Code(CursesKey::kKeypad3)}, 3, "3"},
+      {"KP2 through curses", {OtherCode(kFirstNamedCode + 2)}, 2, "2"},
       {"KP4 application", Chars("\x1bOt"), 4, "4"},
       {"KP5 application", Chars("\x1bOu"), 5, "5"},
       {"KP0 application", Chars("\x1bOp"), 0, "0"},
-      {"KP0 through curses", {Code(KEY_MAX + 1)}, 0, "0"},
-      {"KP7 through curses", {Code(KEY_A1)}, 0, "7"},
+      {"KP0 through curses", {OtherCode(kFirstNamedCode + 1)}, 0, "0"},
+      {"KP7 through curses", {Code(CursesKey::kKeypad7)}, 0, "7"},
       {"KP9 application", Chars("\x1bOy"), 0, "9"},
       {"KP. application", Chars("\x1bOn"), 0, "."},
-      {"KP+ through curses", {Code(KEY_MAX + 6)}, 0, "+"},
+      {"KP+ through curses", {OtherCode(kFirstNamedCode + 6)}, 0, "+"},
       {"KP- application", Chars("\x1bOm"), 0, "-"},
       {"KP* application", Chars("\x1bOj"), 0, "*"},
       {"KP/ application", Chars("\x1bOo"), 0, "/"},
       {"S-F1", Chars("\x1b[1;2P"), 0, nullptr},
-      {"S-F1 through curses", {Code(KEY_F(13))}, 0, nullptr},
-      {"S-F12 through curses", {Code(KEY_F(24))}, 0, nullptr},
+      {"S-F1 through curses", {FunctionKey(13)}, 0, nullptr},
+      {"S-F12 through curses", {FunctionKey(24)}, 0, nullptr},
       {"C-F3", Chars("\x1b[1;5R"), 0, nullptr},
-      {"C-F3 through curses", {Code(KEY_F(27))}, 0, nullptr},
-      {"C-F12 through curses", {Code(KEY_F(36))}, 0, nullptr},
-      {"M-F1 through curses", {Code(KEY_F(49))}, 0, nullptr},
-      {"C-S-F1 through curses", {Code(KEY_F(37))}, 0, nullptr},
+      {"C-F3 through curses", {FunctionKey(27)}, 0, nullptr},
+      {"C-F12 through curses", {FunctionKey(36)}, 0, nullptr},
+      {"M-F1 through curses", {FunctionKey(49)}, 0, nullptr},
+      {"C-S-F1 through curses", {FunctionKey(37)}, 0, nullptr},
       {"M-a",
        Chars("\x1b"
              "a"),
@@ -79,7 +81,7 @@ std::vector<KeyPress> Presses() {
        0, nullptr},
       {"M-[ alone", Chars("\x1b["), 0, nullptr},
       {"\u20AC", Chars("\u20AC"), 0, nullptr},
-      {"a key only the terminal names", {Code(KEY_HELP)}, 0, nullptr},
+      {"a key only the terminal names", {OtherCode(kFirstNamedCode + 100)}, 0, nullptr},
       {"F1", Chars("\x1bOP"), 0, nullptr},
       {"Up", Chars("\x1b[A"), 0, nullptr},
       {"x", Chars("x"), 0, "x"},

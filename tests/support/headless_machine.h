@@ -3,8 +3,8 @@
 // tunes, and the console over them. Tests and benchmarks build their stations on it.
 #pragma once
 
-#include "platform/headless.h"
 #include "screen/console.h"
+#include "support/headless.h"
 
 namespace duv {
 

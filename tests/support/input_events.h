@@ -1,16 +1,22 @@
-// Input events as curses hands them to the keyboard's decoding, for the tests that feed it.
+// Input events as the terminal hands curses' reads to the keyboard's decoding, for the tests that
+// feed it.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "terminal_text/key_decoder.h"
 
 namespace duv::testing {
 
 inline InputEvent Char(int ch) { return {false, ch}; }
-inline InputEvent Code(int code) { return {true, code}; }
+inline InputEvent Code(CursesKey key) { return {true, 0, key}; }
+inline InputEvent FunctionKey(int n) { return {true, n, CursesKey::kFunction}; }
+// Any other key curses names, by its code: the codes from here on stand for those curses assigns
+// the keys a terminal's description names beyond its constants.
+inline constexpr int kFirstNamedCode = 1000;
+inline InputEvent OtherCode(int code) { return {true, code, CursesKey::kOther}; }
 
 // The code points of a UTF-8 text, each one character event as curses' get_wch gives them.
 inline std::vector<InputEvent> Chars(std::string_view text) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "context.h"
+#include "context/context.h"
 #include "logstore/log_store.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"

@@ -1,0 +1,26 @@
+// The settings file, read once at start-up: where it is, and what it says about the radio.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "settings/radio_settings.h"
+
+namespace duv {
+
+// $XDG_CONFIG_HOME/duvlog/duvlog.conf, or ~/.config/duvlog/duvlog.conf when XDG_CONFIG_HOME is
+// unset, empty or not an absolute path; nothing when neither gives a place. Either may be null.
+std::optional<std::filesystem::path> SettingsPath(const char* xdg_config_home, const char* home);
+
+struct StartupSettings {
+  std::optional<RadioSettings> radio;
+  std::string error;  // the whole message when the file cannot be read, else empty
+};
+
+// No file is no radio. A file that cannot be opened, or a line that cannot be read, gives the
+// message naming the file (and the line).
+StartupSettings LoadSettings(const std::filesystem::path& file, const std::function<bool(int)>& model_known);
+
+}  // namespace duv

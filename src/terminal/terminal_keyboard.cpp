@@ -1,0 +1,71 @@
+#include "terminal/terminal_keyboard.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "terminal/curses_keys.h"
+#include "terminal/termination.h"
+
+namespace duv {
+namespace {
+
+// How long the rest of an escape sequence may take once its start has arrived.
+constexpr int kSequenceGapMs = 5;
+// The longest single read, so that a termination signal is noticed promptly.
+constexpr int kSliceMs = 10;
+
+}  // namespace
+
+bool TerminalKeyboard::ReadOnce(int timeout_ms) {
+  timeout(timeout_ms);
+  wint_t ch = 0;
+  int rc = get_wch(&ch);
+  if (rc == ERR) return false;
+  if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
+    display_.Resized();
+    return true;
+  }
+  const InputEvent event =
+      rc == KEY_CODE_YES ? CursesKeyEvent(static_cast<int>(ch)) : InputEvent{false, static_cast<int>(ch)};
+  for (std::string& key : decoder_.Feed(event)) keys_.push_back(std::move(key));
+  return true;
+}
+
+std::string TerminalKeyboard::NextKey(std::chrono::milliseconds wait) {
+  ThrowIfTerminationRequested();
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  while (keys_.empty() && terminal_.active()) {
+    if (decoder_.pending()) {
+      if (!ReadOnce(kSequenceGapMs)) {
+        for (std::string& key : decoder_.Flush()) keys_.push_back(std::move(key));
+      }
+    } else {
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      int slice = static_cast<int>(std::clamp<long long>(left.count(), 0, kSliceMs));
+      auto slice_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(slice);
+      bool got = ReadOnce(slice);
+      ThrowIfTerminationRequested();
+      // Input at its end (a redirected keyboard) answers at once: wait out the slice, never spin.
+      if (!got) std::this_thread::sleep_until(slice_end);
+      if (!got && slice == 0) break;
+      if (!got && std::chrono::steady_clock::now() >= deadline) break;
+    }
+  }
+  ThrowIfTerminationRequested();
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void TerminalKeyboard::DiscardPending() {
+  keys_.clear();
+  decoder_.Reset();
+  if (!terminal_.active()) return;
+  flushinp();
+}
+
+}  // namespace duv

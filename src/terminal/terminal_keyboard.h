@@ -1,0 +1,34 @@
+// Keys from the terminal, decoded into key texts. A resize of the terminal is handled here, as it
+// arrives among the keys, without losing any of them.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "core/devices.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_display.h"
+#include "terminal_text/key_decoder.h"
+
+namespace duv {
+
+class TerminalKeyboard : public Keyboard {
+ public:
+  TerminalKeyboard(Terminal& terminal, TerminalDisplay& display)
+      : terminal_(terminal), display_(display), decoder_(terminal.key_codes()) {}
+
+  // Throws TerminationRequested when a termination signal has arrived.
+  std::string NextKey(std::chrono::milliseconds wait) override;
+  void DiscardPending() override;
+
+ private:
+  // One read of at most `timeout_ms`; false when nothing came.
+  bool ReadOnce(int timeout_ms);
+
+  Terminal& terminal_;
+  TerminalDisplay& display_;
+  KeyDecoder decoder_;
+  std::deque<std::string> keys_;
+};
+
+}  // namespace duv

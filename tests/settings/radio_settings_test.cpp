@@ -1,0 +1,122 @@
+#include "settings/radio_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "settings/settings_file.h"
+#include "support/test_station.h"
+
+namespace duv {
+namespace {
+
+// Models 1 and 2 and 1035 are radios; nothing else is.
+bool Known(int model) { return model == 1 || model == 2 || model == 1035; }
+
+struct Case {
+  const char* text;
+  // The radio read: "model device speed" ("-" for an empty device or no speed), "none" for no
+  // radio; or "line N: why" for a line that cannot be read.
+  const char* read;
+};
+
+std::string Summary(const ReadSettings& read) {
+  if (read.error) return "line " + std::to_string(read.error->line) + ": " + read.error->what;
+  if (!read.radio) return "none";
+  const RadioSettings& r = *read.radio;
+  return std::to_string(r.model) + " " + (r.device.empty() ? "-" : r.device) + " " +
+         (r.speed ? std::to_string(*r.speed) : "-");
+}
+
+TEST(RadioSettings, EachKindOfLineAndItsReading) {
+  const Case cases[] = {
+      // Good files.
+      {"", "none"},
+      {"# nothing set up yet\n\n   \n", "none"},
+      {"rig-model = 2\nrig-device = 127.0.0.1:4532\n", "2 127.0.0.1:4532 -"},
+      {"rig-model=1035\nrig-device=/dev/ttyUSB0\nrig-speed=38400", "1035 /dev/ttyUSB0 38400"},
+      {"  rig-model \t=\t 1  \r\n", "1 - -"},
+      {"# the shack's radio\nrig-model = 2   # rigctld\nrig-device = localhost:4532 # same machine\n",
+       "2 localhost:4532 -"},
+      {"rig-speed = 9600\nrig-device = /dev/ttyS0\nrig-model = 1035\n", "1035 /dev/ttyS0 9600"},
+      // Device and speed without a model: no radio.
+      {"rig-device = /dev/ttyUSB0\nrig-speed = 4800\n", "none"},
+      {"# rig-model = 2\n", "none"},
+      // Lines that cannot be read: the first one is named.
+      {"rig-model = 2\nrig-port = 4532\n",
+       "line 2: unknown key \"rig-port\" (the keys are rig-model, rig-device and rig-speed)"},
+      {"Rig-Model = 2\n",
+       "line 1: unknown key \"Rig-Model\" (the keys are rig-model, rig-device and rig-speed)"},
+      {"\n\nrig-model 2\n", "line 3: expected \"key = value\", found \"rig-model 2\""},
+      {"= 2\n", "line 1: unknown key \"\" (the keys are rig-model, rig-device and rig-speed)"},
+      {"rig-model = 31337\n", "line 1: rig-model 31337 is not a radio model hamlib knows"},
+      {"rig-model = 0\n", "line 1: rig-model 0 is not a radio model hamlib knows"},
+      {"rig-model = two\n", "line 1: rig-model \"two\" is not a number"},
+      {"rig-model = 2.5\n", "line 1: rig-model \"2.5\" is not a number"},
+      {"rig-model = -2\n", "line 1: rig-model \"-2\" is not a number"},
+      {"rig-model = 99999999999\n", "line 1: rig-model \"99999999999\" is not a number"},
+      {"rig-model =\n", "line 1: rig-model has no value"},
+      {"rig-model = 2\nrig-speed = 9600 baud\n", "line 2: rig-speed \"9600 baud\" is not a number"},
+      {"rig-model = 2\nrig-speed = 0\n", "line 2: rig-speed 0 is no baud rate"},
+      {"rig-model = 2\nrig-device = # none\n", "line 2: rig-device has no value"},
+      {"rig-model = 2\nrig-model = 1\n", "line 2: rig-model is given again (first on line 1)"},
+      {"rig-model = 2\nbogus\nrig-speed = x\n", "line 2: expected \"key = value\", found \"bogus\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Summary(ParseSettings(c.text, Known)), c.read) << c.text;
+}
+
+TEST(SettingsFile, ThePlaceFollowsXdgConfigHomeThenHome) {
+  const struct {
+    const char* xdg;
+    const char* home;
+    const char* path;  // empty: nowhere
+  } cases[] = {
+      {"/x/cfg", "/home/op", "/x/cfg/duvlog/duvlog.conf"},
+      {nullptr, "/home/op", "/home/op/.config/duvlog/duvlog.conf"},
+      {"", "/home/op", "/home/op/.config/duvlog/duvlog.conf"},
+      {"relative/cfg", "/home/op", "/home/op/.config/duvlog/duvlog.conf"},
+      {"/x/cfg", nullptr, "/x/cfg/duvlog/duvlog.conf"},
+      {nullptr, nullptr, ""},
+      {nullptr, "", ""},
+  };
+  for (const auto& c : cases) {
+    const auto path = SettingsPath(c.xdg, c.home);
+    EXPECT_EQ(path ? path->string() : "", c.path)
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+}
+
+TEST(SettingsFile, AMissingFileIsNoRadioAndABadLineNamesTheFileAndLine) {
+  testing::TempDir dir;
+  const auto file = dir / "duvlog.conf";
+  StartupSettings none = LoadSettings(file, Known);
+  EXPECT_FALSE(none.radio);
+  EXPECT_EQ(none.error, "");
+  EXPECT_FALSE(LoadSettings(dir / "no-folder" / "duvlog.conf", Known).radio);
+
+  testing::WriteFileBytes(file, "rig-model = 2\nrig-device = 127.0.0.1:4532\nrig-speed = 19200\n");
+  StartupSettings good = LoadSettings(file, Known);
+  ASSERT_TRUE(good.radio);
+  EXPECT_EQ(good.radio->model, 2);
+  EXPECT_EQ(good.radio->device, "127.0.0.1:4532");
+  EXPECT_EQ(good.radio->speed, 19200);
+  EXPECT_EQ(good.error, "");
+
+  testing::WriteFileBytes(file, "# radio\nrig-model = 2\nrig-sped = 9600\n");
+  StartupSettings bad = LoadSettings(file, Known);
+  EXPECT_FALSE(bad.radio);
+  EXPECT_EQ(bad.error,
+            file.string() +
+                ", line 3: unknown key \"rig-sped\" (the keys are rig-model, rig-device and rig-speed)");
+}
+
+TEST(SettingsFile, AFileThatCannotBeReadIsNamedWithTheReason) {
+  testing::TempDir dir;
+  const auto folder = dir / "duvlog.conf";
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(LoadSettings(folder, Known).error, folder.string() + ": cannot be read: Is a directory");
+}
+
+}  // namespace
+}  // namespace duv

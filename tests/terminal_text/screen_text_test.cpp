@@ -1,0 +1,75 @@
+#include "terminal_text/screen_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/cp437.h"
+
+namespace duv {
+namespace {
+
+Grid BlankGrid(int fg, int bg) {
+  Grid grid{};
+  for (auto& row : grid)
+    for (auto& cell : row)
+      cell = Cell{' ', static_cast<std::uint8_t>(fg), false, static_cast<std::uint8_t>(bg)};
+  return grid;
+}
+
+// The text without its SGR sequences; fails the test on any other escape or control byte.
+std::string StripSgr(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0x1b) {
+      EXPECT_EQ(text[i + 1], '[');
+      std::size_t end = text.find('m', i);
+      EXPECT_NE(end, std::string::npos);
+      EXPECT_EQ(text.find_first_not_of("0123456789;", i + 2), end) << "not an SGR sequence at " << i;
+      i = end;
+    } else if (c == '\r' || c == '\n') {
+      out += static_cast<char>(c);
+    } else {
+      EXPECT_TRUE(c >= 32 && c != 127) << "control byte " << int(c) << " at " << i;
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+TEST(ScreenText, TwentyFiveLinesWithColoursThenReset) {
+  Grid grid = BlankGrid(7, 1);
+  const std::string words = "READY";
+  for (std::size_t i = 0; i < words.size(); ++i)
+    grid[2][10 + i] = Cell{static_cast<std::uint8_t>(words[i]), 15, true, 4};
+  std::string text = ScreenText(grid, true);
+  EXPECT_EQ(text.rfind("\033[0;37;44m", 0), 0u) << "white on blue first";
+  EXPECT_NE(text.find("\033[0;97;41;5mREADY\033[0;37;44m"), std::string::npos);
+  std::string plain = StripSgr(text);
+  std::size_t lines = 0;
+  for (std::size_t at = plain.find("\r\n"); at != std::string::npos; at = plain.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 25u);
+  EXPECT_EQ(plain.substr(0, 82), std::string(80, ' ') + "\r\n");
+  EXPECT_TRUE(text.ends_with("\033[0m\r\n"));
+}
+
+TEST(ScreenText, EveryByteIsShownAndNoneIsSentRaw) {
+  Grid grid = BlankGrid(7, 0);
+  for (int b = 0; b < 256; ++b) grid[b / 80][b % 80].ch = static_cast<std::uint8_t>(b);
+  for (bool utf8 : {true, false}) {
+    std::string plain = StripSgr(ScreenText(grid, utf8));
+    std::string first_row = plain.substr(0, plain.find("\r\n"));
+    if (utf8) {
+      std::string expected;
+      for (int b = 0; b < 80; ++b) expected += Cp437ToUtf8(static_cast<std::uint8_t>(b));
+      EXPECT_EQ(first_row, expected);
+    } else {
+      EXPECT_EQ(first_row.size(), 80u);
+      for (unsigned char c : plain) EXPECT_TRUE(c < 127) << int(c);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace duv
