@@ -10,6 +10,7 @@
 #include "adif/grid_locator.h"
 #include "adif/mode_table.h"
 #include "core/text.h"
+#include "logstore/record_fields.h"
 
 namespace duv {
 namespace {
@@ -34,9 +35,7 @@ class ContactWriter {
 
   // The field's text without the blanks around it; nothing (and the field left out) when it holds a
   // byte ADI text cannot carry.
-  template <std::size_t N>
-  std::optional<std::string_view> Text(std::string_view name, const char (&field)[N]) {
-    const std::string_view raw(field, N);
+  std::optional<std::string_view> Text(std::string_view name, std::string_view raw) {
     for (unsigned char c : raw) {
       if (c < ' ' || c > '~') {
         char why[64];
@@ -53,8 +52,8 @@ class ContactWriter {
 };
 
 void WriteDateAndTime(ContactWriter& w, const ContactRecord& record, Zone zone) {
-  const auto date_text = w.Text("QSO_DATE", record.date);
-  const auto time_text = w.Text("TIME_ON", record.time);
+  const auto date_text = w.Text("QSO_DATE", FieldBytes(record, kDateField));
+  const auto time_text = w.Text("TIME_ON", FieldBytes(record, kTimeField));
   std::optional<CalendarDate> date;
   std::optional<TimeOfDay> time;
   if (date_text) {
@@ -88,7 +87,7 @@ void WriteDateAndTime(ContactWriter& w, const ContactRecord& record, Zone zone) 
 }
 
 void WriteFrequency(ContactWriter& w, const ContactRecord& record) {
-  const auto text = w.Text("FREQ", record.mhz);
+  const auto text = w.Text("FREQ", FieldBytes(record, kMhzField));
   if (!text || text->empty()) return;
   const std::optional<double> mhz = FrequencyMhz(*text);
   if (!mhz) return w.LeaveOut("FREQ", Quoted(*text) + " is not a number of MHz");
@@ -100,10 +99,10 @@ void WriteFrequency(ContactWriter& w, const ContactRecord& record) {
 }
 
 void WriteMode(ContactWriter& w, const ContactRecord& record) {
-  const auto text = w.Text("MODE", record.mode);
+  const auto text = w.Text("MODE", FieldBytes(record, kModeField));
   if (!text || text->empty()) return;
   // A mode that fills its field may be the start of a longer name the form cut.
-  const bool may_be_cut = record.mode[sizeof record.mode - 1] != ' ';
+  const bool may_be_cut = FieldBytes(record, kModeField).back() != ' ';
   const std::optional<AdifMode> mode = ModeFor(*text, may_be_cut);
   if (!mode) return w.LeaveOut("MODE", Quoted(*text) + " is not an ADIF mode or submode");
   w.Add("MODE", mode->mode);
@@ -136,13 +135,13 @@ std::optional<double> FrequencyMhz(std::string_view text) {
 ExportedContact ExportContact(const ContactRecord& record, Zone zone) {
   ExportedContact out;
   ContactWriter w(out);
-  if (const auto call = w.Text("CALL", record.callsign)) {
+  if (const auto call = w.Text("CALL", FieldBytes(record, kCallsignField))) {
     if (call->empty())
       w.LeaveOut("CALL", "the callsign is empty");
     else
       w.Add("CALL", *call);
   }
-  if (const auto grid = w.Text("GRIDSQUARE", record.grid); grid && !grid->empty()) {
+  if (const auto grid = w.Text("GRIDSQUARE", FieldBytes(record, kGridField)); grid && !grid->empty()) {
     if (const auto locator = ExportedGrid(*grid))
       w.Add("GRIDSQUARE", *locator);
     else
@@ -151,7 +150,8 @@ ExportedContact ExportContact(const ContactRecord& record, Zone zone) {
   WriteDateAndTime(w, record, zone);
   WriteFrequency(w, record);
   WriteMode(w, record);
-  w.Add("QSL_RCVD", record.confirmed[0] == 'Y' || record.confirmed[0] == 'y' ? "Y" : "N");
+  const char mark = FieldBytes(record, kConfirmedField)[0];
+  w.Add("QSL_RCVD", mark == 'Y' || mark == 'y' ? "Y" : "N");
   return out;
 }
 

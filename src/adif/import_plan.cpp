@@ -4,12 +4,16 @@
 #include <unordered_map>
 
 #include "core/text.h"
+#include "logstore/record_fields.h"
 
 namespace duv {
 namespace {
 
 std::string ContactKey(const ContactRecord& r) {
-  return UpperCase(FieldText(r.callsign)) + FieldText(r.date) + FieldText(r.time);
+  std::string key = UpperCase(FieldBytes(r, kCallsignField));
+  key += FieldBytes(r, kDateField);
+  key += FieldBytes(r, kTimeField);
+  return key;
 }
 
 std::string Trimmed(std::string text) {
@@ -75,8 +79,10 @@ std::string PlanSummary(const ImportPlan& plan) {
     text += plan.keep_duplicates ? "Already in the log (same callsign, date and time), taken again:\n"
                                  : "Already in the log (same callsign, date and time), skipped:\n";
     for (const DuplicateContact& d : plan.duplicates) {
-      text += "  record " + std::to_string(d.file_record) + ": " + Trimmed(FieldText(d.record.callsign)) +
-              " " + FieldText(d.record.date) + " " + FieldText(d.record.time) + ", ";
+      text += "  record " + std::to_string(d.file_record) + ": " +
+              Trimmed(std::string(FieldBytes(d.record, kCallsignField))) + " " +
+              std::string(FieldBytes(d.record, kDateField)) + " " +
+              std::string(FieldBytes(d.record, kTimeField)) + ", ";
       text += d.log_record > 0 ? "log record " + std::to_string(d.log_record)
                                : "record " + std::to_string(d.earlier_file_record) + " of this file";
       text += "\n";

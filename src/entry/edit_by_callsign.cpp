@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "logstore/log_store.h"
+#include "logstore/record_fields.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 
@@ -41,11 +42,11 @@ void EditByCallsign(Context& ctx) {
   ctx.log.BeginPass();
   for (long long i = 1; i <= last; ++i) {
     ctx.log.ReadContact(i);
-    if (!CallsignBeginsWithKey(FieldText(ctx.log.currentRecord.callsign), key)) continue;
+    if (!CallsignBeginsWithKey(FieldBytes(ctx.log.currentRecord, kCallsignField), key)) continue;
     // An edit writes the whole record back: the card shows the record as it is on disk now, not
     // as it was read ahead while an earlier card waited for the operator.
     ctx.log.ReadContactAfresh(i);
-    if (!CallsignBeginsWithKey(FieldText(ctx.log.currentRecord.callsign), key)) continue;
+    if (!CallsignBeginsWithKey(FieldBytes(ctx.log.currentRecord, kCallsignField), key)) continue;
     if (ShowEditCard(ctx, i) == CardOutcome::LeaveToMenu) return;
   }
   ShowEndOfList(ctx.console);

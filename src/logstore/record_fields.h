@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/text.h"
 #include "logstore/contact_record.h"
 
 namespace duv {

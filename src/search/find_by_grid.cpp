@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "logstore/log_store.h"
+#include "logstore/record_fields.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 
@@ -38,7 +39,7 @@ void ScanGrids(Context& ctx, const std::string& key) {
   for (long long n = 1; n <= last; ++n) {
     ctx.log.ReadContact(n);
     const ContactRecord& record = ctx.log.currentRecord;
-    const bool found = GridBeginsWithKey(std::string_view(record.grid, sizeof record.grid), key);
+    const bool found = GridBeginsWithKey(FieldBytes(record, kGridField), key);
     int& end_row = found ? found_end_row : not_found_end_row;
     if (end_row != 0) {
       if (con.CursorRow() != end_row || con.CursorColumn() != 1) con.Locate(end_row, 1);

@@ -9,6 +9,7 @@
 
 #include "adif/contact_export.h"
 #include "logstore/contact_record.h"
+#include "logstore/record_fields.h"
 
 namespace duv {
 namespace {
@@ -27,13 +28,13 @@ std::set<std::string> HamlibModeNames() {
 // or "left out: why".
 std::string ExportedMode(std::string_view mode) {
   ContactRecord record{};
-  StoreField(record.callsign, "K1ABC");
-  StoreField(record.grid, "");
-  StoreField(record.date, "03-05-1994");
-  StoreField(record.time, "09:05:07");
-  StoreField(record.mhz, "14.074");
-  StoreField(record.mode, mode);
-  StoreField(record.confirmed, "Y");
+  StoreField(record, kCallsignField, "K1ABC");
+  StoreField(record, kGridField, "");
+  StoreField(record, kDateField, "03-05-1994");
+  StoreField(record, kTimeField, "09:05:07");
+  StoreField(record, kMhzField, "14.074");
+  StoreField(record, kModeField, mode);
+  StoreField(record, kConfirmedField, "Y");
   const ExportedContact exported = ExportContact(record, Zone::Utc);
   for (const LeftOutField& out : exported.left_out)
     if (out.field == "MODE") return "left out: " + out.why;
@@ -52,7 +53,7 @@ TEST(RadioModeTable, EveryModeOfferedIsAHamlibModeTheExportWritesAsAnAdifMode) {
     SCOPED_TRACE(std::string(mode.radio) + " -> " + std::string(mode.log));
     EXPECT_TRUE(hamlib.count(std::string(mode.radio))) << "hamlib has no mode of that name";
     EXPECT_FALSE(mode.log.empty());
-    EXPECT_LE(mode.log.size(), sizeof ContactRecord{}.mode);
+    EXPECT_LE(mode.log.size(), kModeField.width);
     const std::string exported = ExportedMode(mode.log);
     EXPECT_FALSE(exported.empty() || exported.starts_with("left out")) << exported;
     EXPECT_EQ(LogModeFor(mode.radio), mode.log);

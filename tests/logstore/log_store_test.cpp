@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "log_test_kit.h"
+#include "logstore/record_fields.h"
 #include "support/test_station.h"
 
 namespace duv::testing {
@@ -142,13 +143,13 @@ TEST(LogStore, APartialRecordReadsWhatIsThereAndZerosForTheRest) {
 TEST(LogStore, FieldsKeepTheirFillingBlanksThroughTheFile) {
   TestStation st;
   ContactRecord& r = st.log.currentRecord;
-  StoreField(r.callsign, "K1AB");
-  StoreField(r.grid, "FN42XX");
-  StoreField(r.date, "12-22-2026");
-  StoreField(r.time, "10:07:16");
-  StoreField(r.mhz, "14.074");
-  StoreField(r.mode, "ft8");
-  StoreField(r.confirmed, "");
+  StoreField(r, kCallsignField, "K1AB");
+  StoreField(r, kGridField, "FN42XX");
+  StoreField(r, kDateField, "12-22-2026");
+  StoreField(r, kTimeField, "10:07:16");
+  StoreField(r, kMhzField, "14.074");
+  StoreField(r, kModeField, "ft8");
+  StoreField(r, kConfirmedField, "");
   st.log.RaiseRecordCount();
   st.log.WriteContact(1);
   EXPECT_EQ(st.LogBytes(), RecordBytes("K1AB", "FN42X", "12-22-2026", "10:07:16", "14.074", "ft8", " "));
@@ -157,9 +158,9 @@ TEST(LogStore, FieldsKeepTheirFillingBlanksThroughTheFile) {
   st.log.CloseLog();
   again.OpenLog(st.log_path.string());
   again.ReadContact(1);
-  EXPECT_EQ(FieldText(again.currentRecord.callsign), "K1AB      ");
-  EXPECT_EQ(FieldText(again.currentRecord.mode), "ft8 ");
-  EXPECT_EQ(FieldText(again.currentRecord.confirmed), " ");
+  EXPECT_EQ(FieldBytes(again.currentRecord, kCallsignField), "K1AB      ");
+  EXPECT_EQ(FieldBytes(again.currentRecord, kModeField), "ft8 ");
+  EXPECT_EQ(FieldBytes(again.currentRecord, kConfirmedField), " ");
 }
 
 TEST(LogStore, RecordNumbersBelowOneAreRefused) {

@@ -8,6 +8,7 @@
 
 #include "fault_files.h"
 #include "log_test_kit.h"
+#include "logstore/record_fields.h"
 #include "support/test_station.h"
 
 namespace duv::testing {
@@ -211,7 +212,7 @@ TEST(LogReadAhead, AScanReadsTheFileInLargeBlocks) {
   files.calls.clear();
   for (long long n = 1; n <= records; ++n) {
     log.ReadContact(n);
-    ASSERT_EQ(FieldText(log.currentRecord.callsign), FitText("R" + std::to_string(n), 10));
+    ASSERT_EQ(FieldBytes(log.currentRecord, kCallsignField), FitText("R" + std::to_string(n), 10));
   }
   EXPECT_LE(files.CallsOf("ReadAt").size(), static_cast<std::size_t>(records / 1000 + 2));
 }
