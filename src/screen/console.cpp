@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <type_traits>
 
 #include "core/cp437.h"
@@ -12,10 +13,6 @@
 namespace duv {
 namespace {
 
-// Rows 1 to 24 scroll; row 25 stays where it is.
-constexpr int kLastScrollingRow = kRows - 1;
-// Ending NextZone moves on to the next of the print zones, each this many columns wide.
-constexpr int kZoneWidth = 14;
 // A tone's length is given in ticks of the timer, which ticks this many times a second.
 constexpr double kTicksPerSecond = 18.2;
 
@@ -27,13 +24,13 @@ void Require(bool legal, const CallPlace& where) {
 // double box lines of the panels and the full block.
 bool DrawnInDump(unsigned char ch) {
   switch (ch) {
-    case 186:
-    case 205:
-    case 201:
-    case 187:
-    case 200:
-    case 188:
-    case 219:
+    case cp437::kDoubleVertical:
+    case cp437::kDoubleHorizontal:
+    case cp437::kDoubleDownAndRight:
+    case cp437::kDoubleDownAndLeft:
+    case cp437::kDoubleUpAndRight:
+    case cp437::kDoubleUpAndLeft:
+    case cp437::kFullBlock:
       return true;
     default:
       return false;
@@ -41,6 +38,12 @@ bool DrawnInDump(unsigned char ch) {
 }
 
 }  // namespace
+
+std::optional<int> BlanksToNextZone(int column, int width) {
+  const int blanks = kPrintZoneWidth - column % kPrintZoneWidth;
+  if (width == 0 || width - column >= blanks + kPrintZoneWidth) return blanks;
+  return std::nullopt;
+}
 
 int RoundHalfEven(double value) {
   // Far outside every range, or not a number: a value no service accepts, held small enough that
@@ -199,16 +202,13 @@ void Console::PrintText(std::string_view text, Ending ending) {
       break;
     case Ending::None:
       break;
-    case Ending::NextZone: {
-      int k = column_ - 1;
-      int blanks = kZoneWidth - (k % kZoneWidth);
-      if (kColumns - k >= blanks + kZoneWidth) {
-        for (int i = 0; i < blanks; ++i) WriteChar(' ');
+    case Ending::NextZone:
+      if (const auto blanks = BlanksToNextZone(column_ - 1, kColumns)) {
+        for (int i = 0; i < *blanks; ++i) WriteChar(' ');
       } else if (column_ != 1) {
         NewRow();
       }
       break;
-    }
   }
 }
 
@@ -296,6 +296,61 @@ std::string Console::TimeText() {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
   return text;
+}
+
+int PanelFillStart(int left, int right, int pass) {
+  return RoundHalfEven((right - left) / 2.0 - pass / 2.0 + left);
+}
+
+void Console::DrawPanel(double top, double left, double bottom, double right, double background,
+                        double foreground, CallPlace where) {
+  const int t = RoundHalfEven(top), l = RoundHalfEven(left);
+  const int b = RoundHalfEven(bottom), r = RoundHalfEven(right);
+  if (t < 1 || l < 1 || b > kLastPanelRow || r > kLastPanelColumn)
+    throw FatalError(Failure::IllegalFunctionCall, where);
+  SetColor(foreground, background, where);
+
+  // The fill opens from a vertical line in the middle outwards, one column per pass.
+  const int w = r - l;
+  for (int a = 1; a <= w; ++a) {
+    const std::string run(a, ' ');
+    for (int row = t; row <= b; ++row) {
+      Locate(row, PanelFillStart(l, r, a));
+      PrintText(run, Ending::None);
+    }
+  }
+
+  const std::string side(1, static_cast<char>(cp437::kDoubleVertical)),
+      across(1, static_cast<char>(cp437::kDoubleHorizontal));
+  const std::string block(1, static_cast<char>(cp437::kFullBlock));
+  for (int row = t; row <= b; ++row) {
+    Locate(row, l);
+    PrintText(side, Ending::None);
+    Locate(row, r);
+    PrintText(side, Ending::None);
+    SetColor(0);
+    Locate(row + 1, r + 1);
+    PrintText(block, Ending::None);
+    SetColor(foreground, background);
+  }
+  for (int column = l; column <= r; ++column) {
+    Locate(t, column);
+    PrintText(across, Ending::None);
+    Locate(b, column);
+    PrintText(across, Ending::None);
+    SetColor(0);
+    Locate(b + 1, column + 1);
+    PrintText(block, Ending::None);
+    SetColor(foreground, background);
+  }
+  Locate(t, l);
+  PrintText(std::string(1, static_cast<char>(cp437::kDoubleDownAndRight)), Ending::None);
+  Locate(t, r);
+  PrintText(std::string(1, static_cast<char>(cp437::kDoubleDownAndLeft)), Ending::None);
+  Locate(b, l);
+  PrintText(std::string(1, static_cast<char>(cp437::kDoubleUpAndRight)), Ending::None);
+  Locate(b, r);
+  PrintText(std::string(1, static_cast<char>(cp437::kDoubleUpAndLeft)), Ending::None);
 }
 
 void Console::CenterText(double row, std::string_view text, CallPlace where) {

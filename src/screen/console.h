@@ -3,6 +3,7 @@
 // to a Display whenever the program is about to wait.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,20 @@
 
 namespace duv {
 
+// Rows 1 to 24 scroll; row 25 stays where it is.
+inline constexpr int kLastScrollingRow = kRows - 1;
+// A panel's shadow falls one row below it and one column to its right, so a panel ends by row 24
+// and column 79.
+inline constexpr int kLastPanelRow = kRows - 1, kLastPanelColumn = kColumns - 1;
+
 enum class Ending { NewLine, None, NextZone };
+
+// Ending::NextZone moves on to the next of the print zones, each this many columns wide.
+inline constexpr int kPrintZoneWidth = 14;
+// The blanks NextZone writes after `column` columns of a line `width` columns wide (0: no limit):
+// those up to the next zone, or nothing when no whole zone would be left after them, and the line
+// ends instead (unless it is empty).
+std::optional<int> BlanksToNextZone(int column, int width);
 
 // The machine behind the console.
 struct Devices {

@@ -8,7 +8,6 @@ namespace {
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kBackspace = 8;
-constexpr int kZone = 14;
 }  // namespace
 
 std::string PrinterLine::Render(std::string_view text, Ending ending) {
@@ -22,15 +21,13 @@ std::string PrinterLine::Render(std::string_view text, Ending ending) {
       break;
     case Ending::None:
       break;
-    case Ending::NextZone: {
-      int blanks = kZone - column_ % kZone;
-      if (!Limited() || width_ - column_ >= blanks + kZone) {
-        for (int i = 0; i < blanks; ++i) Put(out, ' ');
+    case Ending::NextZone:
+      if (const auto blanks = BlanksToNextZone(column_, Limited() ? width_ : 0)) {
+        for (int i = 0; i < *blanks; ++i) Put(out, ' ');
       } else if (column_ != 0) {
         EndLine(out);
       }
       break;
-    }
   }
   return out;
 }

@@ -64,9 +64,9 @@ class LineOnScreen {
       int last = rows_.back();
       console_.Locate(last < 1 ? 1 : last, 1);
       console_.NewRow();
-      if (last >= 24)
+      if (last >= kLastScrollingRow)
         for (int& row : rows_)
-          if (row <= 24) --row;
+          if (row <= kLastScrollingRow) --row;
       rows_.push_back(console_.CursorRow());
     }
   }

@@ -9,28 +9,28 @@ namespace {
 char LineDrawingKey(std::uint8_t byte) {
   switch (byte) {
     case 179:
-    case 186:
+    case cp437::kDoubleVertical:
       return 'x';  // vertical lines
     case 196:
-    case 205:
+    case cp437::kDoubleHorizontal:
       return 'q';  // horizontal lines
     case 218:
-    case 201:
+    case cp437::kDoubleDownAndRight:
     case 213:
     case 214:
       return 'l';  // corner down and right
     case 191:
-    case 187:
+    case cp437::kDoubleDownAndLeft:
     case 183:
     case 184:
       return 'k';  // corner down and left
     case 192:
-    case 200:
+    case cp437::kDoubleUpAndRight:
     case 211:
     case 212:
       return 'm';  // corner up and right
     case 217:
-    case 188:
+    case cp437::kDoubleUpAndLeft:
     case 189:
     case 190:
       return 'j';  // corner up and left
@@ -59,7 +59,7 @@ char LineDrawingKey(std::uint8_t byte) {
     case 215:
     case 216:
       return 'n';  // crossings
-    case 219:
+    case cp437::kFullBlock:
     case 220:
     case 221:
     case 222:
