@@ -1,7 +1,6 @@
 #include "logstore/log_store.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "core/fatal_error.h"
+#include "core/signal_mask.h"
 
 namespace duv {
 namespace {
@@ -59,24 +59,6 @@ Failure TransferFailure(int error) {
       return Failure::DeviceIoError;
   }
 }
-
-// SIGTERM, SIGHUP and SIGINT wait while a record is written and synced, so none of them ends the
-// program with half a record in the file. They are delivered when the mask is restored.
-class TerminationHeld {
- public:
-  TerminationHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&held, s);
-    pthread_sigmask(SIG_BLOCK, &held, &saved_);
-  }
-  ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  TerminationHeld(const TerminationHeld&) = delete;
-  TerminationHeld& operator=(const TerminationHeld&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 }  // namespace
 
@@ -144,7 +126,9 @@ void LogStore::WriteContact(long long n) {
   read_ahead_.Forget();
   const off_t offset = RecordOffset(n);
   {
-    TerminationHeld held;
+    // SIGTERM, SIGHUP and SIGINT wait while a record is written and synced, so none of them ends the
+    // program with half a record in the file. They are delivered when the mask is restored.
+    const ScopedSignalMask held{SIGTERM, SIGHUP, SIGINT};
     const ssize_t put =
         RetryInterrupted([&] { return files_.WriteAt(fd_.get(), &currentRecord, kRecordSize, offset); });
     if (put != static_cast<ssize_t>(kRecordSize)) {

@@ -1,14 +1,14 @@
 #include "radio/hamlib_radio.h"
 
 #include <hamlib/rig.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
 #include <thread>
+
+#include "core/signal_mask.h"
 
 namespace duv {
 namespace {
@@ -166,10 +166,7 @@ HamlibRadio::HamlibRadio(int model, std::string device, std::optional<int> speed
   SilenceHamlib();
   // The worker takes no signals: the program's own handlers run on its main thread, and a write
   // to a radio whose connection has gone fails with EPIPE instead of ending the program.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const ScopedSignalMask no_signals;
   worker_ = std::thread([shared = shared_, model, device = std::move(device), speed] {
     {
       Connection radio(model, device, speed);
@@ -179,7 +176,6 @@ HamlibRadio::HamlibRadio(int model, std::string device, std::optional<int> speed
     shared->worker_done = true;
     shared->changed.notify_all();
   });
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 HamlibRadio::~HamlibRadio() {

@@ -1,8 +1,6 @@
 #include "sound/alsa_speaker.h"
 
 #include <alsa/asoundlib.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/signal_mask.h"
 #include "sound/square_wave.h"
 
 namespace duv {
@@ -42,23 +41,6 @@ constexpr milliseconds kCloseLimit{1000};
 constexpr std::size_t kQueueLimit = 16;
 
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-// The sound library and the worker run with every signal blocked, so that the termination signals
-// reach the main thread and wake the wait it is in.
-class AllSignalsBlocked {
- public:
-  AllSignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &saved_);
-  }
-  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 struct DeviceSetup {
   unsigned rate = 0;
@@ -293,7 +275,9 @@ class AlsaSpeaker::Stream {
 
 std::unique_ptr<AlsaSpeaker> AlsaSpeaker::Open(Display& bell) {
   snd_lib_error_set_handler(IgnoreAlsaMessage);
-  AllSignalsBlocked blocked;
+  // The sound library and the worker run with every signal blocked, so that the termination signals
+  // reach the main thread and wake the wait it is in.
+  const ScopedSignalMask blocked;
   snd_pcm_t* opened = nullptr;
   if (snd_pcm_open(&opened, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
   PcmHandle pcm(opened);
