@@ -13,6 +13,8 @@ class FileApi {
  public:
   virtual ~FileApi() = default;
   virtual int Open(const char* path, int flags, mode_t mode) = 0;
+  // From the current position on, as a pipe is read.
+  virtual ssize_t Read(int fd, void* buffer, std::size_t size) = 0;
   virtual ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) = 0;
   virtual ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) = 0;
   virtual off_t Size(int fd) = 0;  // -1 on failure

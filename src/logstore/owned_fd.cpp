@@ -1,7 +1,5 @@
 #include "logstore/owned_fd.h"
 
-#include <unistd.h>
-
 #include <utility>
 
 namespace duv {
@@ -48,7 +46,7 @@ std::optional<std::string> OwnedFd::ReadToEnd() const {
   std::string text;
   char block[1 << 16];
   for (;;) {
-    const ssize_t got = RetryInterrupted([&] { return ::read(fd_, block, sizeof block); });
+    const ssize_t got = RetryInterrupted([&] { return files_->Read(fd_, block, sizeof block); });
     if (got < 0) return std::nullopt;
     if (got == 0) return text;
     text.append(block, static_cast<std::size_t>(got));

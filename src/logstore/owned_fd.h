@@ -57,8 +57,8 @@ class OwnedFd {
   Transfer ReadFullyAt(void* buffer, std::size_t size, off_t offset) const {
     return duv::ReadFullyAt(*files_, fd_, buffer, size, offset);
   }
-  // Everything from the current position to the end, read in order with the kernel's own read, so
-  // a pipe serves as well as a file; nothing, with errno set, when a read fails.
+  // Everything from the current position to the end, read in order (FileApi::Read), so a pipe
+  // serves as well as a file; nothing, with errno set, when a read fails.
   std::optional<std::string> ReadToEnd() const;
 
  private:

@@ -13,6 +13,7 @@ class Posix final : public FileApi {
   int Open(const char* path, int flags, mode_t mode) override {
     return ::open(path, flags | O_CLOEXEC, mode);
   }
+  ssize_t Read(int fd, void* buffer, std::size_t size) override { return ::read(fd, buffer, size); }
   ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) override {
     return ::pread(fd, buffer, size, offset);
   }

@@ -60,6 +60,19 @@ int FaultFiles::Open(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+ssize_t FaultFiles::Read(int fd, void* buffer, std::size_t size) {
+  calls.push_back("Read " + std::to_string(size));
+  if (during) during(Call::kRead);
+  if (const Fault* f = Take(Call::kRead)) {
+    if (f->transfer < 0) {
+      errno = f->error;
+      return -1;
+    }
+    size = std::min(size, static_cast<std::size_t>(f->transfer));
+  }
+  return PosixFiles().Read(fd, buffer, size);
+}
+
 ssize_t FaultFiles::ReadAt(int fd, void* buffer, std::size_t size, off_t offset) {
   calls.push_back("ReadAt " + std::to_string(offset) + " " + std::to_string(size));
   if (during) during(Call::kReadAt);

@@ -15,12 +15,12 @@ namespace duv::testing {
 
 class FaultFiles final : public FileApi {
  public:
-  enum class Call { kOpen, kReadAt, kWriteAt, kSize, kSync, kTruncate, kLock, kClose };
+  enum class Call { kOpen, kReadAt, kWriteAt, kSize, kSync, kTruncate, kLock, kClose, kRead };
 
   struct Fault {
     Call call;
     int error = 0;            // fail with this errno, or
-    long long transfer = -1;  // for ReadAt and WriteAt: move at most this many bytes
+    long long transfer = -1;  // for Read, ReadAt and WriteAt: move at most this many bytes
     int open_flags = -1;      // for Open: only when flags & (O_ACCMODE | O_CREAT) equal this
     int skip = 0;             // let this many matching calls through first
     int times = -1;           // then fail this many of them; -1: all
@@ -28,7 +28,7 @@ class FaultFiles final : public FileApi {
 
   void Inject(Fault fault) { faults_.push_back(fault); }
 
-  // One line per call: "Open O_RDWR", "Open O_RDWR|O_CREAT 0666", "ReadAt 0 65536",
+  // One line per call: "Open O_RDWR", "Open O_RDWR|O_CREAT 0666", "Read 65536", "ReadAt 0 65536",
   // "WriteAt 90 45", "Size", "Sync", "Truncate 90", "Lock", "Close".
   std::vector<std::string> calls;
   // Lines of `calls` that begin with `prefix`.
@@ -39,6 +39,7 @@ class FaultFiles final : public FileApi {
   std::function<void(Call)> during;
 
   int Open(const char* path, int flags, mode_t mode) override;
+  ssize_t Read(int fd, void* buffer, std::size_t size) override;
   ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) override;
   ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) override;
   off_t Size(int fd) override;

@@ -149,6 +149,42 @@ TEST(ReadToEnd, ReadsAPipeInOrderToItsEnd) {
   EXPECT_EQ(text, content);
 }
 
+TEST(ReadToEnd, ReadsThroughTheFileLayerWhoseFaultsReachIt) {
+  TempDir dir;
+  const std::string content = Numbered(100000);
+  WriteFileBytes(dir / "f", content);
+  struct Case {
+    const char* what;
+    FaultFiles::Fault fault;
+    std::optional<std::string> text;
+    int error;
+  };
+  const Case cases[] = {
+      {"a failing read", {.call = FaultFiles::Call::kRead, .error = EIO}, std::nullopt, EIO},
+      {"a failing second read",
+       {.call = FaultFiles::Call::kRead, .error = EIO, .skip = 1},
+       std::nullopt,
+       EIO},
+      {"interrupted reads, retried",
+       {.call = FaultFiles::Call::kRead, .error = EINTR, .times = 3},
+       content,
+       0},
+      {"short reads", {.call = FaultFiles::Call::kRead, .transfer = 7, .times = 5}, content, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultFiles files;
+    files.Inject(c.fault);
+    OwnedFd fd = OwnedFd::Open(files, (dir / "f").c_str(), O_RDONLY);
+    errno = 0;
+    EXPECT_EQ(fd.ReadToEnd(), c.text);
+    if (!c.text) {
+      EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_FALSE(files.CallsOf("Read ").empty());
+  }
+}
+
 TEST(ReadToEnd, AFailedReadGivesNothingWithErrnoSet) {
   TempDir dir;
   OwnedFd folder = OwnedFd::Open(PosixFiles(), dir.path().c_str(), O_RDONLY | O_DIRECTORY);
