@@ -2,7 +2,6 @@
 // and found again, and hamlib's diagnostics kept off standard error.
 #include "radio/hamlib_radio.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -13,43 +12,15 @@
 
 #include "logbook_steps.h"
 #include "rig_server.h"
+#include "support/captured_stderr.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
 namespace {
 
 using Steady = std::chrono::steady_clock;
+using testing::CapturedStandardError;
 constexpr std::chrono::milliseconds kBound(300);
-
-// Standard error goes to a file while this lives.
-class CapturedStandardError {
- public:
-  explicit CapturedStandardError(const std::filesystem::path& file) : file_(file) {
-    std::fflush(stderr);
-    saved_ = dup(2);
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    dup2(fd, 2);
-    close(fd);
-  }
-  ~CapturedStandardError() { Restore(); }
-  CapturedStandardError(const CapturedStandardError&) = delete;
-  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
-  std::string Text() {
-    Restore();
-    return ReadFileBytes(file_);
-  }
-
- private:
-  void Restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, 2);
-    close(saved_);
-    saved_ = -1;
-  }
-  std::filesystem::path file_;
-  int saved_ = -1;
-};
 
 RigServer& Tuned(RigServer& rig, const std::string& commands) {
   EXPECT_TRUE(rig.Tune(commands));

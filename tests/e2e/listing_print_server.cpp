@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "support/local_sockets.h"
+#include "support/scratch_dir.h"
 #include "support/subprocess.h"
 
 namespace duv::e2e {
@@ -18,12 +18,6 @@ using Steady = std::chrono::steady_clock;
 
 constexpr const char* kSystemServerBin = "/usr/lib/cups";
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
-
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::trunc);
-  out << text;
-  if (!out) throw PrintServerError("cannot write " + file.string());
-}
 
 }  // namespace
 
@@ -75,46 +69,46 @@ void PrintServer::WriteConfiguration() {
   // The system's own backend for network printers, for the queues that lead to printers.
   fs::create_symlink(fs::path(kSystemServerBin) / "backend/ipp", d / "bin/backend/ipp");
 
-  WriteText(d / "root/cupsd.conf", "Listen " + socket_.string() +
-                                       "\n"
-                                       "WebInterface No\n"
-                                       "Browsing No\n"
-                                       "BrowseLocalProtocols none\n"
-                                       "LogLevel debug\n"
-                                       "DefaultAuthType None\n"
-                                       "<Policy default>\n"
-                                       "  <Limit All>\n"
-                                       "    Order deny,allow\n"
-                                       "  </Limit>\n"
-                                       "</Policy>\n");
-  WriteText(d / "root/cups-files.conf", "ServerRoot " + (d / "root").string() +
-                                            "\n"
-                                            "ServerBin " +
-                                            (d / "bin").string() +
-                                            "\n"
-                                            "DataDir /usr/share/cups\n"
-                                            "CacheDir " +
-                                            (d / "cache").string() +
-                                            "\n"
-                                            "StateDir " +
-                                            (d / "state").string() +
-                                            "\n"
-                                            "RequestRoot " +
-                                            (d / "spool").string() +
-                                            "\n"
-                                            "TempDir " +
-                                            (d / "tmp").string() +
-                                            "\n"
-                                            "ErrorLog " +
-                                            (d / "log/error_log").string() +
-                                            "\n"
-                                            "AccessLog " +
-                                            (d / "log/access_log").string() +
-                                            "\n"
-                                            "PageLog " +
-                                            (d / "log/page_log").string() +
-                                            "\n"
-                                            "SystemGroup root\n");
+  testing::WriteFileBytes(d / "root/cupsd.conf", "Listen " + socket_.string() +
+                                                     "\n"
+                                                     "WebInterface No\n"
+                                                     "Browsing No\n"
+                                                     "BrowseLocalProtocols none\n"
+                                                     "LogLevel debug\n"
+                                                     "DefaultAuthType None\n"
+                                                     "<Policy default>\n"
+                                                     "  <Limit All>\n"
+                                                     "    Order deny,allow\n"
+                                                     "  </Limit>\n"
+                                                     "</Policy>\n");
+  testing::WriteFileBytes(d / "root/cups-files.conf", "ServerRoot " + (d / "root").string() +
+                                                          "\n"
+                                                          "ServerBin " +
+                                                          (d / "bin").string() +
+                                                          "\n"
+                                                          "DataDir /usr/share/cups\n"
+                                                          "CacheDir " +
+                                                          (d / "cache").string() +
+                                                          "\n"
+                                                          "StateDir " +
+                                                          (d / "state").string() +
+                                                          "\n"
+                                                          "RequestRoot " +
+                                                          (d / "spool").string() +
+                                                          "\n"
+                                                          "TempDir " +
+                                                          (d / "tmp").string() +
+                                                          "\n"
+                                                          "ErrorLog " +
+                                                          (d / "log/error_log").string() +
+                                                          "\n"
+                                                          "AccessLog " +
+                                                          (d / "log/access_log").string() +
+                                                          "\n"
+                                                          "PageLog " +
+                                                          (d / "log/page_log").string() +
+                                                          "\n"
+                                                          "SystemGroup root\n");
 }
 
 void PrintServer::Start() {

@@ -1,42 +1,16 @@
 // Random sequences of console calls with in-range and out-of-range arguments: only "Illegal
 // function call" may end them, never a crash, and the cursor and cells stay on the 25x80 grid.
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "screen/console.h"
+#include "support/fuzz_reader.h"
 #include "support/headless.h"
 
 namespace {
 
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::uint8_t Byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  // Mostly small values near the legal ranges, sometimes far outside them, sometimes fractional,
-  // now and then beyond any whole number or not a number at all.
-  double Number() {
-    std::uint8_t b = Byte();
-    double value = static_cast<std::int8_t>(Byte());
-    if (b & 1) value += 0.5;
-    if (b & 2) value *= 300;
-    if ((b & 0xF0) == 0xF0) {
-      constexpr double kFar[] = {1e10, -1e10, 4294967297.0, 1e300, -1e300, HUGE_VAL, -HUGE_VAL, NAN};
-      value = kFar[((b >> 2) & 3) | (value < 0 ? 4 : 0)];
-    }
-    return value;
-  }
-  std::string Text() {
-    std::string text;
-    for (int n = Byte() % 100; n > 0; --n) text += static_cast<char>(Byte());
-    return text;
-  }
-};
+using Reader = duv::testing::FuzzReader;
 
 void Check(bool ok) {
   if (!ok) std::abort();

@@ -11,6 +11,7 @@
 #include "screen/console.h"
 #include "screen/line_editor.h"
 #include "screen/prompt_line.h"
+#include "support/fuzz_reader.h"
 #include "support/headless.h"
 
 namespace {
@@ -19,15 +20,7 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::uint8_t Byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-};
+using Reader = duv::testing::FuzzReader;
 
 // The editing keys by their scan codes, and a few the editor does not know.
 constexpr std::uint8_t kScanCodes[] = {0,   71,  72,  75, 77, 79, 80,  82, 83,

@@ -18,6 +18,7 @@
 #include "sound/bell_speaker.h"
 #include "sound/speaker_factory.h"
 #include "sound/square_wave.h"
+#include "support/captured_stderr.h"
 #include "support/headless.h"
 #include "support/subprocess.h"
 #include "support/test_station.h"
@@ -26,6 +27,7 @@
 namespace duv {
 namespace {
 
+using duv::testing::CapturedStandardError;
 using duv::testing::ShellOutput;
 using duv::testing::TempDir;
 using std::chrono::microseconds;
@@ -218,10 +220,9 @@ TEST(SpeakerFactory, WithoutAUsableDeviceEachToneIsOneBellAndNothingIsWrittenOnT
     TempDir dir;
     AlsaConfig config(dir, c.config);
     HeadlessDisplay display;
-    ::testing::internal::CaptureStderr();
+    CapturedStandardError errors(dir / "stderr.txt");
     std::unique_ptr<Speaker> speaker = MakeSpeaker(display);
-    std::string written = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(written, "") << c.why;
+    EXPECT_EQ(errors.Text(), "") << c.why;
     EXPECT_NE(dynamic_cast<BellSpeaker*>(speaker.get()), nullptr) << c.why;
     speaker->Play(700, microseconds(54945));
     speaker->Play(1200, microseconds(54945));
