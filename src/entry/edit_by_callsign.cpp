@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "entry/edit_card.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
 #include "screen/console.h"

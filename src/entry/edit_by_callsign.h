@@ -7,14 +7,4 @@ namespace duv {
 
 void EditByCallsign(Context& ctx);
 
-enum class CardOutcome { NextMatch, LeaveToMenu };
-
-// The 'E'dit 'N'ext e'X'it card of record i, already read into currentRecord, drawn over what the
-// screen shows.
-CardOutcome ShowEditCard(Context& ctx, long long i);
-
-// The numbered items of record i: one item retyped, the record written back at once, and again for
-// as long as the operator answers a capital "Y".
-void EditItems(Context& ctx, long long i);
-
 }  // namespace duv

@@ -1,6 +1,8 @@
+#include "entry/edit_card.h"
+
 #include <string>
 
-#include "entry/edit_by_callsign.h"
+#include "entry/edit_items.h"
 #include "logstore/log_store.h"
 #include "record_card/record_card.h"
 #include "screen/console.h"

@@ -1,6 +1,7 @@
+#include "entry/edit_items.h"
+
 #include <string>
 
-#include "entry/edit_by_callsign.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
 #include "record_card/record_card.h"

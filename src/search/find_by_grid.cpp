@@ -25,11 +25,14 @@ bool GridBeginsWithKey(std::string_view grid_field, std::string_view key) {
   return grid_field.substr(0, key.size()) == key;
 }
 
-// Every record writes its line over the same place, so afterwards row 13 tells that some record
-// matched and row 12 that some record did not. The two lines never overlap and neither scrolls the
-// screen, so writing one again changes no cell: each is written the first time it is needed, and
-// after that a record only puts the cursor where its line's end of line leaves it (column 1 of the
-// row below), so the screen and the cursor stand exactly as if every record had written its line.
+// The one screen procedure that departs from its step list, for speed: the steps have every record
+// write its line, a console write per record, and here each line is written once, with the same
+// screen as the result, cell for cell. Every record writes its line over the same place, so
+// afterwards row 13 tells that some record matched and row 12 that some record did not. The two
+// lines never overlap and neither scrolls the screen, so writing one again changes no cell: each is
+// written the first time it is needed, and after that a record only puts the cursor where its
+// line's end of line leaves it (column 1 of the row below), so the screen and the cursor stand
+// exactly as if every record had written its line.
 void ScanGrids(Context& ctx, const std::string& key) {
   Console& con = ctx.console;
   int found_end_row = 0;  // where each line's end of line leaves the cursor, once it has been written

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "search/watched_station.h"
+#include "entry/edit_card.h"
+#include "support/watched_station.h"
 
 namespace duv {
 namespace {

@@ -1,7 +1,9 @@
+#include "entry/edit_items.h"
+
 #include <gtest/gtest.h>
 
 #include "entry/edit_by_callsign.h"
-#include "search/watched_station.h"
+#include "support/watched_station.h"
 
 namespace duv {
 namespace {

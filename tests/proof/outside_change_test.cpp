@@ -10,8 +10,8 @@
 #include "listing/list_whole_log.h"
 #include "search/find_by_callsign.h"
 #include "search/find_by_grid.h"
-#include "search/watched_station.h"
 #include "support/test_station.h"
+#include "support/watched_station.h"
 
 namespace duv::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/watched_station.h"
+#include "support/watched_station.h"
 
 namespace duv {
 namespace {
