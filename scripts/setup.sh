@@ -11,13 +11,14 @@ purpose=${1:-test}
 run_packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev libasound2-dev libhamlib-dev)
 # cpack's DEB generator: dpkg-shlibdeps for the dependencies, file to find the binaries.
 package_packages=(dpkg-dev file)
-# Unit tests and benchmarks, the terminal and print-service and sound test parts, fuzzing and the
+# Unit tests and benchmarks, the terminal and print-service and sound test parts (a private
+# PulseAudio server among them), fuzzing and the
 # static checks, and the checks of the package, its manual pages and its desktop entry. clang, its
 # sanitizer and fuzzer runtime (libclang-rt-dev), clang-tidy and clang-format are Debian's unversioned
 # names, which one source package builds for one clang version: they always match each other.
 test_packages=(libgtest-dev googletest libbenchmark-dev tmux locales time
                cups cups-client cups-filters cups-ipp-utils dbus-daemon poppler-utils
-               sox libhamlib-utils
+               sox libhamlib-utils pulseaudio pulseaudio-utils libasound2-plugins
                clang libclang-rt-dev clang-tidy clang-format cppcheck
                lintian mandoc groff-base man-db desktop-file-utils)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Plays the logbook's tones through a desktop sound server and measures what reaches it.
+# Plays the logbook's tones through a desktop sound server and measures what reaches it. A test of
+# `make test` (ctest's DesktopSound.TonesReachASoundServerWhole), or on its own:
 #
-#   scripts/check-desktop-sound.sh [path/to/duvlog]     # default: build/duvlog
+#   tests/e2e/desktop_sound_test.sh [path/to/duvlog]     # default: build/duvlog
 #
 # Starts a PulseAudio server of its own (private runtime directory and socket, one null sink, no
 # real sound device touched), points ALSA's default device at it through the pulse ALSA plugin for
@@ -16,8 +17,7 @@
 # SINK_RATE and SINK_CHANNELS set the null sink's format (default 44100 Hz stereo, the server's own
 # default, so the stream is resampled and spread over two channels as on most desktops; 48000 and 1
 # give the logbook's own format, passed through untouched). KEEP=1 keeps the recording and prints
-# where it is. As root, missing Debian packages are installed; otherwise the apt-get line is printed.
-# Not part of `make test`: it takes about fifteen seconds and needs a sound server.
+# where it is. The Debian packages it needs come with scripts/setup.sh.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,7 +27,7 @@ SINK_CHANNELS=${SINK_CHANNELS:-2}
 TICK_MS=$(awk 'BEGIN { printf "%.3f", 1000 / 18.2 }')
 
 fail() {
-  echo "check-desktop-sound: $*" >&2
+  echo "desktop-sound: $*" >&2
   exit 1
 }
 
@@ -43,15 +43,7 @@ command -v parec >/dev/null && command -v pactl >/dev/null || missing+=(pulseaud
 pulse_plugin || missing+=(libasound2-plugins)
 command -v sox >/dev/null || missing+=(sox)
 command -v tmux >/dev/null || missing+=(tmux)
-if ((${#missing[@]})); then
-  if ((EUID != 0)); then
-    fail "missing packages; run: sudo apt-get install -y --no-install-recommends ${missing[*]}"
-  fi
-  echo "installing ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null ||
-    { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-      "${missing[@]}" >/dev/null; } || fail "apt-get install ${missing[*]} failed"
-fi
+((${#missing[@]} == 0)) || fail "missing packages (scripts/setup.sh installs them): ${missing[*]}"
 
 # --- a private directory, cleaned however the script ends ---------------------------------------
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/duv-desktop-sound.XXXXXX")
@@ -136,8 +128,10 @@ set -g default-shell /bin/sh
 set -g default-size 80x25
 EOF
 : >"$WORK/bells"
-# Outside any SSH session, or the logbook rings the terminal's bell instead of using the device.
-program="cd '$WORK/log' && env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY TERM=xterm-256color LANG=C.UTF-8 \
+# Outside any SSH session, or the logbook rings the terminal's bell instead of using the device; with
+# a scratch home, so that no settings file of whoever runs it is read.
+program="cd '$WORK/log' && env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY HOME='$WORK/home' \
+XDG_CONFIG_HOME='$WORK/home/.config' TERM=xterm-256color LANG=C.UTF-8 \
 LC_ALL=C.UTF-8 ALSA_CONFIG_PATH='$WORK/asoundrc' PULSE_SERVER='$SERVER' '$BINARY' 2>'$WORK/stderr'; \
 echo \$? >'$WORK/status.tmp' && mv '$WORK/status.tmp' '$WORK/status'; sleep 60"
 env -u TMUX -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY \
@@ -301,8 +295,8 @@ if [[ $bells != 0 ]]; then
   result=1
 fi
 if ((result)); then
-  echo "check-desktop-sound: FAILED"
+  echo "desktop-sound: FAILED"
 else
-  echo "check-desktop-sound: the tones reach the sound server whole, at their pitch and length"
+  echo "desktop-sound: the tones reach the sound server whole, at their pitch and length"
 fi
 exit "$result"
