@@ -54,14 +54,16 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the untouched copy fails its include checks:\n${text}")
 endif()
 
-# name | file in the copy | the line put at its top, or the link added | what must fail | the
-# message's words (besides the file)
+# name | file in the copy | the line put at its top (an include) or the link added (a link) | what
+# must stop: the build of the include checks or the configuration | the message's words (besides
+# the file)
 set(cases
   "quoted include up a layer|src/logstore/log_store.cpp|#include \"screen/console.h\"|build|screen/console.h"
   "angle-bracket include up a layer|src/logstore/log_store.cpp|#include <screen/console.h>|build|<screen/console.h>"
   "a folder's header including up|src/logstore/record_fields.h|#include \"listing/list_whole_log.h\"|build|listing/list_whole_log.h"
   "the pure terminal text including the curses adapter|src/terminal_text/palette.cpp|#include \"terminal/terminal.h\"|build|terminal/terminal.h"
   "an include climbing with ..|src/core/text.cpp|#include \"core/../screen/console.h\"|build|climb with \\.\\."
+  "a header-only library including up|src/context/context.h|#include \"screen/console.h\"|configure|screen/console.h"
   "a link up a layer|src/logstore/CMakeLists.txt|duv_logstore duv_screen|configure|links duv_screen"
   "a link across one rank|src/search/CMakeLists.txt|duv_search duv_entry|configure|links duv_entry"
   "a link to the top|src/core/CMakeLists.txt|duv_core duv_shell|configure|links duv_shell")
@@ -74,14 +76,17 @@ foreach(case IN LISTS cases)
   list(GET parts 3 stage)
   list(GET parts 4 words)
   file(READ ${copy}/${file} original)
-  if(stage STREQUAL "build")
+  if(edit MATCHES "^#include")
     file(WRITE ${copy}/${file} "${edit}\n${original}")
-    build_checks(rc text)
   else()
     string(REPLACE " " ";" link "${edit}")
     list(GET link 0 target)
     list(GET link 1 library)
     file(WRITE ${copy}/${file} "${original}\ntarget_link_libraries(${target} PUBLIC ${library})\n")
+  endif()
+  if(stage STREQUAL "build")
+    build_checks(rc text)
+  else()
     configure(rc text)
   endif()
   file(WRITE ${copy}/${file} "${original}")
