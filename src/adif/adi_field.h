@@ -10,6 +10,9 @@ struct AdiField {
   std::string name;        // upper case once read from a file
   std::string value;       // the bytes exactly as they stand in the file
   std::size_t offset = 0;  // where its '<' stands in the file it was read from
+  // False when the file's value is longer than a reader holds and more than blanks and line ends
+  // follow the part in `value`.
+  bool whole = true;
 };
 
 }  // namespace duv
