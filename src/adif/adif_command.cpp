@@ -4,6 +4,7 @@
 #include <exception>
 #include <ostream>
 
+#include "adif/adif_failure.h"
 #include "version.h"
 
 namespace duv {
@@ -96,15 +97,12 @@ std::string UsageText() {
 
 std::string VersionText() { return std::string("duvlog-adif ") + kVersion + "\n"; }
 
-int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const auto parsed = ParseCommandLine(args);
-  if (const auto* error = std::get_if<std::string>(&parsed)) {
-    err << "duvlog-adif: " << *error << "\nTry 'duvlog-adif --help'.\n";
-    return adif_exit::kFailed;
-  }
-  const CommandLine& command = std::get<CommandLine>(parsed);
-  tzset();  // the zone of the log's dates and times, read once
+int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, FileApi& files) {
   try {
+    const auto parsed = ParseCommandLine(args);
+    if (const auto* error = std::get_if<std::string>(&parsed)) throw AdifError(AdifFailure::BadArguments, "", *error);
+    const CommandLine& command = std::get<CommandLine>(parsed);
+    tzset();  // the zone of the log's dates and times, read once
     switch (command.what) {
       case CommandLine::What::Help:
         out << UsageText();
@@ -115,9 +113,10 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
       case CommandLine::What::Export:
         return ExportCommand(command, std::time(nullptr), out, err);
       case CommandLine::What::Import:
-        return ImportCommand(command, out, err);
+        return ImportCommand(command, out, err, files);
     }
   } catch (const std::exception& e) {
+    // An AdifError's message, or what the library says (memory exhausted, ...).
     err << "duvlog-adif: " << e.what() << "\n";
   }
   return adif_exit::kFailed;

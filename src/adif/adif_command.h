@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adif/contact_time.h"
+#include "logstore/file_api.h"
 #include "logstore/log_store.h"
 
 namespace duv {
@@ -37,10 +38,14 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
 std::string UsageText();
 std::string VersionText();
 
-int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Every failure ends here, reported once on `err`, with the exit status.
+int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   FileApi& files = PosixFiles());
 
 // The two commands; `now` is the export's creation time.
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err);
-int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err);
+// Both throw AdifError; the import's log is reached through `files`, so a test can make it fail.
+int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err,
+                  FileApi& files = PosixFiles());
 
 }  // namespace duv

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "adif/contact_export.h"
 #include "core/text.h"
 #include "logstore/record_fields.h"
 
@@ -35,6 +36,12 @@ class RecordReader {
     const AdiField* field = adif_.Find(name);
     return field ? TrimWhitespace(field->value) : std::string_view{};
   }
+  // A value longer than the reader holds cannot be taken: the record is named.
+  void CheckWhole(const AdiField& field) {
+    if (!field.whole)
+      Problem(field.offset, field.name + " is longer than the " + std::to_string(kLongestHeldValue) +
+                                " bytes a value may have");
+  }
   std::size_t OffsetOf(std::string_view name) const {
     const AdiField* field = adif_.Find(name);
     return field ? field->offset : adif_.offset;
@@ -59,14 +66,37 @@ class RecordReader {
   ImportedContact& out_;
 };
 
+// A positive number of MHz, cut to the field as the new-contact form cuts it; a number whose whole
+// MHz do not fit, or that cutting would bring to nothing, cannot be taken.
+void StoreFrequency(RecordReader& r, std::string_view freq) {
+  if (!FrequencyMhz(freq)) {
+    r.Problem(r.OffsetOf("FREQ"), "FREQ \"" + Shown(freq) + "\" is not a positive number of MHz");
+    return;
+  }
+  const std::string mhz = FrequencyToFit(freq, kMhzField.width);
+  const std::string_view whole_mhz = std::string_view(mhz).substr(0, mhz.find('.'));
+  if (whole_mhz.size() > kMhzField.width) {
+    r.Problem(r.OffsetOf("FREQ"), "FREQ \"" + Shown(freq) + "\" has more whole MHz than the log's " +
+                                      std::to_string(kMhzField.width) + " characters hold");
+    return;
+  }
+  if (!FrequencyMhz(std::string_view(mhz).substr(0, kMhzField.width))) {
+    r.Problem(r.OffsetOf("FREQ"), "FREQ \"" + Shown(freq) + "\" cut to the log's " +
+                                      std::to_string(kMhzField.width) + " characters would be no frequency");
+    return;
+  }
+  r.Store(kMhzField, "FREQ", mhz);
+}
+
 void CheckFieldsOnce(const AdiRecord& adif, RecordReader& r, ImportedContact& out) {
   std::vector<std::string_view> seen;
   for (const AdiField& field : adif.fields) {
     const bool kept = std::find(kKeptFields.begin(), kKeptFields.end(), field.name) != kKeptFields.end();
     if (!kept) {
-      if (!TrimWhitespace(field.value).empty()) out.no_place.push_back(field.name);
+      if (!field.whole || !TrimWhitespace(field.value).empty()) out.no_place.push_back(field.name);
       continue;
     }
+    r.CheckWhole(field);
     if (std::find(seen.begin(), seen.end(), field.name) != seen.end()) {
       r.Problem(field.offset, field.name + " appears twice in the record");
     }
@@ -130,7 +160,7 @@ ImportedContact ImportContact(const AdiRecord& adif, Zone zone) {
 
   const std::string_view freq = r.Value("FREQ");
   if (!freq.empty())
-    r.Store(kMhzField, "FREQ", FrequencyToFit(freq, kMhzField.width));
+    StoreFrequency(r, freq);
   else if (!r.Value("BAND").empty())
     out.no_place.emplace_back("BAND");  // only a frequency has a place
 

@@ -1,113 +1,167 @@
-// duvlog-adif import: the whole file read and converted first; only then, under the log's lock, the
-// new contacts appended one by one, each on disk before the next.
+// duvlog-adif import: the file read once, record by record, each checked and converted as it comes;
+// the new contacts appended under the log's lock in large writes as the reading goes on. Anything
+// that goes wrong before the end (a malformed record, a full disk, a signal) cuts the log back to
+// its length before the import: all of the file's contacts or none.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
-#include <utility>
 
 #include "adif/adi_parser.h"
 #include "adif/adif_command.h"
+#include "adif/adif_failure.h"
+#include "adif/caught_signals.h"
+#include "adif/import_file.h"
 #include "adif/import_plan.h"
-#include "core/fatal_error.h"
-#include "logstore/log_snapshot.h"
-#include "logstore/log_store.h"
+#include "adif/progress_line.h"
+#include "logstore/log_append.h"
 #include "logstore/owned_fd.h"
 
 namespace duv {
 namespace {
 
-std::string ReadWholeFile(const std::string& path) {
-  const OwnedFd fd = OwnedFd::Open(PosixFiles(), path.c_str(), O_RDONLY);
-  std::optional<std::string> bytes;
-  if (fd.IsOpen()) bytes = fd.ReadToEnd();
-  if (!bytes) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-  return *std::move(bytes);
-}
-
-std::vector<ContactRecord> AllRecords(LogStore& log) {
-  std::vector<ContactRecord> records;
-  records.reserve(static_cast<std::size_t>(log.recordCount()));
-  for (long long n = 1; n <= log.recordCount(); ++n) {
-    log.ReadContact(n);
-    records.push_back(log.currentRecord);
-  }
-  return records;
-}
-
-std::string Contacts(std::size_t n) { return std::to_string(n) + (n == 1 ? " contact" : " contacts"); }
+std::string Contacts(long long n) { return std::to_string(n) + (n == 1 ? " contact" : " contacts"); }
 std::string Records(long long n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
 
-int DryRun(const CommandLine& command, const ConvertedFile& file, std::ostream& out) {
-  const LogSnapshot log = ReadLogSnapshot(command.log, true);
-  const ImportPlan plan = PlanImport(file, log.records, command.keep_duplicates);
-  out << "Dry run: " << Contacts(plan.contacts.size()) << " would be added; the log would then hold "
-      << Records(static_cast<long long>(log.records.size()) + static_cast<long long>(plan.contacts.size()))
-      << ". Nothing was written.\n"
-      << PlanSummary(plan);
-  return adif_exit::kDone;
+// The problems of a refused file: the first kReportLines, then a count; the one that stopped the
+// reading always, since it says why nothing after it was read.
+class ProblemReport {
+ public:
+  void Add(const AdiProblem& problem) {
+    if (shown_.size() < kReportLines) shown_.push_back(problem);
+    ++count_;
+  }
+  bool empty() const { return count_ == 0; }
+  void Write(const std::string& input, const std::optional<AdiProblem>& stop, std::ostream& err) const {
+    for (const AdiProblem& problem : shown_) err << "duvlog-adif: " << input << ": " << ProblemText(problem) << "\n";
+    if (count_ > static_cast<long long>(shown_.size()))
+      err << "duvlog-adif: " << input << ": and " << count_ - static_cast<long long>(shown_.size())
+          << " more records that cannot be taken\n";
+    if (stop) err << "duvlog-adif: " << input << ": " << ProblemText(*stop) << "\n";
+  }
+
+ private:
+  std::vector<AdiProblem> shown_;
+  long long count_ = 0;
+};
+
+// The log's records read for the dry run's index: without the lock, never created.
+long long IndexLogForDryRun(const std::string& path, FileApi& files, ImportPlanner& planner) {
+  const OwnedFd fd = OwnedFd::Open(files, path.c_str(), O_RDONLY);
+  if (!fd.IsOpen()) {
+    if (errno == ENOENT) return 0;
+    throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
+  }
+  const off_t size = files.Size(fd.get());
+  if (size < 0) throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
+  const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
+  const int error = ForEachRecord(files, fd.get(), count, [&](const ContactRecord& record, long long number) {
+    planner.AddLogRecord(record, number);
+  });
+  if (error != 0) throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(error));
+  return count;
+}
+
+void OpenForImport(LogAppend& log, const std::string& path) {
+  switch (log.Open(path)) {
+    case LogAppend::Opened::kOpen:
+      return;
+    case LogAppend::Opened::kHeldByLogbook:
+      throw AdifError(AdifFailure::LogHeldByLogbook, path);
+    case LogAppend::Opened::kHeldByImport:
+      throw AdifError(AdifFailure::LogHeldByImport, path);
+    case LogAppend::Opened::kFailed:
+      break;
+  }
+  throw AdifError(AdifFailure::LogUnopenable, path, std::strerror(log.error()));
+}
+
+// The log cut back after `failure`, or, when even that fails, what the log now holds.
+[[noreturn]] void CutBackAndFail(LogAppend& log, const std::string& path, AdifFailure failure,
+                                 const std::string& reason) {
+  const long long added = log.added();
+  if (log.CutBack() != 0) {
+    throw AdifError(AdifFailure::CutBackFailed, path,
+                    reason + ", and the log could not be cut back to its " + Records(log.records_before()) +
+                        " (" + std::strerror(log.error()) + "): up to " + Contacts(added) +
+                        " of this import may be at its end");
+  }
+  throw AdifError(failure, path, reason);
+}
+
+[[noreturn]] void Interrupted(std::optional<LogAppend>& log, const std::string& path, int signal) {
+  if (log) CutBackAndFail(*log, path, AdifFailure::Interrupted, CaughtSignals::Name(signal));
+  throw AdifError(AdifFailure::Interrupted, path, CaughtSignals::Name(signal));
 }
 
 }  // namespace
 
-int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err) {
-  const std::string bytes = ReadWholeFile(command.input);
-  const ConvertedFile file = ConvertFile(ParseAdi(bytes), command.zone);
-  if (!file.problems.empty()) {
-    for (const AdiProblem& problem : file.problems) {
-      err << "duvlog-adif: " << command.input << ": " << ProblemText(problem) << "\n";
-    }
-    err << "duvlog-adif: nothing was written to " << command.log << "\n";
-    return adif_exit::kFailed;
+int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err, FileApi& files) {
+  ImportFile input(command.input);
+  AdiStream stream(input);
+  ImportPlanner planner(command.keep_duplicates);
+
+  std::optional<LogAppend> log;
+  long long before = 0;
+  if (command.dry_run) {
+    before = IndexLogForDryRun(command.log, files, planner);
+  } else {
+    log.emplace(files);
+    OpenForImport(*log, command.log);
+    before = log->records_before();
+    if (log->ForEachRecordBefore([&](const ContactRecord& r, long long n) { planner.AddLogRecord(r, n); }) != 0)
+      CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
   }
-  if (file.contacts.empty()) {
+
+  const CaughtSignals signals;
+  ProblemReport problems;
+  long long records = 0;
+  {
+    ProgressLine progress(err, ::isatty(STDERR_FILENO) == 1);
+    AdiRecord record;
+    while (stream.Next(record)) {
+      ++records;
+      const ImportedContact contact = ImportContact(record, command.zone);
+      for (const AdiProblem& problem : contact.problems) problems.Add(problem);
+      // Once the file is refused nothing more is written; the reading goes on to name the rest.
+      if (contact.problems.empty() && problems.empty() && planner.Take(contact) && log &&
+          log->Add(contact.record) != 0) {
+        CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
+      }
+      if (signals.caught() != 0) Interrupted(log, command.log, signals.caught());
+      const double part = stream.size() > 0 ? static_cast<double>(stream.position()) / stream.size() : 1;
+      progress.Update(records, -1, part);
+    }
+  }
+
+  if (!problems.empty() || stream.stop()) {
+    problems.Write(command.input, stream.stop(), err);
+    if (log && log->CutBack() != 0)
+      CutBackAndFail(*log, command.log, AdifFailure::FileRefused, std::strerror(log->error()));
+    throw AdifError(AdifFailure::FileRefused, command.log);
+  }
+  if (records == 0) {
+    if (log && log->CutBack() != 0)
+      CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
     out << command.input << " holds no contacts; the log is unchanged.\n";
     return adif_exit::kDone;
   }
-  if (command.dry_run) return DryRun(command, file, out);
-
-  LogStore log;
-  try {
-    log.OpenLog(command.log);
-  } catch (const FatalError& e) {
-    if (e.failure() == Failure::LogInUse) {
-      err << "duvlog-adif: " << command.log << " is in use by a running logbook; leave the logbook first. "
-          << "Nothing was written.\n";
-    } else {
-      err << "duvlog-adif: cannot open the log " << command.log << ": " << e.message()
-          << ". Nothing was written.\n";
-    }
-    return adif_exit::kFailed;
-  }
-
-  const long long before = log.recordCount();
-  std::size_t added = 0;
-  try {
-    const ImportPlan plan = PlanImport(file, AllRecords(log), command.keep_duplicates);
-    for (const ContactRecord& contact : plan.contacts) {
-      log.currentRecord = contact;
-      log.RaiseRecordCount();
-      log.WriteContact(log.recordCount());
-      ++added;
-    }
-    log.CloseLog();
-    out << "Added " << Contacts(added) << "; the log now holds " << Records(log.recordCount()) << ".\n"
+  const ImportPlan& plan = planner.plan();
+  if (command.dry_run) {
+    out << "Dry run: " << Contacts(plan.taken) << " would be added; the log would then hold "
+        << Records(before + plan.taken) << ". Nothing was written.\n"
         << PlanSummary(plan);
     return adif_exit::kDone;
-  } catch (const FatalError& e) {
-    log.CloseLog();
-    err << "duvlog-adif: " << command.log << ": " << e.message();
-    if (added == 0) {
-      err << ". Nothing was written.\n";
-    } else {
-      err << " after adding " << Contacts(added) << "; the log holds "
-          << Records(before + static_cast<long long>(added)) << ".\n";
-    }
-    return adif_exit::kFailed;
   }
+  if (signals.caught() != 0) Interrupted(log, command.log, signals.caught());
+  if (log->Commit() != 0)
+    CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
+  out << "Added " << Contacts(plan.taken) << "; the log now holds " << Records(before + plan.taken) << ".\n"
+      << PlanSummary(plan);
+  return adif_exit::kDone;
 }
 
 }  // namespace duv

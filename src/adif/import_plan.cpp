@@ -1,7 +1,6 @@
 #include "adif/import_plan.h"
 
 #include <cstdio>
-#include <unordered_map>
 
 #include "core/text.h"
 #include "logstore/record_fields.h"
@@ -9,29 +8,65 @@
 namespace duv {
 namespace {
 
-std::string ContactKey(const ContactRecord& r) {
-  std::string key = UpperCase(FieldBytes(r, kCallsignField));
-  key += FieldBytes(r, kDateField);
-  key += FieldBytes(r, kTimeField);
-  return key;
-}
-
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
-std::string CountTable(const std::map<std::string, long>& counts) {
+void Count(std::map<std::string, long>& counts, long long& others, const std::string& name) {
+  if (auto at = counts.find(name); at != counts.end()) {
+    ++at->second;
+  } else if (counts.size() < kCountedNames) {
+    counts.emplace(name, 1);
+  } else {
+    ++others;
+  }
+}
+
+std::string CountTable(const std::map<std::string, long>& counts, long long others) {
   std::string text;
+  std::size_t lines = 0;
+  long long values_more = 0;
   for (const auto& [name, count] : counts) {
+    if (lines++ >= kReportLines) {
+      values_more += count;
+      continue;
+    }
     char line[96];
     std::snprintf(line, sizeof line, "  %-20s %6ld\n", name.c_str(), count);
     text += line;
   }
+  if (lines > kReportLines) {
+    text += "  and " + std::to_string(lines - kReportLines) + " more fields, " + std::to_string(values_more) +
+            (values_more == 1 ? " value\n" : " values\n");
+  }
+  if (others > 0) text += "  and " + std::to_string(others) + " values of further fields\n";
   return text;
 }
 
 }  // namespace
+
+ImportPlanner::ImportPlanner(bool keep_duplicates) { plan_.keep_duplicates = keep_duplicates; }
+
+void ImportPlanner::AddLogRecord(const ContactRecord& record, long long number) {
+  index_.FindOrAdd(record, number);
+}
+
+bool ImportPlanner::Take(const ImportedContact& contact) {
+  // Where each contact already stands: a log record (> 0) or an earlier record of the file (< 0).
+  if (const auto at = index_.FindOrAdd(contact.record, -contact.file_record)) {
+    if (plan_.duplicates.size() < kReportLines) {
+      plan_.duplicates.push_back({contact.file_record, *at > 0 ? *at : 0, *at < 0 ? static_cast<long>(-*at) : 0,
+                                  contact.record});
+    }
+    ++plan_.duplicate_count;
+    if (!plan_.keep_duplicates) return false;
+  }
+  ++plan_.taken;
+  for (const std::string& name : contact.no_place) Count(plan_.no_place, plan_.other_no_place, name);
+  for (const std::string& name : contact.cut) Count(plan_.cut, plan_.other_cut, name);
+  return true;
+}
 
 ConvertedFile ConvertFile(const AdiDocument& doc, Zone zone) {
   ConvertedFile file;
@@ -47,24 +82,14 @@ ConvertedFile ConvertFile(const AdiDocument& doc, Zone zone) {
 
 ImportPlan PlanImport(const ConvertedFile& file, const std::vector<ContactRecord>& log,
                       bool keep_duplicates) {
-  ImportPlan plan;
-  plan.keep_duplicates = keep_duplicates;
-  // Where each contact already stands: a log record (> 0) or an earlier record of the file (< 0).
-  std::unordered_map<std::string, long long> known;
-  for (std::size_t i = 0; i < log.size(); ++i)
-    known.emplace(ContactKey(log[i]), static_cast<long long>(i) + 1);
+  ImportPlanner planner(keep_duplicates);
+  for (std::size_t i = 0; i < log.size(); ++i) planner.AddLogRecord(log[i], static_cast<long long>(i) + 1);
+  std::vector<ContactRecord> contacts;
   for (const ImportedContact& contact : file.contacts) {
-    const auto [at, fresh] = known.emplace(ContactKey(contact.record), -contact.file_record);
-    if (!fresh) {
-      DuplicateContact duplicate{contact.file_record, at->second > 0 ? at->second : 0,
-                                 at->second < 0 ? static_cast<long>(-at->second) : 0, contact.record};
-      plan.duplicates.push_back(duplicate);
-      if (!keep_duplicates) continue;
-    }
-    plan.contacts.push_back(contact.record);
-    for (const std::string& name : contact.no_place) ++plan.no_place[name];
-    for (const std::string& name : contact.cut) ++plan.cut[name];
+    if (planner.Take(contact)) contacts.push_back(contact.record);
   }
+  ImportPlan plan = planner.plan();
+  plan.contacts = std::move(contacts);
   return plan;
 }
 
@@ -75,7 +100,7 @@ std::string ProblemText(const AdiProblem& problem) {
 
 std::string PlanSummary(const ImportPlan& plan) {
   std::string text;
-  if (!plan.duplicates.empty()) {
+  if (plan.duplicate_count > 0) {
     text += plan.keep_duplicates ? "Already in the log (same callsign, date and time), taken again:\n"
                                  : "Already in the log (same callsign, date and time), skipped:\n";
     for (const DuplicateContact& d : plan.duplicates) {
@@ -83,14 +108,18 @@ std::string PlanSummary(const ImportPlan& plan) {
               Trimmed(std::string(FieldBytes(d.record, kCallsignField))) + " " +
               std::string(FieldBytes(d.record, kDateField)) + " " +
               std::string(FieldBytes(d.record, kTimeField)) + ", ";
-      text += d.log_record > 0 ? "log record " + std::to_string(d.log_record)
-                               : "record " + std::to_string(d.earlier_file_record) + " of this file";
+      text += d.log_record > 0             ? "log record " + std::to_string(d.log_record)
+              : d.earlier_file_record > 0 ? "record " + std::to_string(d.earlier_file_record) + " of this file"
+                                          : std::string("an earlier contact");
       text += "\n";
     }
+    if (const long long more = plan.duplicate_count - static_cast<long long>(plan.duplicates.size()); more > 0)
+      text += "  and " + std::to_string(more) + " more\n";
   }
-  if (!plan.no_place.empty())
-    text += "Values the log has no place for (not kept):\n" + CountTable(plan.no_place);
-  if (!plan.cut.empty()) text += "Values cut to fit the log's fields:\n" + CountTable(plan.cut);
+  if (!plan.no_place.empty() || plan.other_no_place > 0)
+    text += "Values the log has no place for (not kept):\n" + CountTable(plan.no_place, plan.other_no_place);
+  if (!plan.cut.empty() || plan.other_cut > 0)
+    text += "Values cut to fit the log's fields:\n" + CountTable(plan.cut, plan.other_cut);
   return text;
 }
 

@@ -1,5 +1,6 @@
-// An import worked out in full before anything is written: every record converted, the problems that
-// stop it, the contacts already in the log, and per ADIF field what the log could not hold.
+// An import worked out record by record: the problems that stop it, the contacts already in the log
+// or earlier in the file, and per ADIF field what the log could not hold. The planner holds the
+// log's index and a few counts, never the file.
 #pragma once
 
 #include <map>
@@ -8,15 +9,12 @@
 
 #include "adif/adi_parser.h"
 #include "adif/contact_import.h"
+#include "adif/contact_index.h"
 
 namespace duv {
 
-struct ConvertedFile {
-  std::vector<AdiProblem> problems;  // of the file's structure and of each record, in file order
-  std::vector<ImportedContact> contacts;
-};
-
-ConvertedFile ConvertFile(const AdiDocument& doc, Zone zone);
+// The most lines a report gives for one kind of problem; the rest are counted, "and N more".
+inline constexpr std::size_t kReportLines = 20;
 
 // A contact with the callsign, date and time of one already in the log or earlier in the file.
 struct DuplicateContact {
@@ -27,13 +25,45 @@ struct DuplicateContact {
 };
 
 struct ImportPlan {
-  std::vector<ContactRecord> contacts;  // to be appended, in file order
-  std::vector<DuplicateContact> duplicates;
+  std::vector<ContactRecord> contacts;  // to be appended, in file order (PlanImport only)
+  long long taken = 0;                  // how many are to be appended
+  std::vector<DuplicateContact> duplicates;  // the first kReportLines of them
+  long long duplicate_count = 0;
   bool keep_duplicates = false;
-  // Per ADIF field name, over the contacts to be appended.
+  // Per ADIF field name, over the contacts to be appended; names past the first kCountedNames
+  // are counted together.
   std::map<std::string, long> no_place;
   std::map<std::string, long> cut;
+  long long other_no_place = 0;
+  long long other_cut = 0;
 };
+
+// Distinct field names counted one by one.
+inline constexpr std::size_t kCountedNames = 1000;
+
+class ImportPlanner {
+ public:
+  explicit ImportPlanner(bool keep_duplicates);
+
+  // A record already in the log, record 1 first.
+  void AddLogRecord(const ContactRecord& record, long long number);
+  // Whether the file's contact (one without problems) is to be appended.
+  bool Take(const ImportedContact& contact);
+
+  const ImportPlan& plan() const { return plan_; }
+
+ private:
+  ImportPlan plan_;
+  ContactIndex index_;
+};
+
+// A whole document converted at once, for a short text or a test.
+struct ConvertedFile {
+  std::vector<AdiProblem> problems;  // of the file's structure and of each record, in file order
+  std::vector<ImportedContact> contacts;
+};
+
+ConvertedFile ConvertFile(const AdiDocument& doc, Zone zone);
 
 // `log` holds the records already in the log, record 1 first.
 ImportPlan PlanImport(const ConvertedFile& file, const std::vector<ContactRecord>& log, bool keep_duplicates);
@@ -41,7 +71,8 @@ ImportPlan PlanImport(const ConvertedFile& file, const std::vector<ContactRecord
 // "record 3 at byte 120: the record has no CALL", or "header at byte 7: ...".
 std::string ProblemText(const AdiProblem& problem);
 
-// The duplicates, then the counts of values with no place and of values cut.
+// The duplicates, then the counts of values with no place and of values cut, each list cut after
+// kReportLines lines.
 std::string PlanSummary(const ImportPlan& plan);
 
 }  // namespace duv
