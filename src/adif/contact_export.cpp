@@ -141,6 +141,10 @@ ExportedContact ExportContact(const ContactRecord& record, Zone zone) {
     else
       w.Add("CALL", *call);
   }
+  if (!out.left_out.empty()) {
+    out.record_left_out = true;
+    out.left_out.back().why += "; the whole record was left out";
+  }
   if (const auto grid = w.Text("GRIDSQUARE", FieldBytes(record, kGridField)); grid && !grid->empty()) {
     if (const auto locator = ExportedGrid(*grid))
       w.Add("GRIDSQUARE", *locator);

@@ -19,6 +19,8 @@ struct LeftOutField {
 struct ExportedContact {
   std::vector<AdiField> fields;
   std::vector<LeftOutField> left_out;
+  // No record without a CALL is written: an import, this one's included, refuses it.
+  bool record_left_out = false;
 };
 
 // `zone` is the zone the log's date and time are in; ADIF's are UTC.

@@ -1,32 +1,24 @@
-// duvlog-adif export: the log, read without its lock, written as ADI text.
+// duvlog-adif export: the log, read without its lock a block at a time, written out as ADI text as
+// it is read.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 
 #include "adif/adif_command.h"
+#include "adif/adif_failure.h"
 #include "adif/log_export.h"
-#include "logstore/log_snapshot.h"
+#include "adif/progress_line.h"
+#include "logstore/log_append.h"
+#include "logstore/owned_fd.h"
 #include "version.h"
 
 namespace duv {
 namespace {
-
-bool WriteOut(const CommandLine& command, const std::string& text, std::ostream& out, std::ostream& err) {
-  if (command.output.empty() || command.output == "-") {
-    out << text;
-    out.flush();
-    if (out) return true;
-    err << "duvlog-adif: the export could not be written to standard output\n";
-    return false;
-  }
-  std::ofstream file(command.output, std::ios::binary | std::ios::trunc);
-  if (file) file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (file) file.close();
-  if (file) return true;
-  err << "duvlog-adif: the export could not be written to " << command.output << "\n";
-  return false;
-}
 
 // -o naming the log (by any path) would empty it before a byte of the export is written.
 bool WouldWriteOverTheLog(const CommandLine& command) {
@@ -37,30 +29,75 @@ bool WouldWriteOverTheLog(const CommandLine& command) {
   return log.st_dev == output.st_dev && log.st_ino == output.st_ino;
 }
 
+// Standard output, or the file -o names, opened only once the log could be opened.
+class ExportOutput {
+ public:
+  ExportOutput(const CommandLine& command, std::ostream& out) : name_(command.output), out_(&out) {
+    if (name_.empty() || name_ == "-") {
+      name_ = "standard output";
+      return;
+    }
+    file_.open(name_, std::ios::binary | std::ios::trunc);
+    if (!file_) throw AdifError(AdifFailure::ExportUnwritable, name_);
+    out_ = &file_;
+  }
+  void Write(std::string_view text) {
+    out_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!*out_) throw AdifError(AdifFailure::ExportUnwritable, name_);
+  }
+  void Finish() {
+    out_->flush();
+    if (file_.is_open()) file_.close();
+    if (!*out_) throw AdifError(AdifFailure::ExportUnwritable, name_);
+  }
+
+ private:
+  std::string name_;
+  std::ofstream file_;
+  std::ostream* out_;
+};
+
 }  // namespace
 
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err) {
-  if (WouldWriteOverTheLog(command)) {
-    err << "duvlog-adif: " << command.output << " is the log itself; the export was not written\n";
-    return adif_exit::kFailed;
-  }
-  const LogSnapshot log = ReadLogSnapshot(command.log, false);
-  const LogExport exported = ExportLog(log.records, command.zone, {kVersion, now});
-  if (!WriteOut(command, exported.text, out, err)) return adif_exit::kFailed;
+  if (WouldWriteOverTheLog(command)) throw AdifError(AdifFailure::ExportOverTheLog, command.output);
+  FileApi& files = PosixFiles();
+  const OwnedFd log = OwnedFd::Open(files, command.log.c_str(), O_RDONLY);
+  if (!log.IsOpen()) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
+  const off_t size = files.Size(log.get());
+  if (size < 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
+  const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
+  const off_t stray_bytes = size % static_cast<off_t>(kRecordSize);
 
-  const bool complete = exported.left_out.empty() && log.stray_bytes == 0;
-  if (!exported.left_out.empty()) {
+  ExportOutput output(command, out);
+  LogExporter exporter(command.zone, {kVersion, now}, [&](std::string_view text) { output.Write(text); });
+  {
+    ProgressLine progress(err, ::isatty(STDERR_FILENO) == 1);
+    const int error = ForEachRecord(files, log.get(), count, [&](const ContactRecord& record, long long n) {
+      exporter.Add(record);
+      progress.Update(n, count);
+    });
+    if (error != 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(error));
+  }
+  const LogExport& exported = exporter.Finish();
+  output.Finish();
+
+  const bool complete = exported.left_out_count == 0 && stray_bytes == 0;
+  if (exported.left_out_count > 0) {
     err << "duvlog-adif: left out of the export, the rest of each record written:\n"
         << LeftOutReport(exported);
   }
-  if (log.stray_bytes > 0) {
-    err << "duvlog-adif: the last " << log.stray_bytes << " bytes of " << command.log
+  if (stray_bytes > 0) {
+    err << "duvlog-adif: the last " << stray_bytes << " bytes of " << command.log
         << " are less than a whole record and were not exported\n";
   }
   err << "duvlog-adif: exported " << exported.contacts << (exported.contacts == 1 ? " contact" : " contacts");
-  if (!complete)
-    err << ", " << exported.left_out.size() << (exported.left_out.size() == 1 ? " field" : " fields")
+  if (exported.left_out_count > 0)
+    err << ", " << exported.left_out_count << (exported.left_out_count == 1 ? " field" : " fields")
         << " left out";
+  if (exported.records_left_out > 0)
+    err << ", " << exported.records_left_out << (exported.records_left_out == 1 ? " record" : " records")
+        << " left out whole";
   err << "\n";
   return complete ? adif_exit::kDone : adif_exit::kLeftOut;
 }

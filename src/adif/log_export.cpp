@@ -1,16 +1,46 @@
 #include "adif/log_export.h"
 
 namespace duv {
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{1024} * 1024;
+
+}  // namespace
+
+LogExporter::LogExporter(Zone zone, const AdiHeader& header, std::function<void(std::string_view)> write)
+    : zone_(zone), write_(std::move(write)), block_(HeaderText(header)) {}
+
+void LogExporter::Add(const ContactRecord& record) {
+  const long long number = ++records_;
+  ExportedContact contact = ExportContact(record, zone_);
+  if (contact.record_left_out) {
+    ++result_.records_left_out;
+  } else {
+    ++result_.contacts;
+    block_ += RecordText(contact.fields);
+  }
+  for (LeftOutField& field : contact.left_out) {
+    if (result_.left_out.size() < kLeftOutLines) result_.left_out.push_back({number, std::move(field)});
+    ++result_.left_out_count;
+  }
+  if (block_.size() >= kBlockBytes) {
+    write_(block_);
+    block_.clear();
+  }
+}
+
+const LogExport& LogExporter::Finish() {
+  if (!block_.empty()) write_(block_);
+  block_.clear();
+  return result_;
+}
 
 LogExport ExportLog(const std::vector<ContactRecord>& records, Zone zone, const AdiHeader& header) {
-  LogExport out;
-  out.text = HeaderText(header);
-  for (const ContactRecord& record : records) {
-    const long long number = ++out.contacts;
-    ExportedContact contact = ExportContact(record, zone);
-    out.text += RecordText(contact.fields);
-    for (LeftOutField& field : contact.left_out) out.left_out.push_back({number, std::move(field)});
-  }
+  std::string text;
+  LogExporter exporter(zone, header, [&](std::string_view part) { text += part; });
+  for (const ContactRecord& record : records) exporter.Add(record);
+  LogExport out = exporter.Finish();
+  out.text = std::move(text);
   return out;
 }
 
@@ -20,6 +50,8 @@ std::string LeftOutReport(const LogExport& exported) {
     text +=
         "  record " + std::to_string(item.record) + ", " + item.field.field + ": " + item.field.why + "\n";
   }
+  if (const long long more = exported.left_out_count - static_cast<long long>(exported.left_out.size()); more > 0)
+    text += "  and " + std::to_string(more) + " more\n";
   return text;
 }
 

@@ -104,18 +104,27 @@ TEST(RoundTrip, TheFieldsThatCannotSurviveAndWhy) {
   }
 }
 
-TEST(RoundTrip, AContactWhoseCallsignIsNotAsciiStopsTheImportOfTheExport) {
+TEST(RoundTrip, AContactWhoseCallsignCannotBeWrittenIsLeftOutWholeSoTheExportImports) {
   const std::vector<ContactRecord> log = {AsRecord(RecordBytes("W1AW", "", "03-05-1994", "12:00:00")),
                                           AsRecord(RecordBytes("K\x82"
                                                                "ABC",
-                                                               "", "03-05-1994", "12:00:00"))};
+                                                               "", "03-05-1994", "12:00:00")),
+                                          AsRecord(RecordBytes("", "FN31", "03-05-1994", "12:00:00")),
+                                          AsRecord(RecordBytes("K2XYZ", "", "03-05-1994", "12:00:00"))};
   const LogExport exported = ExportLog(log, Zone::Utc, {"9.9.9", 0});
-  ASSERT_EQ(exported.left_out.size(), 1u);
+  EXPECT_EQ(exported.contacts, 2);
+  EXPECT_EQ(exported.records_left_out, 2);
+  ASSERT_EQ(exported.left_out.size(), 2u);
   EXPECT_EQ(exported.left_out[0].record, 2);
+  EXPECT_EQ(exported.left_out[1].record, 3);
+  EXPECT_NE(LeftOutReport(exported).find("record 2, CALL: holds byte 0x82, outside ASCII 32 to 126; the whole "
+                                         "record was left out"),
+            std::string::npos)
+      << LeftOutReport(exported);
   const ConvertedFile file = ConvertFile(ParseAdi(exported.text), Zone::Utc);
-  ASSERT_EQ(file.problems.size(), 1u);
-  EXPECT_EQ(file.problems[0].record, 2);
-  EXPECT_EQ(file.problems[0].message, "the record has no CALL");
+  EXPECT_TRUE(file.problems.empty()) << ProblemText(file.problems.front());
+  ASSERT_EQ(file.contacts.size(), 2u);
+  EXPECT_EQ(testing::AsBytes(file.contacts[1].record), RecordBytes("K2XYZ", "", "03-05-1994", "12:00:00", "", "", "N"));
 }
 
 }  // namespace
