@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "adif/contact_export.h"
 #include "core/text.h"
@@ -89,18 +90,17 @@ void StoreFrequency(RecordReader& r, std::string_view freq) {
 }
 
 void CheckFieldsOnce(const AdiRecord& adif, RecordReader& r, ImportedContact& out) {
-  std::vector<std::string_view> seen;
+  std::array<bool, kKeptFields.size()> seen{};
   for (const AdiField& field : adif.fields) {
-    const bool kept = std::find(kKeptFields.begin(), kKeptFields.end(), field.name) != kKeptFields.end();
-    if (!kept) {
+    const auto kept = std::find(kKeptFields.begin(), kKeptFields.end(), field.name);
+    if (kept == kKeptFields.end()) {
       if (!field.whole || !TrimWhitespace(field.value).empty()) out.no_place.push_back(field.name);
       continue;
     }
     r.CheckWhole(field);
-    if (std::find(seen.begin(), seen.end(), field.name) != seen.end()) {
+    if (std::exchange(seen[static_cast<std::size_t>(kept - kKeptFields.begin())], true)) {
       r.Problem(field.offset, field.name + " appears twice in the record");
     }
-    seen.push_back(field.name);
   }
 }
 

@@ -1,6 +1,5 @@
 #include "adif/contact_time.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include "core/text.h"
@@ -58,9 +57,20 @@ Moment FromTm(const std::tm& tm) {
   return {{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}, {tm.tm_hour, tm.tm_min, tm.tm_sec}};
 }
 
-std::string Formatted(const char* format, int a, int b, int c) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, a, b, c);
+// Three numbers of fixed widths with a separator between them (none when `separator` is 0): no
+// format string to interpret, since an import writes two of these for every record.
+std::string Joined(int a, int a_width, int b, int c, int c_width, char separator) {
+  std::string text;
+  auto put = [&](int value, int width) {
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    text.append(digits, static_cast<std::size_t>(width));
+  };
+  put(a, a_width);
+  if (separator) text += separator;
+  put(b, 2);
+  if (separator) text += separator;
+  put(c, c_width);
   return text;
 }
 
@@ -111,12 +121,10 @@ std::optional<TimeOfDay> ParseAdifTime(std::string_view text) {
   return Checked(time);
 }
 
-std::string LogDateText(const CalendarDate& d) { return Formatted("%02d-%02d-%04d", d.month, d.day, d.year); }
-std::string LogTimeText(const TimeOfDay& t) {
-  return Formatted("%02d:%02d:%02d", t.hour, t.minute, t.second);
-}
-std::string AdifDateText(const CalendarDate& d) { return Formatted("%04d%02d%02d", d.year, d.month, d.day); }
-std::string AdifTimeText(const TimeOfDay& t) { return Formatted("%02d%02d%02d", t.hour, t.minute, t.second); }
+std::string LogDateText(const CalendarDate& d) { return Joined(d.month, 2, d.day, d.year, 4, '-'); }
+std::string LogTimeText(const TimeOfDay& t) { return Joined(t.hour, 2, t.minute, t.second, 2, ':'); }
+std::string AdifDateText(const CalendarDate& d) { return Joined(d.year, 4, d.month, d.day, 2, 0); }
+std::string AdifTimeText(const TimeOfDay& t) { return Joined(t.hour, 2, t.minute, t.second, 2, 0); }
 
 Moment LocalToUtc(const Moment& local) {
   std::tm fields = AsTm(local);

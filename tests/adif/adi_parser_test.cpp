@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adif/adi_writer.h"
@@ -117,6 +119,78 @@ TEST(AdiParser, MalformedFilesNameTheRecordAndTheByte) {
     EXPECT_EQ(doc.problems[0].offset, c.offset);
     EXPECT_NE(doc.problems[0].message.find(c.message_part), std::string::npos) << doc.problems[0].message;
     EXPECT_EQ(doc.records.size(), c.records_before);
+  }
+}
+
+// A source that hands out at most `step` bytes a read, as a file read in small blocks would.
+class Trickle final : public ByteSource {
+ public:
+  Trickle(std::string text, std::size_t step) : text_(std::move(text)), step_(step) {}
+  std::size_t Size() const override { return text_.size(); }
+  std::size_t Read(char* to, std::size_t size) override {
+    const std::size_t n = std::min({size, step_, text_.size() - at_});
+    text_.copy(to, n, at_);
+    at_ += n;
+    return n;
+  }
+  void Rewind() override { at_ = 0; }
+
+ private:
+  std::string text_;
+  std::size_t step_;
+  std::size_t at_ = 0;
+};
+
+std::vector<std::string> Described(AdiStream& stream) {
+  std::vector<std::string> lines;
+  for (const AdiField& f : stream.header()) lines.push_back("header " + f.name + "=" + f.value);
+  AdiRecord record;
+  while (stream.Next(record)) {
+    std::string line = std::to_string(record.number) + "@" + std::to_string(record.offset);
+    for (const AdiField& f : record.fields)
+      line += " " + f.name + "@" + std::to_string(f.offset) + "=" + std::to_string(f.value.size()) + (f.whole ? "" : "+");
+    lines.push_back(line);
+  }
+  if (stream.stop()) lines.push_back("stop " + std::to_string(stream.stop()->record) + "@" +
+                                     std::to_string(stream.stop()->offset) + ": " + stream.stop()->message);
+  return lines;
+}
+
+TEST(AdiParser, ReadsTheSameWhateverSizeOfBlockTheFileComesIn) {
+  const std::string blanks(kLongestHeldValue + 10, ' ');
+  const std::string tail = std::string(kLongestHeldValue, 'x') + " more";
+  const std::string texts[] = {
+      "header <ADIF_VER:5>3.1.4 <EOH>\n<CALL:4>W1AW <COMMENT:5>a<b>c <EOR>\n<call:5>K2XYZ<eor>",
+      "<CALL:4>W1AW<EOR><CALL:5>K2XYZ<QSO_DATE:8",  // no header, then a tag the file cuts short
+      "<CALL:4>W1AW<NOTES:" + std::to_string(blanks.size()) + ">" + blanks + "<NAME:3>Bob<EOR>" + "<NOTES:" +
+          std::to_string(tail.size()) + ">" + tail + "<EOR>",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    TextSource whole(text);
+    AdiStream at_once(whole);
+    const std::vector<std::string> expected = Described(at_once);
+    for (std::size_t step : {1, 3, 4096}) {
+      Trickle trickle(text, step);
+      AdiStream stream(trickle);
+      EXPECT_EQ(Described(stream), expected) << "read " << step << " bytes at a time";
+    }
+  }
+  // A value longer than is held: whole when only blanks follow its first part, named otherwise.
+  const AdiDocument doc = ParseAdi(texts[2]);
+  ASSERT_EQ(doc.records.size(), 2u);
+  EXPECT_TRUE(doc.records[0].fields[1].whole);
+  EXPECT_EQ(doc.records[0].fields[1].value.size(), kLongestHeldValue);
+  EXPECT_EQ(FieldList(doc.records[0])[2], "NAME=Bob");
+  EXPECT_FALSE(doc.records[1].fields[0].whole);
+}
+
+TEST(AdiParser, ALengthTooLargeIsNamedAsTheFileWritesIt) {
+  for (const char* digits : {"99999999999999999999999", "281474976710657", "0040"}) {
+    const AdiDocument doc = ParseAdi(std::string("<CALL:") + digits + ">W1AW<EOR>");
+    ASSERT_EQ(doc.problems.size(), 1u);
+    const std::string claimed = std::string(digits).substr(std::string(digits).find_first_not_of('0'));
+    EXPECT_EQ(doc.problems[0].message, "the length of CALL (" + claimed + ") runs past the end of the file");
   }
 }
 

@@ -122,6 +122,23 @@ TEST(Import, RecordsThatCannotBeTakenStopTheWholeFile) {
        {"record 2 at byte 18: the record has no CALL",
         "record 3 at byte 43: the length of CALL (10) runs past the end of the file"}},
       {first + "<CALL 4>K2XYZ<EOR>", Zone::Utc, {"record 2 at byte 18: a bad tag: \"<CALL \""}},
+      // A frequency is a positive number of MHz whose whole MHz fit the log's seven characters.
+      {"<CALL:4>W1AW<FREQ:7>abc;rm <EOR>",
+       Zone::Utc,
+       {"record 1 at byte 12: FREQ \"abc;rm\" is not a positive number of MHz"}},
+      {"<CALL:4>W1AW<FREQ:3>-14<EOR>", Zone::Utc, {"record 1 at byte 12: FREQ \"-14\" is not a positive number of MHz"}},
+      {"<CALL:4>W1AW<FREQ:5>0.000<EOR>",
+       Zone::Utc,
+       {"record 1 at byte 12: FREQ \"0.000\" is not a positive number of MHz"}},
+      {"<CALL:4>W1AW<FREQ:6>14,074<EOR>",
+       Zone::Utc,
+       {"record 1 at byte 12: FREQ \"14,074\" is not a positive number of MHz"}},
+      {"<CALL:4>W1AW<FREQ:10>24048000.5<EOR>",
+       Zone::Utc,
+       {"record 1 at byte 12: FREQ \"24048000.5\" has more whole MHz than the log's 7 characters hold"}},
+      {"<CALL:4>W1AW<FREQ:10>0.00000001<EOR>",
+       Zone::Utc,
+       {"record 1 at byte 12: FREQ \"0.00000001\" cut to the log's 7 characters would be no frequency"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -152,6 +169,8 @@ TEST(Import, ValuesAreFittedAsTheNewContactFormFitsThem) {
       {"<CALL:4>W1AW<FREQ:10>1296.10000", RecordBytes("W1AW", "", "", "", "1296.1"), {}, {}},
       {"<CALL:4>W1AW<FREQ:9>10368.000", RecordBytes("W1AW", "", "", "", "10368"), {}, {}},
       {"<CALL:4>W1AW<FREQ:9>14.074123", RecordBytes("W1AW", "", "", "", "14.0741"), {"FREQ"}, {}},
+      {"<CALL:4>W1AW<FREQ:9>1234567.8", RecordBytes("W1AW", "", "", "", "1234567"), {"FREQ"}, {}},
+      {"<CALL:4>W1AW<FREQ:4>.475", RecordBytes("W1AW", "", "", "", ".475"), {}, {}},
       {"<CALL:4>W1AW<MODE:6>DOMINO", RecordBytes("W1AW", "", "", "", "", "DOMI"), {"MODE"}, {}},
       {"<CALL:4>W1AW<MODE:3>PSK<SUBMODE:5>psk31",
        RecordBytes("W1AW", "", "", "", "", "PSK3"),
@@ -209,6 +228,39 @@ TEST(Import, ContactsAlreadyThereAreSkippedUnlessKept) {
   EXPECT_EQ(keeping.contacts.size(), 4u);
   EXPECT_EQ(keeping.duplicates.size(), 3u);
   EXPECT_EQ(keeping.no_place, (std::map<std::string, long>{{"NAME", 1}}));
+}
+
+TEST(Import, TheIndexFindsEveryContactAgainThroughItsGrowth) {
+  ContactIndex index;
+  constexpr long long kContacts = 50000;  // past several doublings of the table
+  auto contact = [](long long i, const char* call) {
+    return testing::AsRecord(
+        RecordBytes(call + std::to_string(i % 1000), "", "01-" + std::to_string(10 + i / 1000 % 18) + "-2024",
+                    "12:00:" + std::to_string(10 + i / 18000)));
+  };
+  for (long long i = 0; i < kContacts; ++i) ASSERT_FALSE(index.FindOrAdd(contact(i, "k"), i + 1)) << i;
+  EXPECT_EQ(index.size(), static_cast<std::size_t>(kContacts));
+  for (long long i = 0; i < kContacts; i += 997) EXPECT_EQ(index.FindOrAdd(contact(i, "K"), -1), i + 1) << i;
+  EXPECT_FALSE(index.FindOrAdd(contact(7, "K/"), -2));
+  EXPECT_EQ(index.FindOrAdd(contact(7, "k/"), -3), -2);
+}
+
+TEST(Import, EachListOfTheReportStopsAfterTwentyLines) {
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += "<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:4>1200<EOR>";
+  for (int i = 0; i < 25; ++i)
+    text += "<CALL:4>K2XY<TIME_ON:4>12" + std::to_string(10 + i) + "<APP_X_" + std::to_string(100 + i) + ":1>x<EOR>";
+  const ImportPlan plan = PlanImport(ConvertFile(ParseAdi(text), Zone::Utc), {}, false);
+  EXPECT_EQ(plan.duplicate_count, 24);
+  EXPECT_EQ(plan.duplicates.size(), kReportLines);
+  const std::string summary = PlanSummary(plan);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = summary.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(summary.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 1 + 20 + 1 + 1 + 20 + 1u) << summary;
+  EXPECT_EQ(lines[21], "  and 4 more") << summary;
+  EXPECT_EQ(lines[23], "  APP_X_100                 1") << summary;
+  EXPECT_EQ(lines[43], "  and 5 more fields, 5 values") << summary;
 }
 
 }  // namespace
