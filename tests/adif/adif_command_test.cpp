@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "adif_test_kit.h"
+#include "fault_files.h"
+#include "logstore/log_append.h"
 #include "logstore/log_store.h"
 
 namespace duv {
@@ -24,10 +28,23 @@ struct Outcome {
   std::string err;
 };
 
-Outcome Command(std::vector<std::string> args) {
+Outcome Command(std::vector<std::string> args, FileApi& files = PosixFiles()) {
   std::ostringstream out, err;
-  const int status = RunAdifCommand(args, out, err);
+  const int status = RunAdifCommand(args, out, err, files);
   return {status, out.str(), err.str()};
+}
+
+// `n` contacts a minute apart: enough of them fill several of the import's writes.
+std::string ManyContacts(int n) {
+  std::string text = "made for a test\n<EOH>\n";
+  for (int i = 0; i < n; ++i) {
+    const int minute = i % (24 * 60), day = 1 + i / (24 * 60) % 28, month = 1 + i / (24 * 60 * 28);
+    char record[96];
+    std::snprintf(record, sizeof record, "<CALL:6>DL%04d<QSO_DATE:8>2023%02d%02d<TIME_ON:4>%02d%02d<EOR>\n",
+                  i % 10000, month, day, minute / 60, minute % 60);
+    text += record;
+  }
+  return text;
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -236,6 +253,122 @@ TEST(AdifCommand, ALogInUseByARunningLogbookIsLeftAlone) {
                          " is in use by a running logbook; leave the logbook first. Nothing was written.\n");
   EXPECT_EQ(ReadFileBytes(st.log), kLog);
   logbook.CloseLog();
+  EXPECT_EQ(Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"}).status, 0);
+}
+
+TEST(AdifCommand, AFailureAtAnyStepOfTheWritingLeavesTheLogAsItWas) {
+  using testing::FaultFiles;
+  struct Case {
+    const char* what;
+    std::vector<FaultFiles::Fault> faults;
+    std::string message;  // empty: the import succeeds
+  };
+  const Case cases[] = {
+      {"the first write finds the disk full",
+       {{FaultFiles::Call::kWriteAt, ENOSPC}},
+       "No space left on device; nothing was added, the log is as it was before the import.\n"},
+      {"a later write fails",
+       {{.call = FaultFiles::Call::kWriteAt, .error = EIO, .skip = 1}},
+       "Input/output error; nothing was added, the log is as it was before the import.\n"},
+      {"the sync that ends the import fails",
+       {{.call = FaultFiles::Call::kSync, .error = EIO, .times = 1}},
+       "Input/output error; nothing was added, the log is as it was before the import.\n"},
+      {"every write moves only part of what it is given", {{.call = FaultFiles::Call::kWriteAt, .transfer = 40000}}, ""},
+  };
+  const std::string adi = ManyContacts(60000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Station st;
+    WriteFileBytes(st.Path("in.adi"), adi);
+    FaultFiles files;
+    for (const FaultFiles::Fault& fault : c.faults) files.Inject(fault);
+    const Outcome run = Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"}, files);
+    EXPECT_EQ(files.open_files, 0);
+    if (c.message.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_GE(files.CallsOf("WriteAt").size(), 2u) << "the import is meant to take several writes";
+      EXPECT_EQ(ReadFileBytes(st.log).size(), kLog.size() + 60000 * kRecordSize);
+      EXPECT_EQ(ReadFileBytes(st.log).substr(kLog.size(), kRecordSize), RecordBytes("DL0000", "", "01-01-2023", "00:00:00"));
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "duvlog-adif: " + st.log + ": " + c.message);
+    EXPECT_EQ(run.out, "");
+    const std::string log = ReadFileBytes(st.log);
+    EXPECT_TRUE(log == kLog) << "the log holds " << log.size() << " bytes";
+  }
+
+  // When even the cutting back fails, the report says what the log may now hold.
+  Station st;
+  WriteFileBytes(st.Path("in.adi"), adi);
+  FaultFiles files;
+  files.Inject({.call = FaultFiles::Call::kWriteAt, .error = ENOSPC, .skip = 1});
+  files.Inject({.call = FaultFiles::Call::kTruncate, .error = EIO});
+  const Outcome run = Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"}, files);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "duvlog-adif: " + st.log +
+                         ": No space left on device, and the log could not be cut back to its 2 records (Input/output "
+                         "error): up to 46602 contacts of this import may be at its end\n");
+}
+
+TEST(AdifCommand, AFileThatCannotBeTakenCreatesNoLogWhereverTheProblemStands) {
+  Station st;
+  // The problem after the first write: what was written is taken back, the new log removed.
+  WriteFileBytes(st.Path("in.adi"), ManyContacts(30000) + "<CALL:4>W1AW<FREQ:3>abc<EOR>");
+  const Outcome run = Command({"import", st.Path("in.adi"), "--log", st.Path("new.dat"), "--zone", "utc"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.err, "record 30001 at byte ")) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(st.Path("new.dat")));
+  const Outcome into_log = Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"});
+  EXPECT_EQ(into_log.status, 1);
+  EXPECT_EQ(ReadFileBytes(st.log), kLog);
+}
+
+TEST(AdifCommand, AThousandBadRecordsGiveTwentyLinesAndACount) {
+  Station st;
+  std::string adi;
+  for (int i = 0; i < 1000; ++i) adi += "<EOR>\n";
+  WriteFileBytes(st.Path("in.adi"), adi + "<CALL:99>W1AW<EOR>");
+  const Outcome run = Command({"import", st.Path("in.adi"), "--log", st.log});
+  EXPECT_EQ(run.status, 1);
+  const std::string in = "duvlog-adif: " + st.Path("in.adi") + ": ";
+  std::string expected;
+  for (int i = 1; i <= 20; ++i)
+    expected += in + "record " + std::to_string(i) + " at byte " + std::to_string((i - 1) * 6) + ": the record has no CALL\n";
+  expected += in + "and 980 more records that cannot be taken\n";
+  expected += in + "record 1001 at byte 6000: the length of CALL (99) runs past the end of the file\n";
+  expected += "duvlog-adif: nothing was written to " + st.log + "\n";
+  EXPECT_EQ(run.err, expected);
+}
+
+TEST(AdifCommand, OnlyARegularFileIsRead) {
+  Station st;
+  ASSERT_EQ(::mkfifo(st.Path("pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(st.Path("folder"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"/dev/zero", "a character device"}, {st.Path("pipe"), "a pipe"}, {st.Path("folder"), "a folder"}};
+  for (const auto& [path, kind] : cases) {
+    const Outcome run = Command({"import", path, "--log", st.log});  // a pipe with no writer must not wait
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "duvlog-adif: " + path + " is not a regular file (" + kind + "); nothing was read\n");
+  }
+  EXPECT_EQ(ReadFileBytes(st.log), kLog);
+}
+
+TEST(AdifCommand, ASecondImportIsToldAnotherImportHoldsTheLog) {
+  Station st;
+  WriteFileBytes(st.Path("in.adi"), Fixture("import_no_header_one_line.adi"));
+  {
+    LogAppend first;
+    ASSERT_EQ(first.Open(st.log), LogAppend::Opened::kOpen);
+    const Outcome run = Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "duvlog-adif: another import is adding contacts to " + st.log +
+                           "; try again when it has ended. Nothing was written.\n");
+    // The logbook, meanwhile, is kept out as by any holder of the lock.
+    LogStore logbook;
+    EXPECT_THROW(logbook.OpenLog(st.log), FatalError);
+  }
   EXPECT_EQ(Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"}).status, 0);
 }
 
