@@ -78,6 +78,7 @@ bench: setup
 	bash bench/peak_memory.sh build-bench/duvlog
 	bash bench/terminal_bytes.sh build-bench/duvlog
 	bash bench/idle_cpu.sh build-bench/duvlog
+	bash bench/adif_import.sh build-bench/duvlog-adif
 
 # Static checks: clang-tidy with .clang-tidy and cppcheck with the suppressions it lists on src/,
 # and every tracked source laid out as .clang-format says.

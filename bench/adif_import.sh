@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# duvlog-adif import at scale, beside the time `cp` takes to copy the same ADIF file in the same run.
+# Two files of another logger's shape (eight fields a contact, two of them with no place in the log):
+#   - 1,000,000 records: the import into an empty log, timed against cp (target: within 30 times);
+#   - 2,060,000 records (about 200 MB): the dry run and the real import, time and peak memory
+#     (target: under 100 MB), and the import again into the log it made (every contact a duplicate).
+# Each step is timed with /usr/bin/time -v; the log's zone is the machine's own (TZ as given).
+#
+# Usage: bench/adif_import.sh PATH-TO-DUVLOG-ADIF [WORK-FOLDER]
+set -euo pipefail
+
+binary=$(realpath "${1:?usage: adif_import.sh PATH-TO-DUVLOG-ADIF [WORK-FOLDER]}")
+work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/duvlog-adif-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+ratio_target=30
+peak_target_kib=$((100 * 1024))
+
+# $1 records of ADIF in file $2.
+make_adif() {
+  awk -v n="$1" 'BEGIN {
+    print "Contacts for a benchmark\n<ADIF_VER:5>3.1.4\n<PROGRAMID:5>BENCH\n<EOH>"
+    for (i = 0; i < n; i++) {
+      call = sprintf("K%dAB", i % 100000)
+      date = sprintf("%04d%02d%02d", 2000 + int(i / 100000) % 25, 1 + int(i / 3000) % 12, 1 + int(i / 100) % 28)
+      time = sprintf("%02d%02d%02d", int(i / 3600) % 24, int(i / 60) % 60, i % 60)
+      printf "<CALL:%d>%s <QSO_DATE:8>%s <TIME_ON:6>%s <FREQ:6>14.074 <BAND:3>20m <MODE:3>FT8 <RST_SENT:3>-10 <RST_RCVD:3>-12 <EOR>\n", length(call), call, date, time
+    }
+  }' >"$2"
+}
+
+# Runs the rest of the line under /usr/bin/time -v; sets $seconds and $peak_kib.
+measure() {
+  /usr/bin/time -v -o "$work/time.txt" "$@" >"$work/out.txt" 2>"$work/err.txt" || {
+    echo "failed: $*" >&2
+    cat "$work/err.txt" >&2
+    exit 1
+  }
+  seconds=$(sed -n 's/^[[:space:]]*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt" |
+    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
+  peak_kib=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/time.txt")
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'; }
+
+make_adif 1000000 "$work/million.adi"
+make_adif 2060000 "$work/large.adi"
+cat "$work/million.adi" "$work/large.adi" >/dev/null # both in the page cache, as for cp
+
+measure cp "$work/million.adi" "$work/copy.adi"
+cp_million=$seconds
+measure "$binary" import "$work/million.adi" --log "$work/million.dat"
+import_million=$seconds
+peak_million=$peak_kib
+grep -q "^Added 1000000 contacts" "$work/out.txt" || {
+  echo "the import did not add the million contacts:" >&2
+  cat "$work/out.txt" >&2
+  exit 1
+}
+
+rm -f "$work/copy.adi"
+measure cp "$work/large.adi" "$work/copy.adi"
+cp_large=$seconds
+rm -f "$work/copy.adi"
+measure "$binary" import --dry-run "$work/large.adi" --log "$work/large.dat"
+dry_large=$seconds
+dry_peak=$peak_kib
+measure "$binary" import "$work/large.adi" --log "$work/large.dat"
+import_large=$seconds
+import_peak=$peak_kib
+measure "$binary" import "$work/large.adi" --log "$work/large.dat"
+again_large=$seconds
+again_peak=$peak_kib
+
+size_large=$(stat -c %s "$work/large.adi")
+verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b ? "within" : "OVER") }'; }
+million_ratio=$(ratio "$import_million" "$cp_million")
+printf 'duvlog-adif import, beside cp of the same file in this run\n'
+printf '  1,000,000 records (%d bytes): cp %ss, import %ss = %s times cp (target: within %d): %s; peak %d KiB\n' \
+  "$(stat -c %s "$work/million.adi")" "$cp_million" "$import_million" "$million_ratio" "$ratio_target" \
+  "$(verdict "$million_ratio" "$ratio_target")" "$peak_million"
+printf '  2,060,000 records (%d bytes): cp %ss\n' "$size_large" "$cp_large"
+printf '    dry run:                 %6ss = %s times cp, peak %7d KiB (target: under %d KiB): %s\n' \
+  "$dry_large" "$(ratio "$dry_large" "$cp_large")" "$dry_peak" "$peak_target_kib" "$(verdict "$dry_peak" "$peak_target_kib")"
+printf '    import into an empty log:%6ss = %s times cp, peak %7d KiB (target: under %d KiB): %s\n' \
+  "$import_large" "$(ratio "$import_large" "$cp_large")" "$import_peak" "$peak_target_kib" \
+  "$(verdict "$import_peak" "$peak_target_kib")"
+printf '    again, every contact a duplicate: %ss, peak %d KiB\n' "$again_large" "$again_peak"
