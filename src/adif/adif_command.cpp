@@ -97,10 +97,12 @@ std::string UsageText() {
 
 std::string VersionText() { return std::string("duvlog-adif ") + kVersion + "\n"; }
 
-int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, FileApi& files) {
+int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   FileApi& files) {
   try {
     const auto parsed = ParseCommandLine(args);
-    if (const auto* error = std::get_if<std::string>(&parsed)) throw AdifError(AdifFailure::BadArguments, "", *error);
+    if (const auto* error = std::get_if<std::string>(&parsed))
+      throw AdifError(AdifFailure::BadArguments, "", *error);
     const CommandLine& command = std::get<CommandLine>(parsed);
     tzset();  // the zone of the log's dates and times, read once
     switch (command.what) {

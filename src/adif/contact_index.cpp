@@ -63,7 +63,8 @@ std::optional<long long> ContactIndex::FindOrAdd(const ContactRecord& record, lo
     const Entry& entry = entries_[slots_[s] - 1];
     if (entry.high == print.high && entry.low == print.low) return entry.place;
   }
-  const bool fits = place >= std::numeric_limits<std::int32_t>::min() && place <= std::numeric_limits<std::int32_t>::max();
+  const bool fits =
+      place >= std::numeric_limits<std::int32_t>::min() && place <= std::numeric_limits<std::int32_t>::max();
   entries_.push_back({print.high, print.low, fits ? static_cast<std::int32_t>(place) : 0});
   slots_[s] = static_cast<std::uint32_t>(entries_.size());
   return std::nullopt;

@@ -36,7 +36,8 @@ class ProblemReport {
   }
   bool empty() const { return count_ == 0; }
   void Write(const std::string& input, const std::optional<AdiProblem>& stop, std::ostream& err) const {
-    for (const AdiProblem& problem : shown_) err << "duvlog-adif: " << input << ": " << ProblemText(problem) << "\n";
+    for (const AdiProblem& problem : shown_)
+      err << "duvlog-adif: " << input << ": " << ProblemText(problem) << "\n";
     if (count_ > static_cast<long long>(shown_.size()))
       err << "duvlog-adif: " << input << ": and " << count_ - static_cast<long long>(shown_.size())
           << " more records that cannot be taken\n";
@@ -112,7 +113,8 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     log.emplace(files);
     OpenForImport(*log, command.log);
     before = log->records_before();
-    if (log->ForEachRecordBefore([&](const ContactRecord& r, long long n) { planner.AddLogRecord(r, n); }) != 0)
+    if (log->ForEachRecordBefore([&](const ContactRecord& r, long long n) { planner.AddLogRecord(r, n); }) !=
+        0)
       CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
   }
 

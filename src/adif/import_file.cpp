@@ -52,7 +52,8 @@ std::size_t ImportFile::Read(char* to, std::size_t size) {
 }
 
 void ImportFile::Rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) != 0) throw AdifError(AdifFailure::InputUnreadable, path_, std::strerror(errno));
+  if (::lseek(fd_, 0, SEEK_SET) != 0)
+    throw AdifError(AdifFailure::InputUnreadable, path_, std::strerror(errno));
 }
 
 }  // namespace duv

@@ -56,8 +56,8 @@ bool ImportPlanner::Take(const ImportedContact& contact) {
   // Where each contact already stands: a log record (> 0) or an earlier record of the file (< 0).
   if (const auto at = index_.FindOrAdd(contact.record, -contact.file_record)) {
     if (plan_.duplicates.size() < kReportLines) {
-      plan_.duplicates.push_back({contact.file_record, *at > 0 ? *at : 0, *at < 0 ? static_cast<long>(-*at) : 0,
-                                  contact.record});
+      plan_.duplicates.push_back(
+          {contact.file_record, *at > 0 ? *at : 0, *at < 0 ? static_cast<long>(-*at) : 0, contact.record});
     }
     ++plan_.duplicate_count;
     if (!plan_.keep_duplicates) return false;
@@ -113,7 +113,8 @@ std::string PlanSummary(const ImportPlan& plan) {
                                           : std::string("an earlier contact");
       text += "\n";
     }
-    if (const long long more = plan.duplicate_count - static_cast<long long>(plan.duplicates.size()); more > 0)
+    if (const long long more = plan.duplicate_count - static_cast<long long>(plan.duplicates.size());
+        more > 0)
       text += "  and " + std::to_string(more) + " more\n";
   }
   if (!plan.no_place.empty() || plan.other_no_place > 0)

@@ -25,8 +25,8 @@ struct DuplicateContact {
 };
 
 struct ImportPlan {
-  std::vector<ContactRecord> contacts;  // to be appended, in file order (PlanImport only)
-  long long taken = 0;                  // how many are to be appended
+  std::vector<ContactRecord> contacts;       // to be appended, in file order (PlanImport only)
+  long long taken = 0;                       // how many are to be appended
   std::vector<DuplicateContact> duplicates;  // the first kReportLines of them
   long long duplicate_count = 0;
   bool keep_duplicates = false;

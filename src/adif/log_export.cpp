@@ -50,7 +50,8 @@ std::string LeftOutReport(const LogExport& exported) {
     text +=
         "  record " + std::to_string(item.record) + ", " + item.field.field + ": " + item.field.why + "\n";
   }
-  if (const long long more = exported.left_out_count - static_cast<long long>(exported.left_out.size()); more > 0)
+  if (const long long more = exported.left_out_count - static_cast<long long>(exported.left_out.size());
+      more > 0)
     text += "  and " + std::to_string(more) + " more\n";
   return text;
 }

@@ -16,9 +16,10 @@ ProgressLine::ProgressLine(std::ostream& out, bool to_terminal, Clock clock)
     : out_(out), to_terminal_(to_terminal), clock_(std::move(clock)), start_(clock_()) {}
 
 std::string ProgressLine::Text(long long done, long long total, bool estimated, double seconds) {
-  std::string text = std::to_string(done) + " of " + (estimated ? "about " : "") + std::to_string(total) +
-                     " records";
-  if (seconds > 0) text += ", " + std::to_string(static_cast<long long>(static_cast<double>(done) / seconds)) + " a second";
+  std::string text =
+      std::to_string(done) + " of " + (estimated ? "about " : "") + std::to_string(total) + " records";
+  if (seconds > 0)
+    text += ", " + std::to_string(static_cast<long long>(static_cast<double>(done) / seconds)) + " a second";
   return text;
 }
 

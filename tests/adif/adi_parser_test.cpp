@@ -148,11 +148,13 @@ std::vector<std::string> Described(AdiStream& stream) {
   while (stream.Next(record)) {
     std::string line = std::to_string(record.number) + "@" + std::to_string(record.offset);
     for (const AdiField& f : record.fields)
-      line += " " + f.name + "@" + std::to_string(f.offset) + "=" + std::to_string(f.value.size()) + (f.whole ? "" : "+");
+      line += " " + f.name + "@" + std::to_string(f.offset) + "=" + std::to_string(f.value.size()) +
+              (f.whole ? "" : "+");
     lines.push_back(line);
   }
-  if (stream.stop()) lines.push_back("stop " + std::to_string(stream.stop()->record) + "@" +
-                                     std::to_string(stream.stop()->offset) + ": " + stream.stop()->message);
+  if (stream.stop())
+    lines.push_back("stop " + std::to_string(stream.stop()->record) + "@" +
+                    std::to_string(stream.stop()->offset) + ": " + stream.stop()->message);
   return lines;
 }
 
@@ -162,8 +164,8 @@ TEST(AdiParser, ReadsTheSameWhateverSizeOfBlockTheFileComesIn) {
   const std::string texts[] = {
       "header <ADIF_VER:5>3.1.4 <EOH>\n<CALL:4>W1AW <COMMENT:5>a<b>c <EOR>\n<call:5>K2XYZ<eor>",
       "<CALL:4>W1AW<EOR><CALL:5>K2XYZ<QSO_DATE:8",  // no header, then a tag the file cuts short
-      "<CALL:4>W1AW<NOTES:" + std::to_string(blanks.size()) + ">" + blanks + "<NAME:3>Bob<EOR>" + "<NOTES:" +
-          std::to_string(tail.size()) + ">" + tail + "<EOR>",
+      "<CALL:4>W1AW<NOTES:" + std::to_string(blanks.size()) + ">" + blanks + "<NAME:3>Bob<EOR>" +
+          "<NOTES:" + std::to_string(tail.size()) + ">" + tail + "<EOR>",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 60));

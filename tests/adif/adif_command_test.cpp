@@ -2,12 +2,11 @@
 #include "adif/adif_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "adif_test_kit.h"
 #include "fault_files.h"
@@ -273,7 +272,9 @@ TEST(AdifCommand, AFailureAtAnyStepOfTheWritingLeavesTheLogAsItWas) {
       {"the sync that ends the import fails",
        {{.call = FaultFiles::Call::kSync, .error = EIO, .times = 1}},
        "Input/output error; nothing was added, the log is as it was before the import.\n"},
-      {"every write moves only part of what it is given", {{.call = FaultFiles::Call::kWriteAt, .transfer = 40000}}, ""},
+      {"every write moves only part of what it is given",
+       {{.call = FaultFiles::Call::kWriteAt, .transfer = 40000}},
+       ""},
   };
   const std::string adi = ManyContacts(60000);
   for (const Case& c : cases) {
@@ -288,7 +289,8 @@ TEST(AdifCommand, AFailureAtAnyStepOfTheWritingLeavesTheLogAsItWas) {
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_GE(files.CallsOf("WriteAt").size(), 2u) << "the import is meant to take several writes";
       EXPECT_EQ(ReadFileBytes(st.log).size(), kLog.size() + 60000 * kRecordSize);
-      EXPECT_EQ(ReadFileBytes(st.log).substr(kLog.size(), kRecordSize), RecordBytes("DL0000", "", "01-01-2023", "00:00:00"));
+      EXPECT_EQ(ReadFileBytes(st.log).substr(kLog.size(), kRecordSize),
+                RecordBytes("DL0000", "", "01-01-2023", "00:00:00"));
       continue;
     }
     EXPECT_EQ(run.status, 1);
@@ -306,9 +308,10 @@ TEST(AdifCommand, AFailureAtAnyStepOfTheWritingLeavesTheLogAsItWas) {
   files.Inject({.call = FaultFiles::Call::kTruncate, .error = EIO});
   const Outcome run = Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"}, files);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "duvlog-adif: " + st.log +
-                         ": No space left on device, and the log could not be cut back to its 2 records (Input/output "
-                         "error): up to 46602 contacts of this import may be at its end\n");
+  EXPECT_EQ(run.err,
+            "duvlog-adif: " + st.log +
+                ": No space left on device, and the log could not be cut back to its 2 records (Input/output "
+                "error): up to 46602 contacts of this import may be at its end\n");
 }
 
 TEST(AdifCommand, AFileThatCannotBeTakenCreatesNoLogWhereverTheProblemStands) {
@@ -334,7 +337,8 @@ TEST(AdifCommand, AThousandBadRecordsGiveTwentyLinesAndACount) {
   const std::string in = "duvlog-adif: " + st.Path("in.adi") + ": ";
   std::string expected;
   for (int i = 1; i <= 20; ++i)
-    expected += in + "record " + std::to_string(i) + " at byte " + std::to_string((i - 1) * 6) + ": the record has no CALL\n";
+    expected += in + "record " + std::to_string(i) + " at byte " + std::to_string((i - 1) * 6) +
+                ": the record has no CALL\n";
   expected += in + "and 980 more records that cannot be taken\n";
   expected += in + "record 1001 at byte 6000: the length of CALL (99) runs past the end of the file\n";
   expected += "duvlog-adif: nothing was written to " + st.log + "\n";

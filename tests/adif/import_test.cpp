@@ -126,7 +126,9 @@ TEST(Import, RecordsThatCannotBeTakenStopTheWholeFile) {
       {"<CALL:4>W1AW<FREQ:7>abc;rm <EOR>",
        Zone::Utc,
        {"record 1 at byte 12: FREQ \"abc;rm\" is not a positive number of MHz"}},
-      {"<CALL:4>W1AW<FREQ:3>-14<EOR>", Zone::Utc, {"record 1 at byte 12: FREQ \"-14\" is not a positive number of MHz"}},
+      {"<CALL:4>W1AW<FREQ:3>-14<EOR>",
+       Zone::Utc,
+       {"record 1 at byte 12: FREQ \"-14\" is not a positive number of MHz"}},
       {"<CALL:4>W1AW<FREQ:5>0.000<EOR>",
        Zone::Utc,
        {"record 1 at byte 12: FREQ \"0.000\" is not a positive number of MHz"}},
@@ -234,9 +236,9 @@ TEST(Import, TheIndexFindsEveryContactAgainThroughItsGrowth) {
   ContactIndex index;
   constexpr long long kContacts = 50000;  // past several doublings of the table
   auto contact = [](long long i, const char* call) {
-    return testing::AsRecord(
-        RecordBytes(call + std::to_string(i % 1000), "", "01-" + std::to_string(10 + i / 1000 % 18) + "-2024",
-                    "12:00:" + std::to_string(10 + i / 18000)));
+    return testing::AsRecord(RecordBytes(call + std::to_string(i % 1000), "",
+                                         "01-" + std::to_string(10 + i / 1000 % 18) + "-2024",
+                                         "12:00:" + std::to_string(10 + i / 18000)));
   };
   for (long long i = 0; i < kContacts; ++i) ASSERT_FALSE(index.FindOrAdd(contact(i, "k"), i + 1)) << i;
   EXPECT_EQ(index.size(), static_cast<std::size_t>(kContacts));
@@ -249,7 +251,8 @@ TEST(Import, EachListOfTheReportStopsAfterTwentyLines) {
   std::string text;
   for (int i = 0; i < 25; ++i) text += "<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:4>1200<EOR>";
   for (int i = 0; i < 25; ++i)
-    text += "<CALL:4>K2XY<TIME_ON:4>12" + std::to_string(10 + i) + "<APP_X_" + std::to_string(100 + i) + ":1>x<EOR>";
+    text += "<CALL:4>K2XY<TIME_ON:4>12" + std::to_string(10 + i) + "<APP_X_" + std::to_string(100 + i) +
+            ":1>x<EOR>";
   const ImportPlan plan = PlanImport(ConvertFile(ParseAdi(text), Zone::Utc), {}, false);
   EXPECT_EQ(plan.duplicate_count, 24);
   EXPECT_EQ(plan.duplicates.size(), kReportLines);

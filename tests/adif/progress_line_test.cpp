@@ -43,7 +43,10 @@ TEST(ProgressLine, ShownAfterASecondRedrawnInPlaceAndWipedAtTheEnd) {
   EXPECT_TRUE(run.err.str().ends_with("\x1b[K\r\x1b[K")) << "wiped when the work ends";
 
   Work quick;
-  { ProgressLine line = quick.Line(true); quick.Records(line, 10, 10); }
+  {
+    ProgressLine line = quick.Line(true);
+    quick.Records(line, 10, 10);
+  }
   EXPECT_EQ(quick.err.str(), "") << "work done within a second shows nothing, and wipes nothing";
 }
 

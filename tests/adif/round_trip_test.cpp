@@ -117,14 +117,16 @@ TEST(RoundTrip, AContactWhoseCallsignCannotBeWrittenIsLeftOutWholeSoTheExportImp
   ASSERT_EQ(exported.left_out.size(), 2u);
   EXPECT_EQ(exported.left_out[0].record, 2);
   EXPECT_EQ(exported.left_out[1].record, 3);
-  EXPECT_NE(LeftOutReport(exported).find("record 2, CALL: holds byte 0x82, outside ASCII 32 to 126; the whole "
-                                         "record was left out"),
-            std::string::npos)
+  EXPECT_NE(
+      LeftOutReport(exported).find("record 2, CALL: holds byte 0x82, outside ASCII 32 to 126; the whole "
+                                   "record was left out"),
+      std::string::npos)
       << LeftOutReport(exported);
   const ConvertedFile file = ConvertFile(ParseAdi(exported.text), Zone::Utc);
   EXPECT_TRUE(file.problems.empty()) << ProblemText(file.problems.front());
   ASSERT_EQ(file.contacts.size(), 2u);
-  EXPECT_EQ(testing::AsBytes(file.contacts[1].record), RecordBytes("K2XYZ", "", "03-05-1994", "12:00:00", "", "", "N"));
+  EXPECT_EQ(testing::AsBytes(file.contacts[1].record),
+            RecordBytes("K2XYZ", "", "03-05-1994", "12:00:00", "", "", "N"));
 }
 
 }  // namespace

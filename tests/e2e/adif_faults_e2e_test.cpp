@@ -91,9 +91,9 @@ int SignalHalfway(const std::string& line, const std::filesystem::path& log, int
 TEST(AdifFaults, WhateverStopsAnImportTheLogIsAsItWasAndTheToolSaysWhy) {
   struct Case {
     const char* what;
-    int signal;                  // sent halfway; 0: none
-    bool small_file_system;      // the log on a file system of 1 MiB
-    const char* limit;           // a shell's ulimit -f, or empty
+    int signal;              // sent halfway; 0: none
+    bool small_file_system;  // the log on a file system of 1 MiB
+    const char* limit;       // a shell's ulimit -f, or empty
     std::string message;
   };
   const Case cases[] = {
@@ -162,8 +162,8 @@ TEST(AdifFaults, AfterAKillTheLogHoldsWholeRecordsAndASecondRunAddsTheRest) {
       << again.out.substr(0, 300);
   const std::string after = ReadFileBytes(log);
   ASSERT_EQ(after.size(), kLog.size() + kContacts * kRecordBytes);
-  EXPECT_TRUE(after.compare(0, kLog.size() + whole * kRecordBytes, killed, 0, kLog.size() + whole * kRecordBytes) ==
-              0)
+  EXPECT_TRUE(after.compare(0, kLog.size() + whole * kRecordBytes, killed, 0,
+                            kLog.size() + whole * kRecordBytes) == 0)
       << "the records written before the kill stay as they were";
 }
 
