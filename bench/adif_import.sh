@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # duvlog-adif import at scale, beside the time `cp` takes to copy the same ADIF file in the same run.
-# Two files of another logger's shape (eight fields a contact, two of them with no place in the log):
+# Two files of another logger's shape (call, date, time, frequency, band and mode, about 100 bytes a
+# contact, as in a 200 MB file of 2,060,000 contacts):
 #   - 1,000,000 records: the import into an empty log, timed against cp (target: within 30 times);
 #   - 2,060,000 records (about 200 MB): the dry run and the real import, time and peak memory
 #     (target: under 100 MB), and the import again into the log it made (every contact a duplicate).
@@ -23,7 +24,7 @@ make_adif() {
       call = sprintf("K%dAB", i % 100000)
       date = sprintf("%04d%02d%02d", 2000 + int(i / 100000) % 25, 1 + int(i / 3000) % 12, 1 + int(i / 100) % 28)
       time = sprintf("%02d%02d%02d", int(i / 3600) % 24, int(i / 60) % 60, i % 60)
-      printf "<CALL:%d>%s <QSO_DATE:8>%s <TIME_ON:6>%s <FREQ:6>14.074 <BAND:3>20m <MODE:3>FT8 <RST_SENT:3>-10 <RST_RCVD:3>-12 <EOR>\n", length(call), call, date, time
+      printf "<CALL:%d>%s <QSO_DATE:8>%s <TIME_ON:6>%s <FREQ:6>14.074 <BAND:3>20m <MODE:3>FT8 <EOR>\n", length(call), call, date, time
     }
   }' >"$2"
 }

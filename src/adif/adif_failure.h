@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& out, AdifFailure failure);
 
 class AdifError : public std::exception {
  public:
-  AdifError(AdifFailure failure, std::string file, std::string reason = {});
+  AdifError(AdifFailure failure, std::string_view file, std::string_view reason = {});
 
   AdifFailure failure() const { return failure_; }
   // The report's line (or lines), without the program's name.
