@@ -97,13 +97,14 @@ std::string UsageText() {
 
 std::string VersionText() { return std::string("duvlog-adif ") + kVersion + "\n"; }
 
-int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   FileApi& files) {
+int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, FileApi& files,
+                   bool err_is_terminal) {
   try {
     const auto parsed = ParseCommandLine(args);
     if (const auto* error = std::get_if<std::string>(&parsed))
       throw AdifError(AdifFailure::BadArguments, "", *error);
-    const CommandLine& command = std::get<CommandLine>(parsed);
+    CommandLine command = std::get<CommandLine>(parsed);
+    command.progress = err_is_terminal;
     tzset();  // the zone of the log's dates and times, read once
     switch (command.what) {
       case CommandLine::What::Help:

@@ -30,6 +30,7 @@ struct CommandLine {
   std::string input;
   bool dry_run = false;
   bool keep_duplicates = false;
+  bool progress = false;  // standard error is a terminal: a long run shows how far it has come
 };
 
 // The arguments after the program's name; the text of what is wrong with them otherwise.
@@ -38,9 +39,10 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
 std::string UsageText();
 std::string VersionText();
 
-// Every failure ends here, reported once on `err`, with the exit status.
+// Every failure ends here, reported once on `err`, with the exit status. `err_is_terminal` lets
+// a long import or export draw its progress line there.
 int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   FileApi& files = PosixFiles());
+                   FileApi& files = PosixFiles(), bool err_is_terminal = false);
 
 // The two commands; `now` is the export's creation time.
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err);

@@ -38,7 +38,8 @@ std::string_view AdifFailureText(AdifFailure failure) {
 
 std::ostream& operator<<(std::ostream& out, AdifFailure failure) { return out << AdifFailureText(failure); }
 
-AdifError::AdifError(AdifFailure failure, std::string_view file, std::string_view reason) : failure_(failure) {
+AdifError::AdifError(AdifFailure failure, std::string_view file, std::string_view reason)
+    : failure_(failure) {
   const std::string_view text = AdifFailureText(failure);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '$' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {

@@ -2,7 +2,6 @@
 // it is read.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -72,7 +71,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   ExportOutput output(command, out);
   LogExporter exporter(command.zone, {kVersion, now}, [&](std::string_view text) { output.Write(text); });
   {
-    ProgressLine progress(err, ::isatty(STDERR_FILENO) == 1);
+    ProgressLine progress(err, command.progress);
     const int error = ForEachRecord(files, log.get(), count, [&](const ContactRecord& record, long long n) {
       exporter.Add(record);
       progress.Update(n, count);

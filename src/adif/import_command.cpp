@@ -3,7 +3,6 @@
 // that goes wrong before the end (a malformed record, a full disk, a signal) cuts the log back to
 // its length before the import: all of the file's contacts or none.
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -122,7 +121,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   ProblemReport problems;
   long long records = 0;
   {
-    ProgressLine progress(err, ::isatty(STDERR_FILENO) == 1);
+    ProgressLine progress(err, command.progress);
     AdiRecord record;
     while (stream.Next(record)) {
       ++records;
