@@ -29,15 +29,18 @@ make_adif() {
   }' >"$2"
 }
 
-# Runs the rest of the line under /usr/bin/time -v; sets $seconds and $peak_kib.
+# Runs the rest of the line under /usr/bin/time -v; sets $seconds (the wall clock, to the
+# millisecond: time's own is to the hundredth, too coarse for cp) and $peak_kib.
 measure() {
+  local start end
+  start=$(date +%s%N)
   /usr/bin/time -v -o "$work/time.txt" "$@" >"$work/out.txt" 2>"$work/err.txt" || {
     echo "failed: $*" >&2
     cat "$work/err.txt" >&2
     exit 1
   }
-  seconds=$(sed -n 's/^[[:space:]]*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt" |
-    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
+  end=$(date +%s%N)
+  seconds=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }')
   peak_kib=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/time.txt")
 }
 
