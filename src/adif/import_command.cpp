@@ -100,6 +100,8 @@ void OpenForImport(LogAppend& log, const std::string& path) {
 }  // namespace
 
 int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err, FileApi& files) {
+  // Caught from the start, so that no signal ends the import between the log's opening and its end.
+  const CaughtSignals signals;
   ImportFile input(command.input);
   AdiStream stream(input);
   ImportPlanner planner(command.keep_duplicates);
@@ -117,7 +119,6 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
       CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
   }
 
-  const CaughtSignals signals;
   ProblemReport problems;
   long long records = 0;
   {
