@@ -64,6 +64,8 @@ LogAppend::Opened LogAppend::Open(const std::string& path) {
   if (!fd.IsOpen() && errno == ENOENT) {
     fd = OwnedFd::Open(files_, path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
     created_ = fd.IsOpen();
+    // Made by another program in the meantime: that one is the log.
+    if (!fd.IsOpen() && errno == EEXIST) fd = OwnedFd::Open(files_, path.c_str(), O_RDWR);
   }
   if (!fd.IsOpen()) {
     Fail(errno);
@@ -76,8 +78,9 @@ LogAppend::Opened LogAppend::Open(const std::string& path) {
     Fail(error);
     return why;
   };
-  if (MarkHeldByImport(fd.get()) != 0) {
-    return give_up(errno == EAGAIN || errno == EACCES ? Opened::kHeldByImport : Opened::kFailed);
+  // A file system without these locks still has the logbook's: the import goes on unmarked.
+  if (MarkHeldByImport(fd.get()) != 0 && (errno == EAGAIN || errno == EACCES)) {
+    return give_up(Opened::kHeldByImport);
   }
   if (files_.Lock(fd.get()) != 0) {
     return give_up(errno == EWOULDBLOCK ? Opened::kHeldByLogbook : Opened::kFailed);
