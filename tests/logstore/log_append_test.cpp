@@ -1,0 +1,96 @@
+// Many records added at once, all or none: what the log holds after a commit, a cut back and an
+// append dropped without either, and the locks an append takes.
+#include "logstore/log_append.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "logstore/log_store.h"
+#include "support/test_station.h"
+
+namespace duv::testing {
+namespace {
+
+ContactRecord Contact(int i) {
+  ContactRecord record{};
+  RecordBytes("K" + std::to_string(i), "FN42", "01-02-2026", "10:00:00")
+      .copy(reinterpret_cast<char*>(&record), kRecordSize);
+  return record;
+}
+
+std::string Bytes(int from, int to) {
+  std::string bytes;
+  for (int i = from; i <= to; ++i)
+    bytes += RecordBytes("K" + std::to_string(i), "FN42", "01-02-2026", "10:00:00");
+  return bytes;
+}
+
+TEST(LogAppend, CommittedOrCutBackOrDroppedTheLogIsWholeAndAsSaid) {
+  constexpr int kAdded = 50000;  // over two of its writes
+  struct Case {
+    const char* what;
+    int ends;  // 0 commit, 1 cut back, 2 dropped
+    bool missing;
+    std::string before;
+  };
+  const Case cases[] = {
+      {"committed", 0, false, Bytes(1, 2)},
+      {"cut back", 1, false, Bytes(1, 2)},
+      {"dropped without a commit", 2, false, Bytes(1, 2)},
+      {"a log it made, cut back", 1, true, ""},
+      {"a log it made, committed", 0, true, ""},
+      // A piece of a record at the end is written over, as the logbook writes over it.
+      {"after a piece of a record", 0, false, Bytes(1, 2) + "K3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = (dir / "record.dat").string();
+    if (!c.missing) WriteFileBytes(path, c.before);
+    {
+      LogAppend log;
+      ASSERT_EQ(log.Open(path), LogAppend::Opened::kOpen);
+      std::vector<long long> seen;
+      ASSERT_EQ(log.ForEachRecordBefore([&](const ContactRecord&, long long n) { seen.push_back(n); }), 0);
+      EXPECT_EQ(seen.size(), c.before.size() / kRecordSize);
+      for (int i = 0; i < kAdded; ++i) ASSERT_EQ(log.Add(Contact(1000 + i)), 0);
+      if (c.ends == 0) EXPECT_EQ(log.Commit(), 0);
+      if (c.ends == 1) EXPECT_EQ(log.CutBack(), 0);
+    }
+    if (c.ends != 0 && c.missing) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    const std::string after = ReadFileBytes(path);
+    const std::string whole = c.before.substr(0, c.before.size() / kRecordSize * kRecordSize);
+    if (c.ends == 0) {
+      EXPECT_TRUE(after == whole + Bytes(1000, 1000 + kAdded - 1))
+          << "the log holds " << after.size() << " bytes";
+    } else {
+      EXPECT_EQ(after, c.before);
+    }
+  }
+}
+
+TEST(LogAppend, TellsAnotherImportFromTheLogbook) {
+  TempDir dir;
+  const std::string path = (dir / "record.dat").string();
+  {
+    LogStore logbook;
+    logbook.OpenLog(path);
+    LogAppend log;
+    EXPECT_EQ(log.Open(path), LogAppend::Opened::kHeldByLogbook);
+  }
+  LogAppend first, second;
+  ASSERT_EQ(first.Open(path), LogAppend::Opened::kOpen);
+  EXPECT_EQ(second.Open(path), LogAppend::Opened::kHeldByImport);
+  ASSERT_EQ(first.Commit(), 0);  // and the lock goes with the commit
+  LogAppend third;
+  EXPECT_EQ(third.Open(path), LogAppend::Opened::kOpen);
+}
+
+}  // namespace
+}  // namespace duv::testing
