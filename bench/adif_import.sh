@@ -4,7 +4,8 @@
 # contact, as in a 200 MB file of 2,060,000 contacts):
 #   - 1,000,000 records: the import into an empty log, timed against cp (target: within 30 times);
 #   - 2,060,000 records (about 200 MB): the dry run and the real import, time and peak memory
-#     (target: under 100 MB), and the import again into the log it made (every contact a duplicate).
+#     (target: under 100 MB), the import again into the log it made (every contact a duplicate),
+#     and the export of that log.
 # Each step is timed with /usr/bin/time -v; the log's zone is the machine's own (TZ as given).
 #
 # Usage: bench/adif_import.sh PATH-TO-DUVLOG-ADIF [WORK-FOLDER]
@@ -74,6 +75,9 @@ import_peak=$peak_kib
 measure "$binary" import "$work/large.adi" --log "$work/large.dat"
 again_large=$seconds
 again_peak=$peak_kib
+measure "$binary" export --log "$work/large.dat" -o "$work/export.adi"
+export_large=$seconds
+export_peak=$peak_kib
 
 size_large=$(stat -c %s "$work/large.adi")
 verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b ? "within" : "OVER") }'; }
@@ -89,3 +93,5 @@ printf '    import into an empty log:%6ss = %s times cp, peak %7d KiB (target: u
   "$import_large" "$(ratio "$import_large" "$cp_large")" "$import_peak" "$peak_target_kib" \
   "$(verdict "$import_peak" "$peak_target_kib")"
 printf '    again, every contact a duplicate: %ss, peak %d KiB\n' "$again_large" "$again_peak"
+printf '    the log it made exported: %ss = %s times cp, peak %d KiB\n' "$export_large" \
+  "$(ratio "$export_large" "$cp_large")" "$export_peak"
