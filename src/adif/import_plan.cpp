@@ -108,9 +108,10 @@ std::string PlanSummary(const ImportPlan& plan) {
               Trimmed(std::string(FieldBytes(d.record, kCallsignField))) + " " +
               std::string(FieldBytes(d.record, kDateField)) + " " +
               std::string(FieldBytes(d.record, kTimeField)) + ", ";
-      text += d.log_record > 0             ? "log record " + std::to_string(d.log_record)
-              : d.earlier_file_record > 0 ? "record " + std::to_string(d.earlier_file_record) + " of this file"
-                                          : std::string("an earlier contact");
+      text += d.log_record > 0 ? "log record " + std::to_string(d.log_record)
+              : d.earlier_file_record > 0
+                  ? "record " + std::to_string(d.earlier_file_record) + " of this file"
+                  : std::string("an earlier contact");
       text += "\n";
     }
     if (const long long more = plan.duplicate_count - static_cast<long long>(plan.duplicates.size());

@@ -57,8 +57,11 @@ TEST(LogAppend, CommittedOrCutBackOrDroppedTheLogIsWholeAndAsSaid) {
       ASSERT_EQ(log.ForEachRecordBefore([&](const ContactRecord&, long long n) { seen.push_back(n); }), 0);
       EXPECT_EQ(seen.size(), c.before.size() / kRecordSize);
       for (int i = 0; i < kAdded; ++i) ASSERT_EQ(log.Add(Contact(1000 + i)), 0);
-      if (c.ends == 0) EXPECT_EQ(log.Commit(), 0);
-      if (c.ends == 1) EXPECT_EQ(log.CutBack(), 0);
+      if (c.ends == 0) {
+        EXPECT_EQ(log.Commit(), 0);
+      } else if (c.ends == 1) {
+        EXPECT_EQ(log.CutBack(), 0);
+      }
     }
     if (c.ends != 0 && c.missing) {
       EXPECT_FALSE(std::filesystem::exists(path));
