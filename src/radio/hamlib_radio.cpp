@@ -35,10 +35,12 @@ struct Answer {
 
 // How long hamlib itself waits for one reply before it gives up; the worker is then free for the
 // next question soon after a radio is lost.
-constexpr const char* kHamlibTimeoutMs = "250";
+constexpr auto kHamlibTimeout = 250ms;
 
-// How long the destructor lets a busy worker finish before it leaves it to end with the process.
-constexpr auto kWorkerGrace = 250ms;
+// How long the destructor lets a busy worker finish: against a radio that has stopped answering, a
+// question in flight takes up to hamlib's timeout and closing the radio another. Only a worker stuck
+// past that, in a radio hung beyond hamlib's reach, is left to end with the process.
+constexpr auto kWorkerGrace = 3 * kHamlibTimeout;
 
 // The open radio, owned by the worker thread alone.
 class Connection {
@@ -76,7 +78,7 @@ class Connection {
       if (rig_ == nullptr) return false;
       Set("rig_pathname", device_);
       if (speed_) Set("serial_speed", std::to_string(*speed_));
-      Set("timeout", kHamlibTimeoutMs);
+      Set("timeout", std::to_string(kHamlibTimeout.count()));
       Set("retry", "0");
     }
     if (rig_open(rig_) != RIG_OK) {

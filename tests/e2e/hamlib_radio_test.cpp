@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -117,6 +119,31 @@ TEST(HamlibRadio, ARadioThatDoesNotAnswerHoldsNoQuestionPastTheBoundAndItsLateAn
   }
   EXPECT_EQ(hz, 28'074'000.0);
   EXPECT_EQ(mode, "LSB");
+}
+
+// The threads this process has now.
+std::ptrdiff_t ThreadCount() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {});
+}
+
+// A question still in hamlib when the radio goes is waited for: the worker ends with the radio,
+// instead of being left to close the radio while the program exits.
+TEST(HamlibRadio, AQuestionInFlightAtTheEndIsWaitedForAndTheWorkerEndsWithTheRadio) {
+  RigServer rig;
+  Tuned(rig, "F 14074000 M USB 2400");
+  const std::ptrdiff_t before = ThreadCount();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    rig.Thaw();
+    {
+      HamlibRadio radio(2, rig.Address(), std::nullopt);
+      ASSERT_EQ(radio.FrequencyHz(kBound), 14'074'000.0);
+      rig.Freeze();
+      // Given up on at once, so that the worker is still waiting for the reply as the radio goes.
+      EXPECT_EQ(radio.FrequencyHz(std::chrono::milliseconds(1)), std::nullopt);
+    }
+    EXPECT_EQ(ThreadCount(), before);
+  }
 }
 
 TEST(HamlibRadio, ASerialDeviceThatIsNotThereGivesNothingQuickly) {
