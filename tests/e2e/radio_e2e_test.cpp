@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "logbook_steps.h"
 #include "rig_server.h"
@@ -24,20 +25,28 @@ long long Millis(Steady::duration d) {
 constexpr int kMhzAt = 10 + 5 + 10 + 8;  // the mhz field follows callsign, grid, date and time
 
 // The logbook in a scratch folder whose settings file points at `settings` (none when empty).
+// `runner` is a command line the program runs under (a memory checker), or nothing.
 struct RadioLogbook {
-  explicit RadioLogbook(const std::string& settings) {
+  explicit RadioLogbook(const std::string& settings, const std::vector<std::string>& runner = {})
+      : tm(Command(runner), dir.path(),
+           {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", config.path().string()}}) {
     std::filesystem::create_directories(config.path() / "duvlog");
     if (!settings.empty()) WriteFileBytes(config.path() / "duvlog" / "duvlog.conf", settings);
+  }
+
+  // Standard error goes to a file, so anything hamlib might write there is seen.
+  std::vector<std::string> Command(const std::vector<std::string>& runner) const {
+    std::vector<std::string> argv{"/bin/sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh", errors.string()};
+    argv.insert(argv.end(), runner.begin(), runner.end());
+    argv.emplace_back(DUVLOG_BINARY);
+    return argv;
   }
 
   TempDir dir;
   TempDir home{"duv-home"};
   TempDir config{"duv-config"};
   std::filesystem::path errors = dir.path() / "stderr.txt";
-  // Standard error goes to a file, so anything hamlib might write there is seen.
-  TmuxSession tm{{"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", DUVLOG_BINARY, errors.string()},
-                 dir.path(),
-                 {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", config.path().string()}}};
+  TmuxSession tm;
 
   std::string LogBytes() const { return ReadFileBytes(dir.path() / kLogFile); }
   std::string Mhz(int record) const { return LogBytes().substr(record * kRecordBytes + kMhzAt, 7); }
@@ -235,6 +244,32 @@ TEST(Radio, ARadioThatDoesNotAnswerCostsEachPromptTheBoundOnly) {
   }
   EXPECT_TRUE(fresh) << "the radio was not asked again after it answered again";
   EXPECT_EQ(ReadFileBytes(book.errors), "");
+}
+
+// The program as it ships, under valgrind's memory checker, with the radio answering: hamlib works on
+// the radio's own thread while the screen's runs curses, and neither reads memory freed by the other.
+TEST(RadioUnderMemcheck, TheRadiosThreadAndTheScreensTouchNoFreedMemory) {
+  RigServer rig;
+  ASSERT_TRUE(rig.Tune("F 14074000 M USB 2400"));
+  TempDir checks{"duv-memcheck"};
+  const auto report = checks.path() / "memcheck.txt";
+  RadioLogbook book(rig.Settings(), {"valgrind", "--error-exitcode=99", "--log-file=" + report.string(),
+                                     "--suppressions=" DUVLOG_E2E_FIXTURES "/hamlib.supp"});
+  // The first question opens the radio, which the checker slows past the prompt's bound at times:
+  // the first contact takes what it is offered, the second must show the radio's frequency.
+  ASSERT_TRUE(book.tm.WaitUntil(MenuShown, 60s)) << book.tm.Screen();
+  book.UpToTheTime("k1abc");
+  ASSERT_TRUE(book.tm.WaitForText("Enter Mhz ? ")) << book.tm.Screen();
+  AnswerForm(book.tm, {"", "", "y"}, 4);
+  book.Saved("Saving Data....(RECORD # 1 )");
+  book.UpToTheTime("w1aw");
+  EXPECT_TRUE(book.MhzLineHolds("14.074")) << book.tm.Screen();
+  book.tm.SendKey("Enter");
+  AnswerForm(book.tm, {"", "y"}, 5);
+  book.Saved("Saving Data....(RECORD # 2 )");
+  book.tm.SendKeys("5");
+  EXPECT_EQ(book.tm.WaitForExit(60s), 0) << ReadFileBytes(report);
+  EXPECT_NE(ReadFileBytes(report).find("ERROR SUMMARY: 0 errors"), std::string::npos) << ReadFileBytes(report);
 }
 
 TEST(Radio, NoSettingsFileIsNoRadio) {
