@@ -10,7 +10,7 @@ BUILD ?= build
 # What is installed: the two programs and their manual pages (the tests are not built for them).
 PROGRAMS := duvlog duvlog-adif duvlog-docs
 
-.PHONY: all setup setup-run setup-package programs build run install package test sanitize bench fuzz \
+.PHONY: all setup setup-run setup-package programs build run install package test sanitize tsan bench fuzz \
         lint format-check clean
 
 all: programs
@@ -47,12 +47,14 @@ package: setup-package $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	cd $(BUILD) && cpack -G DEB
 
-# Unit and end-to-end tests, then the unit tests again under AddressSanitizer and UBSan, then each
-# fuzzer for ten seconds, then the static checks. `ctest -LE slow` in build/ (or `ctest --preset quick`)
-# leaves out the long crash test for a quick loop.
+# Unit and end-to-end tests, then the unit tests again under AddressSanitizer and UBSan, then the
+# radio's end-to-end tests under ThreadSanitizer, then each fuzzer for ten seconds, then the static
+# checks. `ctest -LE slow` in build/ (or `ctest --preset quick`) leaves out the long crash test for
+# a quick loop.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
+	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 	$(MAKE) --no-print-directory lint
 
@@ -60,6 +62,12 @@ sanitize: setup
 	cmake --preset sanitizers >/dev/null
 	cmake --build --preset sanitizers -j $(JOBS)
 	ctest --preset sanitizers -j $(JOBS)
+
+# The program and the radio's tests built under ThreadSanitizer, run against rigctld in a UTF-8 locale.
+tsan: setup
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 # Each libFuzzer target for FUZZ_SECONDS on a scratch copy of its seed corpus.
 FUZZ_SECONDS ?= 20
@@ -92,4 +100,4 @@ format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench

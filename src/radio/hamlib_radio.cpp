@@ -2,6 +2,7 @@
 
 #include <hamlib/rig.h>
 
+#include <clocale>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
@@ -155,6 +156,11 @@ struct HamlibRadio::Shared {
     return answer;
   }
 };
+
+void UseLocaleOfEnvironment() {
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+}
 
 bool HamlibKnowsModel(int model) {
   SilenceHamlib();

@@ -13,6 +13,14 @@
 
 namespace duv {
 
+// The locale the environment names, but LC_NUMERIC "C": to be set once, before any thread starts.
+// Hamlib, on the radio's thread, sets LC_NUMERIC to "C" around its own work and then puts back the
+// name it saw before, which that very change has freed; and any change to the process's locale
+// races the screen's thread. With "C" in force from the start, every such change is to the name
+// already set, which leaves the locale as it is. The program reads and writes its own numbers
+// without the locale.
+void UseLocaleOfEnvironment();
+
 // Whether hamlib has a radio of this model number.
 bool HamlibKnowsModel(int model);
 

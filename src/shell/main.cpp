@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -66,13 +65,7 @@ int main(int argc, char** argv) {
   if (auto status =
           duv::AnswerCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
     return *status;
-  std::setlocale(LC_ALL, "");
-  // Hamlib, on the radio's thread, sets LC_NUMERIC to "C" around its own work and then puts back the
-  // name it saw before, which that very change has freed; and any change to the process's locale
-  // races the screen's thread. With "C" in force before any thread starts, every such change is to
-  // the name already set, which leaves the locale as it is. The program reads and writes its own
-  // numbers without the locale.
-  std::setlocale(LC_NUMERIC, "C");
+  duv::UseLocaleOfEnvironment();
   duv::InstallTerminationHandlers();
   // A write past the file-size limit fails with EFBIG, which the log store reports as "Disk full",
   // instead of the signal ending the program with the terminal still taken over.

@@ -24,6 +24,14 @@ using Steady = std::chrono::steady_clock;
 using testing::CapturedStandardError;
 constexpr std::chrono::milliseconds kBound(300);
 
+// The locale as the program sets it, the environment's (a UTF-8 one in the tests), before any
+// thread starts.
+class ProgramLocale : public ::testing::Environment {
+ public:
+  void SetUp() override { UseLocaleOfEnvironment(); }
+};
+::testing::Environment* const kProgramLocale = ::testing::AddGlobalTestEnvironment(new ProgramLocale);
+
 RigServer& Tuned(RigServer& rig, const std::string& commands) {
   EXPECT_TRUE(rig.Tune(commands));
   return rig;
