@@ -1,7 +1,6 @@
 #include "adif/adi_parser.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <variant>
 
@@ -292,22 +291,6 @@ AdiDocument ParseAdi(std::string_view bytes) {
   while (stream.Next(record)) doc.records.push_back(record);
   if (stream.stop()) doc.problems.push_back(*stream.stop());
   return doc;
-}
-
-std::string Shown(std::string_view value, std::size_t longest) {
-  std::string text;
-  const bool shortened = value.size() > longest;
-  for (unsigned char c : value.substr(0, longest)) {
-    if (c >= ' ' && c < 127) {
-      text += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    }
-  }
-  if (shortened) text += "...";
-  return text;
 }
 
 }  // namespace duv

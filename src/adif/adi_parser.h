@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "adif/adi_field.h"
+#include "core/text.h"
 
 namespace duv {
 
@@ -104,8 +105,5 @@ struct AdiDocument {
 };
 
 AdiDocument ParseAdi(std::string_view bytes);
-
-// A value shown in a message: printable ASCII as it is, anything else as \xNN, long ones shortened.
-std::string Shown(std::string_view value, std::size_t longest = 24);
 
 }  // namespace duv

@@ -84,6 +84,10 @@ class PrinterDevice {
   // The end of one listing: a spooler submits what it was given since the last EndJob as one job.
   virtual void EndJob() {}
   virtual void Close() = 0;
+  // In words, with the printer's own particulars (the print service's address, the queue, the job),
+  // what last went wrong or what a finished job left unsettled; empty when there is nothing to tell.
+  // Read once the program's run is over, for a line on standard error.
+  virtual std::string Account() const { return {}; }
 };
 
 // The transceiver, when the operator has set one up. Each question is answered within `within` or
@@ -95,6 +99,9 @@ class Radio {
   virtual std::optional<double> FrequencyHz(std::chrono::milliseconds within) = 0;
   // The radio's mode by its hamlib name: "USB", "CWR", "PKTUSB", ...
   virtual std::optional<std::string> Mode(std::chrono::milliseconds within) = 0;
+  // When the radio was asked during the run and never answered: why, in words, as far as is known;
+  // else empty.
+  virtual std::string Account() const { return {}; }
 };
 
 }  // namespace duv

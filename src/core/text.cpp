@@ -1,6 +1,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace duv {
 
@@ -29,6 +30,22 @@ std::string FitText(std::string_view text, std::size_t width) {
   std::string field(text.substr(0, std::min(text.size(), width)));
   field.resize(width, ' ');
   return field;
+}
+
+std::string Shown(std::string_view value, std::size_t longest) {
+  std::string text;
+  const bool shortened = value.size() > longest;
+  for (unsigned char c : value.substr(0, longest)) {
+    if (c >= ' ' && c < 127) {
+      text += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    }
+  }
+  if (shortened) text += "...";
+  return text;
 }
 
 }  // namespace duv

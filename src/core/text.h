@@ -15,6 +15,10 @@ std::string_view TrimBlanks(std::string_view text);
 // Without blanks, tabs and line ends at either end.
 std::string_view TrimWhitespace(std::string_view text);
 
+// A value shown in a message: printable ASCII as it is, anything else as \xNN, long ones shortened
+// to their first `longest` bytes and "...".
+std::string Shown(std::string_view value, std::size_t longest = 24);
+
 // Cut after width characters, or filled with blanks on the right; nothing trimmed, no case changed.
 std::string FitText(std::string_view text, std::size_t width);
 

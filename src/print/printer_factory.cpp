@@ -23,6 +23,7 @@ class FirstParallelPrinter : public PrinterDevice {
   void Close() override {
     if (device_) device_->Close();
   }
+  std::string Account() const override { return device_ ? device_->Account() : std::string(); }
 
  private:
   static std::unique_ptr<PrinterDevice> Choose() {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -19,6 +20,7 @@
 #include "screen/printer_stream.h"
 #include "settings/settings_file.h"
 #include "shell/command_line.h"
+#include "shell/failure_words.h"
 #include "shell/run_to_end.h"
 #include "sound/speaker_factory.h"
 #include "terminal/real_clock.h"
@@ -31,7 +33,38 @@
 namespace duv {
 namespace {
 
-bool KeyboardAndScreenAreTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+// The screen is one: the terminal is opened only on a terminal (and standard output is set aside
+// while it is the program's).
+bool KeyboardAndScreenAreTerminal() { return isatty(STDIN_FILENO); }
+
+// Once the terminal is the shell's again: what was set aside, then one plain line for a run ended
+// by a fatal failure, or one for a printer that left something unsettled, and one for a radio that
+// never answered.
+std::string RunReport(const Terminal& terminal, const RunEnding& ending, const PrinterDevice& printer,
+                      const Radio* radio) {
+  std::string report = terminal.SetAsideReport();
+  auto add = [&](const std::string& line) {
+    if (!line.empty()) report += "duvlog: " + line + "\n";
+  };
+  add(ending.failure ? FailureInWords(*ending.failure, printer.Account()) : printer.Account());
+  if (radio != nullptr) add(radio->Account());
+  return report;
+}
+
+// The last screen as plain text. When lines follow it, its empty rows at the bottom (whatever their
+// colour) are left out, so that the lines take their place instead of pushing the top of the
+// screen, where a fatal report may stand, out of sight.
+std::string LastScreenText(const Grid& grid, bool utf8, bool lines_follow) {
+  std::string text = ScreenText(grid, utf8);
+  if (!lines_follow) return text;
+  std::size_t rows = grid.size();
+  const auto blank = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
+  while (rows > 0 && std::all_of(grid[rows - 1].begin(), grid[rows - 1].end(), blank)) --rows;
+  std::size_t end = 0;
+  for (std::size_t row = 0; row < rows; ++row) end = text.find("\r\n", end) + 2;
+  text.resize(end);
+  return text;
+}
 
 int RunStation(Terminal& terminal, Radio* radio) {
   TerminalDisplay display(terminal);
@@ -47,14 +80,17 @@ int RunStation(Terminal& terminal, Radio* radio) {
   const RunEnding ending = RunToEnd(ctx, kLogFileName, KeyboardAndScreenAreTerminal());
   if (ending.signal != 0) {
     terminal.Restore();
+    std::fputs(terminal.SetAsideReport().c_str(), stderr);
     RaiseWithDefaultAction(ending.signal);
   }
   // The last screen stays in the terminal above the shell's prompt: curses' own screen goes with
   // it, so the grid is written out once more as plain text.
   terminal.Restore();
-  std::string text = ScreenText(console.grid(), terminal.utf8());
+  const std::string report = RunReport(terminal, ending, *printer_device, radio);
+  const std::string text = LastScreenText(console.grid(), terminal.utf8(), !report.empty());
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  std::fputs(report.c_str(), stderr);
   return ending.status;
 }
 
@@ -93,6 +129,7 @@ int main(int argc, char** argv) {
     return duv::RunStation(*terminal, radio.get());
   } catch (const std::exception& error) {
     terminal->Restore();
+    std::fputs(terminal->SetAsideReport().c_str(), stderr);
     std::fprintf(stderr, "duvlog: %s\n", error.what());
     return 1;
   }

@@ -1,14 +1,20 @@
 #include "terminal/terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <sys/mman.h>
 #include <term.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string_view>
+
+#include "core/text.h"
 
 namespace duv {
 namespace {
@@ -34,12 +40,22 @@ std::string CursorStyle(const char* ss, int shape) {
   return expanded != nullptr ? expanded : "";
 }
 
-// Sends bytes outside curses. What curses has buffered goes out first, so they follow it.
-void SendRaw(const std::string& bytes) {
+// Sends bytes outside curses, on curses' own descriptor of the terminal (putp would write them to
+// standard output). What curses has buffered goes out first, so they follow it.
+void SendRaw(const std::string& bytes, std::FILE* out) {
   refresh();
-  putp(bytes.c_str());
-  std::fflush(stdout);
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fflush(out);
 }
+
+// A descriptor of its own for `fd`'s file, above the standard three.
+int Duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
+
+// Of what was set aside, the operator is shown at most the lines of its first 64 KiB, the first
+// ten of them, each cut to 160 bytes.
+constexpr std::size_t kSetAsideKept = 64 * 1024;
+constexpr std::size_t kSetAsideLines = 10;
+constexpr std::size_t kSetAsideLineLength = 160;
 
 // The key code curses gave the terminal description's capability, or 0.
 int KeyCodeOf(const char* capability) {
@@ -67,7 +83,16 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
     return nullptr;
   }
   std::unique_ptr<Terminal> term(new Terminal);
-  term->screen_ = newterm(nullptr, stdout, stdin);
+  // Curses writes to a descriptor of the terminal of its own: standard output and error are set
+  // aside while the screen is the program's, so that nothing a library writes there lands on it.
+  const int own = Duplicate(STDOUT_FILENO);
+  term->out_ = own >= 0 ? fdopen(own, "w") : nullptr;
+  if (term->out_ == nullptr) {
+    if (own >= 0) close(own);
+    why = std::string("the terminal cannot be opened: ") + std::strerror(errno);
+    return nullptr;
+  }
+  term->screen_ = newterm(nullptr, term->out_, stdin);
   if (term->screen_ == nullptr) {
     why = std::string("the terminal type '") + type + "' is unknown here (TERM)";
     return nullptr;
@@ -113,28 +138,82 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
 
   erase();
   refresh();
+  term->SetOutputAside();
   return term;
+}
+
+void Terminal::SetOutputAside() {
+  aside_ = memfd_create("duvlog-output", MFD_CLOEXEC);
+  if (aside_ < 0) return;  // then it goes where it went before
+  std::fflush(stdout);
+  std::fflush(stderr);
+  saved_out_ = Duplicate(STDOUT_FILENO);
+  saved_err_ = Duplicate(STDERR_FILENO);
+  dup2(aside_, STDOUT_FILENO);
+  dup2(aside_, STDERR_FILENO);
+}
+
+void Terminal::PutOutputBack() {
+  if (saved_out_ < 0) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(saved_out_, STDOUT_FILENO);
+  dup2(saved_err_, STDERR_FILENO);
+  close(saved_out_);
+  close(saved_err_);
+  saved_out_ = saved_err_ = -1;
+}
+
+std::string Terminal::SetAsideReport() const {
+  if (aside_ < 0 || active_) return {};
+  std::string kept(kSetAsideKept, '\0');
+  std::size_t got = 0;
+  while (got < kept.size()) {
+    const ssize_t n = pread(aside_, kept.data() + got, kept.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got == 0) return {};
+  std::string_view text(kept.data(), got);
+  std::string shown = "duvlog: written to standard output or error during the run:\n";
+  std::size_t line_count = 0;
+  std::size_t left_out = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (line_count++ < kSetAsideLines)
+      shown += "  " + Shown(line, kSetAsideLineLength) + "\n";
+    else
+      ++left_out;
+  }
+  if (left_out > 0) shown += "  ... and " + std::to_string(left_out) + " more lines\n";
+  return shown;
 }
 
 Terminal::~Terminal() {
   Restore();
   if (screen_ != nullptr) delscreen(screen_);
+  if (out_ != nullptr) std::fclose(out_);
+  if (aside_ >= 0) close(aside_);
   if (g_active == this) g_active = nullptr;
 }
 
 void Terminal::ShowCursorShape(bool block) {
   if (!active_ || !cursor_shapes_.available()) return;
-  SendRaw(block ? cursor_shapes_.block : cursor_shapes_.underline);
+  SendRaw(block ? cursor_shapes_.block : cursor_shapes_.underline, out_);
   cursor_shape_changed_ = true;
 }
 
 void Terminal::Restore() {
   if (!active_) return;
-  if (cursor_shape_changed_) SendRaw(cursor_shapes_.reset);
+  if (cursor_shape_changed_) SendRaw(cursor_shapes_.reset, out_);
   active_ = false;
   curs_set(1);
   endwin();
-  std::fflush(stdout);
+  std::fflush(out_);
+  PutOutputBack();
 }
 
 }  // namespace duv

@@ -3,6 +3,7 @@
 // std::terminate, whatever path ends the program.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -23,9 +24,14 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Echo, line mode and the cursor as they were; the screen as it was before the program. Safe to
-  // call more than once; nothing may be drawn afterwards.
+  // Echo, line mode and the cursor as they were; the screen as it was before the program; standard
+  // output and error put back. Safe to call more than once; nothing may be drawn afterwards.
   void Restore();
+  // What was written to standard output and error while the screen was the program's (they are set
+  // aside then, so that nothing lands on the screen but the display), once the terminal is restored:
+  // lines for standard error under one that says so, each line escaped, long lines and many lines
+  // shortened. Empty when nothing was written.
+  std::string SetAsideReport() const;
   bool active() const { return active_; }
 
   bool utf8() const { return utf8_; }
@@ -39,8 +45,14 @@ class Terminal {
 
  private:
   Terminal() = default;
+  void SetOutputAside();
+  void PutOutputBack();
 
   ::screen* screen_ = nullptr;
+  std::FILE* out_ = nullptr;  // curses' own descriptor of the terminal
+  int aside_ = -1;            // the unnamed file standard output and error go to meanwhile
+  int saved_out_ = -1;        // the real standard output and error meanwhile
+  int saved_err_ = -1;
   bool active_ = false;
   bool utf8_ = false;
   ColourPlan colours_{};

@@ -129,6 +129,33 @@ TEST(TerminalAdapter, KeysArriveAsKeyTexts) {
   EXPECT_EQ(tm->WaitForExit(), 0);
 }
 
+// Nothing but the display reaches the screen while it is the program's: what is written to standard
+// output and error meanwhile is shown once the terminal is restored, its escape sequences made
+// harmless, many lines shortened.
+TEST(TerminalAdapter, StandardOutputAndErrorStayOffTheScreenAndAreShownAfterwards) {
+  TempDir dir;
+  auto tm = StartProbe(dir);
+  for (int n = 1; n <= 12; ++n) {
+    tm->SendKeys("o");
+    ASSERT_TRUE(tm->WaitForText("KEY " + std::to_string(n) + ": 111")) << tm->Screen();
+  }
+  EXPECT_EQ(tm->Screen().find("probe"), std::string::npos) << tm->Screen();
+  EXPECT_EQ(TextIn(tm->Screen(), 6, 1, 5), "READY") << tm->Screen();
+  tm->SendKeys("q");
+  ASSERT_EQ(tm->WaitForExit(), 0);
+  const std::string after = tm->Screen();
+  const std::string lines[] = {
+      "duvlog: written to standard output or error during the run:",
+      "  probe 1: to standard output",
+      "  probe 1: to standard error \\x1B[2J",
+      "  probe 5: to standard output",
+      "  ... and 14 more lines",
+  };
+  for (const std::string& line : lines) EXPECT_NE(after.find(line + " "), std::string::npos) << line << "\n" << after;
+  EXPECT_EQ(after.find("probe 6:"), std::string::npos) << after;
+  ExpectTerminalRestored(*tm);
+}
+
 TEST(TerminalAdapter, ACharacterTheCodePageLacksArrivesAsAForeignKeyWithoutABell) {
   TempDir dir;
   auto tm = StartProbe(dir);

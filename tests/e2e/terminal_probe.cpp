@@ -1,7 +1,11 @@
 // A small program for the terminal adapter's end-to-end tests: it shows every cell byte, 0 to 255,
 // in rows 1 to 4 (64 a row), "READY" in row 6, and in row 8 the count and bytes of each key text
-// it reads ("KEY 3: 0 75"). Key "q" ends it with status 0.
+// it reads ("KEY 3: 0 75"). Key "o" also writes a line to standard output and one, with an escape
+// sequence, to standard error, as a library might while the screen is taken. Key "q" ends it with
+// status 0.
 #include <clocale>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -43,6 +47,12 @@ int main() {
       shown.resize(40, ' ');
       con.Locate(8, 1);
       con.PrintText(shown, duv::Ending::None);
+      if (key == "o") {
+        std::printf("probe %d: to standard output\n", n);
+        std::fflush(stdout);
+        const std::string line = "probe " + std::to_string(n) + ": to standard error \x1b[2J\n";
+        if (write(STDERR_FILENO, line.data(), line.size()) < 0) return 3;
+      }
       if (key == "q") break;
     }
     con.Present();
@@ -51,5 +61,6 @@ int main() {
     duv::RaiseWithDefaultAction(request.signal());
   }
   terminal->Restore();
+  std::fputs(terminal->SetAsideReport().c_str(), stderr);
   return 0;
 }
