@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <initializer_list>
@@ -15,8 +16,12 @@
 namespace duv {
 namespace {
 
-constexpr int kConnectTimeoutMs = 5000;
-constexpr double kAnswerTimeoutSeconds = 30;
+using Steady = std::chrono::steady_clock;
+
+// How often a wait on the service looks at its deadline.
+constexpr double kDeadlineCheckSeconds = 0.25;
+// A job that failed on its way is cancelled within this time, or left.
+constexpr std::chrono::milliseconds kCancelLimit{2000};
 
 struct HttpCloser {
   void operator()(http_t* http) const { httpClose(http); }
@@ -31,18 +36,36 @@ using Destination = std::unique_ptr<cups_dest_t, DestFreer>;
 // The service must never stop to ask for a password on the logbook's terminal.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
-Connection Connect() {
+// A wait on the service gives up once the deadline has passed.
+int BeforeDeadline(http_t*, void* deadline) {
+  return Steady::now() < *static_cast<Steady::time_point*>(deadline);
+}
+
+// A connection to the service, made and answered by `*deadline` (which outlives it) or nothing: a
+// service that stops answering fails the request instead of holding the program.
+Connection Connect(Steady::time_point* deadline) {
   cupsSetPasswordCB2(NoPassword, nullptr);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Steady::now());
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              kConnectTimeoutMs, nullptr);
-  if (http == nullptr) throw FatalError(Failure::DeviceUnavailable);
-  // A service that stops answering fails the request instead of holding the program.
-  httpSetTimeout(http, kAnswerTimeoutSeconds, nullptr, nullptr);
+                              static_cast<int>(std::max<long long>(left.count(), 1)), nullptr);
+  if (http == nullptr) return nullptr;
+  httpSetTimeout(http, kDeadlineCheckSeconds, BeforeDeadline, deadline);
   return Connection(http);
 }
 
+std::string Service() { return std::string("the print service at ") + cupsServer(); }
+
+std::string Seconds(std::chrono::milliseconds limit) {
+  return std::to_string((limit.count() + 999) / 1000) + " s";
+}
+
+// Cancels a job that failed on its way, as far as the service still answers.
+void CancelJob(const std::string& queue, int job) {
+  Steady::time_point deadline = Steady::now() + kCancelLimit;
+  if (Connection http = Connect(&deadline)) cupsCancelJob2(http.get(), queue.c_str(), job, 0);
+}
+
 constexpr std::chrono::milliseconds kFollowStep{100};
-constexpr double kFollowAnswerCheckSeconds = 0.25;
 
 std::string Keywords(ipp_t* response, const char* name) {
   std::string words;
@@ -77,17 +100,26 @@ Response Ask(http_t* http, ipp_op_t operation, const char* uri_name, const char*
   return response;
 }
 
-// Follows a job the service has taken until it is printed, it will not be, or `limit` has passed.
-// Returns the failure of a job that will not be printed, else nothing.
-using Steady = std::chrono::steady_clock;
-
-// A service slow to answer keeps the program no longer than the follow limit.
-int BeforeDeadline(http_t*, void* deadline) {
-  return Steady::now() < *static_cast<Steady::time_point*>(deadline);
+// A new job on the queue, asked for on this connection alone (cupsCreateJob would look the queue up
+// again on a connection of its own, outside the deadline); its id, or 0 when it was refused.
+int CreateJob(http_t* http, const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   queue.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Log listing");
+  Response response(cupsDoRequest(http, request, "/printers/"));
+  if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) return 0;
+  return ippGetInteger(ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER), 0);
 }
 
+// Follows a job the service has taken until it is printed, it will not be, or `deadline` has passed.
+// Returns the failure of a job that will not be printed, else nothing; a job still unprinted at the
+// deadline at a queue that is trying to reach its printer leaves the queue's message in `unreached`.
 std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int job,
-                                   Steady::time_point deadline) {
+                                   Steady::time_point deadline, std::string& unreached) {
   for (;;) {
     Response job_answer = Ask(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%s", std::to_string(job),
                               {"job-state", "job-state-reasons"});
@@ -102,7 +134,8 @@ std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int j
     report.reasons = Keywords(job_answer.get(), "job-state-reasons");
     if (report.state == kJobCompleted) return std::nullopt;
     Response queue_answer = Ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/%s", queue,
-                                {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs"});
+                                {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs",
+                                 "printer-state-message"});
     if (!queue_answer)
       return Steady::now() >= deadline ? std::nullopt : std::optional(Failure::DeviceIoError);
     QueueReport printer;
@@ -112,35 +145,48 @@ std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int j
         ippFindAttribute(queue_answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     printer.accepting_jobs = accepting == nullptr || ippGetBoolean(accepting, 0);
     if (std::optional<Failure> fault = JobFault(report, printer)) return fault;
-    // Still waiting its turn, or still printing, at the end: it will come out in time.
-    if (Steady::now() >= deadline) return std::nullopt;
+    // Still waiting its turn, or still printing, at the end: it will come out in time, unless the
+    // printer cannot be reached.
+    if (Steady::now() >= deadline) {
+      if (printer.reasons.find("connecting-to-device") != std::string::npos) {
+        ipp_attribute_t* message = ippFindAttribute(queue_answer.get(), "printer-state-message", IPP_TAG_TEXT);
+        const char* text = message != nullptr ? ippGetString(message, 0, nullptr) : nullptr;
+        unreached = text != nullptr && *text != '\0' ? text : "the printer cannot be reached";
+      }
+      return std::nullopt;
+    }
     std::this_thread::sleep_for(kFollowStep);
   }
 }
 
-// Follows a job the service has taken until it is printed, it will not be, or `limit` has passed.
-// Returns the failure of a job that will not be printed, else nothing.
-std::optional<Failure> FollowJob(http_t* http, const std::string& queue, int job,
-                                 std::chrono::milliseconds limit) {
-  Steady::time_point deadline = Steady::now() + limit;
-  httpSetTimeout(http, kFollowAnswerCheckSeconds, BeforeDeadline, &deadline);
-  std::optional<Failure> fault = FollowUntil(http, queue, job, deadline);
-  httpSetTimeout(http, kAnswerTimeoutSeconds, nullptr, nullptr);
-  return fault;
-}
-
 }  // namespace
 
-CupsPrinter::CupsPrinter(std::chrono::milliseconds follow_limit) : follow_limit_(follow_limit) {}
+CupsPrinter::CupsPrinter(std::chrono::milliseconds follow_limit, std::chrono::milliseconds exchange_limit)
+    : follow_limit_(follow_limit), exchange_limit_(exchange_limit) {}
+
+void CupsPrinter::Fail(Failure failure, std::string account) {
+  account_ = std::move(account);
+  throw FatalError(failure);
+}
+
+// A request that failed: past the deadline the service did not answer in time; otherwise it refused.
+void CupsPrinter::FailRequest(Steady::time_point deadline, const std::string& refused) {
+  if (Steady::now() >= deadline)
+    Fail(Failure::DeviceTimeout, Service() + " did not answer within " + Seconds(exchange_limit_));
+  const ipp_status_t status = cupsLastError();
+  Fail(RefusalFailure(status), refused + ": " + cupsLastErrorString());
+}
 
 CupsPrinter::~CupsPrinter() { Close(); }
 
 void CupsPrinter::Open() { CheckQueue(); }
 
 void CupsPrinter::CheckQueue() {
-  Connection http = Connect();
+  Steady::time_point deadline = Steady::now() + exchange_limit_;
+  Connection http = Connect(&deadline);
+  if (!http) Fail(Failure::DeviceUnavailable, std::string("no print service answers at ") + cupsServer());
   Destination dest(cupsGetNamedDest(http.get(), nullptr, nullptr));
-  if (!dest) throw FatalError(RefusalFailure(cupsLastError()));
+  if (!dest) FailRequest(deadline, Service() + " gives no default print queue");
   auto option = [&](const char* name, const char* fallback) {
     const char* value = cupsGetOption(name, dest->num_options, dest->options);
     return std::string(value ? value : fallback);
@@ -149,7 +195,9 @@ void CupsPrinter::CheckQueue() {
   report.state = std::atoi(option("printer-state", "3").c_str());
   report.reasons = option("printer-state-reasons", "none");
   report.accepting_jobs = option("printer-is-accepting-jobs", "true") != "false";
-  if (std::optional<Failure> fault = QueueFault(report)) throw FatalError(*fault);
+  if (std::optional<Failure> fault = QueueFault(report))
+    Fail(*fault, std::string("print queue ") + dest->name + " cannot print now (" + report.reasons +
+                     (report.accepting_jobs ? "" : ", refusing jobs") + ")");
   queue_ = dest->name;
   checked_ = true;
 }
@@ -172,28 +220,41 @@ void CupsPrinter::Close() {
 // The whole job goes in one exchange, so that a listing may wait at its questions as long as the
 // operator likes without a half-sent job timing out on the service. It goes as plain text: the
 // service passes plain text through to a raw queue byte for byte and turns it into pages for any
-// other, where a raw job would be refused by a printer that takes only page descriptions.
+// other, where a raw job would be refused by a printer that takes only page descriptions. One
+// deadline covers the whole hand-over, and then another the follow; a job that fails on its way is
+// cancelled, so that it never prints later unannounced.
 void CupsPrinter::Submit(bool follow) {
   std::string bytes = std::move(pending_);
   pending_.clear();
   checked_ = false;
   if (bytes.empty()) return;
-  Connection http = Connect();
-  int job = cupsCreateJob(http.get(), queue_.c_str(), "Log listing", 0, nullptr);
-  if (job == 0) throw FatalError(RefusalFailure(cupsLastError()));
+  Steady::time_point deadline = Steady::now() + exchange_limit_;
+  Connection http = Connect(&deadline);
+  if (!http) Fail(Failure::DeviceUnavailable, std::string("no print service answers at ") + cupsServer());
+  const std::string queue = "print queue " + queue_;
+  const int job = CreateJob(http.get(), queue_);
+  if (job == 0) FailRequest(deadline, queue + " refused the listing");
+  const std::string named = queue + ", job " + std::to_string(job);
   if (cupsStartDocument(http.get(), queue_.c_str(), job, "listing", CUPS_FORMAT_TEXT, 1) !=
           HTTP_STATUS_CONTINUE ||
       cupsWriteRequestData(http.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-    cupsCancelJob2(http.get(), queue_.c_str(), job, 0);
-    throw FatalError(Failure::DeviceIoError);
+    CancelJob(queue_, job);
+    if (Steady::now() >= deadline)
+      Fail(Failure::DeviceTimeout, Service() + " did not answer within " + Seconds(exchange_limit_));
+    Fail(Failure::DeviceIoError, named + ": the listing could not be sent: " + cupsLastErrorString());
   }
-  ipp_status_t finished = cupsFinishDocument(http.get(), queue_.c_str());
-  if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) throw FatalError(RefusalFailure(finished));
+  if (cupsFinishDocument(http.get(), queue_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    CancelJob(queue_, job);
+    FailRequest(deadline, named + " was refused");
+  }
   if (!follow) return;
-  std::optional<Failure> fault = FollowJob(http.get(), queue_, job, follow_limit_);
+  deadline = Steady::now() + follow_limit_;
+  std::string unreached;
+  std::optional<Failure> fault = FollowUntil(http.get(), queue_, job, deadline, unreached);
+  if (!unreached.empty()) account_ = named + ", is not printed yet: " + unreached;
   if (!fault) return;
-  cupsCancelJob2(http.get(), queue_.c_str(), job, 0);
-  throw FatalError(*fault);
+  CancelJob(queue_, job);
+  Fail(*fault, named + " will not be printed");
 }
 
 }  // namespace duv

@@ -17,10 +17,14 @@ namespace duv {
 
 // How long a job is followed after it is handed over, at most.
 inline constexpr std::chrono::milliseconds kJobFollowLimit{5000};
+// How long one exchange with the print service may take in all: the check of the queue, or the
+// hand-over of a listing (connecting, creating the job, sending it, finishing it).
+inline constexpr std::chrono::milliseconds kExchangeLimit{5000};
 
 class CupsPrinter final : public PrinterDevice {
  public:
-  explicit CupsPrinter(std::chrono::milliseconds follow_limit = kJobFollowLimit);
+  explicit CupsPrinter(std::chrono::milliseconds follow_limit = kJobFollowLimit,
+                       std::chrono::milliseconds exchange_limit = kExchangeLimit);
   // Submits what was sent and not yet submitted.
   ~CupsPrinter() override;
 
@@ -34,12 +38,20 @@ class CupsPrinter final : public PrinterDevice {
   void EndJob() override;
   // Submits what is left without following it; never throws, as it runs while the program ends.
   void Close() override;
+  // The service, the queue and the job the last failure concerned and why, or a job handed over
+  // that was still not printed at the end of its follow because its printer could not be reached.
+  std::string Account() const override { return account_; }
 
  private:
   void CheckQueue();
   void Submit(bool follow);
+  // Throw FatalError, the account of it kept.
+  [[noreturn]] void Fail(Failure failure, std::string account);
+  [[noreturn]] void FailRequest(std::chrono::steady_clock::time_point deadline, const std::string& refused);
 
   std::chrono::milliseconds follow_limit_;
+  std::chrono::milliseconds exchange_limit_;
+  std::string account_;
   std::string queue_;     // the default queue found by the last check
   std::string pending_;   // the current job's bytes
   bool checked_ = false;  // the queue was checked for the current job

@@ -1,6 +1,7 @@
 #include "listing_print_server.h"
 
 #include <cups/cups.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -139,8 +140,17 @@ void PrintServer::Start() {
 }
 
 void PrintServer::Stop() {
+  Thaw();
   StopDaemon(pid_);
   pid_ = -1;
+}
+
+void PrintServer::Freeze() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void PrintServer::Thaw() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
 }
 
 std::map<std::string, std::string> PrintServer::ClientEnvironment() const {

@@ -61,6 +61,11 @@ class PrintServer {
   // Waits until the job has reached `state` or a later one; false if it did not in time.
   bool WaitForJobState(int job_id, int state, std::chrono::milliseconds timeout = kDefaultWait) const;
 
+  // Freezes and thaws the service: frozen, it still takes connections on its socket but answers
+  // nothing, as a print server that hangs.
+  void Freeze();
+  void Thaw();
+
   std::string ErrorLogTail() const;
   // What the service logged about one job, debug lines left out.
   std::string JobLog(int job_id) const;

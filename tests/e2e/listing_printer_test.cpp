@@ -150,6 +150,12 @@ bool HasInk(const std::string& pgm) {
                      [](char c) { return static_cast<unsigned char>(c) < 128; });
 }
 
+// The pane's rows as one line, so that a line the terminal wrapped reads whole.
+std::string Unwrapped(std::string screen) {
+  std::erase(screen, '\n');
+  return screen;
+}
+
 struct Station : LogFolder {
   explicit Station(std::map<std::string, std::string> env, int contacts) : log(LogOf(contacts)) {
     WriteLog(log);
@@ -249,6 +255,14 @@ TEST(ListingOnPaper, NoPrinterAtAllEndsWithDeviceUnavailable) {
   tm.SendKeys("p");
   ASSERT_TRUE(tm.WaitForText("Device unavailable in module")) << tm.Screen();
   EXPECT_EQ(tm.Screen().find("K001AB"), std::string::npos) << "a contact was listed before the failure";
+  EXPECT_EQ(PressUntilExit(tm, "Enter"), 1) << tm.Screen();
+  // The report stays, and one plain line under it names the service that did not answer.
+  const std::string after = tm.Screen();
+  EXPECT_TRUE(ReportShown(after, "Device unavailable")) << after;
+  EXPECT_NE(Unwrapped(after).find("duvlog: no print service answers at " +
+                                  (nowhere.path() / "no-print-service.sock").string() + " "),
+            std::string::npos)
+      << after;
   EXPECT_EQ(st.LogBytes(), st.log);
 }
 
@@ -376,6 +390,52 @@ TEST(ListingOnPaper, AJobThePrinterWillNotPrintEndsWithThePrintersMessage) {
     // The job that failed is not left to print later unannounced.
     std::optional<int> state = server->JobState(1);
     EXPECT_TRUE(state && *state >= 7) << "job state " << state.value_or(0);
+  }
+}
+
+// A print service that hangs (its server frozen) holds the program no longer than the printer's
+// deadline, whether it hangs when "P" is pressed or when the listing is handed over; then the
+// program ends with the report, and says after it which service did not answer.
+TEST(ListingOnPaper, AFrozenPrintServiceCostsTheDeadlineOnlyAndEndsWithDeviceTimeout) {
+  REQUIRE_NO_PARALLEL_PORT();
+  for (const bool at_the_choice : {true, false}) {
+    SCOPED_TRACE(at_the_choice ? "frozen before P" : "frozen before the hand-over");
+    START_PRINT_SERVER(server);
+    server->AddCaptureQueue();
+    Station st(server->ClientEnvironment(), 30);
+    TmuxSession& tm = *st.tm;
+    ASSERT_TRUE(tm.WaitForText("30  RECORD'S")) << tm.Screen();
+    tm.SendKeys("4");
+    ASSERT_TRUE(tm.WaitForText("(S/P)")) << tm.Screen();
+    Steady::time_point frozen;
+    if (at_the_choice) {
+      server->Freeze();
+      frozen = Steady::now();
+      tm.SendKeys("P");
+    } else {
+      // At the first page question the queue has been checked and nothing handed over yet.
+      tm.SendKeys("P");
+      ASSERT_TRUE(tm.WaitForText("Print next page (Y/N)?")) << tm.Screen();
+      server->Freeze();
+      tm.SendKeys("Y");
+      tm.SendKey("Enter");
+      ASSERT_TRUE(tm.WaitForText("K030AB")) << tm.Screen();
+      frozen = Steady::now();
+    }
+    const bool reported = tm.WaitUntil(
+        [](const std::string& screen) { return ReportShown(screen, "Device timeout"); }, std::chrono::seconds(25));
+    const auto waited = Steady::now() - frozen;
+    server->Thaw();
+    ASSERT_TRUE(reported) << tm.Screen();
+    Figure(std::string("frozen print service ") + (at_the_choice ? "at P" : "at the hand-over") + " to the report",
+           waited);
+    EXPECT_LT(waited, std::chrono::seconds(12));
+    EXPECT_EQ(PressUntilExit(tm, "Enter"), 1) << tm.Screen();
+    EXPECT_NE(Unwrapped(tm.Screen()).find("duvlog: the print service at " + server->socket().string() +
+                                          " did not answer within 5 s "),
+              std::string::npos)
+        << tm.Screen();
+    EXPECT_EQ(st.LogBytes(), st.log);
   }
 }
 

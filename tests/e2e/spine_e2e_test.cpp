@@ -199,6 +199,10 @@ TEST(LogFile, SecondCopyOnALockedLogReportsPermissionDenied) {
   EXPECT_EQ(screen.find("RECORD'S"), std::string::npos) << "the second copy drew its menu";
   EXPECT_EQ(PressUntilExit(*second, "k"), 1);
   ExpectTerminalRestored(*second);
+  // The report stays, and one plain line under it says what happened.
+  const std::string after = second->Screen();
+  EXPECT_TRUE(ReportShown(after, "Permission denied")) << after;
+  EXPECT_NE(after.find("\nduvlog: record.dat is in use by another copy of the logbook "), std::string::npos) << after;
   // The first copy goes on, and the log is as it was.
   EXPECT_FALSE(first->ExitStatus());
   EXPECT_EQ(ReadFileBytes(st.log()), log);
