@@ -8,10 +8,26 @@
 namespace duv {
 namespace {
 
+// The longest part of a value a message repeats.
+constexpr std::size_t kShownLength = 60;
+
+// A text of the file in a message: in quotes, escaped, shortened.
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
-  quoted.append(text).push_back('"');
+  quoted.append(Shown(text, kShownLength)).push_back('"');
   return quoted;
+}
+
+// host:port with a port of 1 to 65535, or an absolute path.
+bool IsDevice(std::string_view device) {
+  if (device.front() == '/') return true;
+  const std::size_t colon = device.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const std::string_view port = device.substr(colon + 1);
+  int number = 0;
+  const auto [stop, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+  return !port.empty() && port.front() != '-' && port.front() != '+' && error == std::errc() &&
+         stop == port.data() + port.size() && number >= 1 && number <= 65535;
 }
 
 // A whole number of decimal digits that fits an int.
@@ -43,8 +59,14 @@ std::optional<std::string> TakeLine(Settings& settings, std::string_view line, i
     return std::string(key) + " is given again (first on line " + std::to_string(first->second) + ")";
   settings.seen.emplace(std::string(key), number);
   if (value.empty()) return std::string(key) + " has no value";
+  if (value.front() == '"' || value.front() == '\'')
+    return std::string(key) + " " + Quoted(value) + " is quoted: values are written without quotes";
   if (key == "rig-device") {
+    if (!IsDevice(value))
+      return "rig-device " + Quoted(value) +
+             " is neither host:port (a port of 1 to 65535) nor the path of a device";
     settings.radio.device = std::string(value);
+    settings.read.device_line = number;
     return std::nullopt;
   }
   const std::optional<int> n = Number(value);
@@ -64,6 +86,8 @@ std::optional<std::string> TakeLine(Settings& settings, std::string_view line, i
 
 ReadSettings ParseSettings(std::string_view text, const std::function<bool(int)>& model_known) {
   Settings settings;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');

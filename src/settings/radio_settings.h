@@ -1,5 +1,7 @@
 // The settings file's text read as the station's radio: `key = value` lines, `#` starting a
-// comment, the keys rig-model, rig-device and rig-speed.
+// comment, the keys rig-model, rig-device and rig-speed; a UTF-8 byte-order mark at the start is
+// passed over. Values are not quoted. rig-device is host:port, with a port of 1 to 65535, or the
+// path of a device.
 #pragma once
 
 #include <functional>
@@ -23,6 +25,7 @@ struct SettingsError {
 struct ReadSettings {
   std::optional<RadioSettings> radio;  // nothing without a rig-model line
   std::optional<SettingsError> error;  // the first line that cannot be read
+  int device_line = 0;                 // the rig-device line, or 0
 };
 
 // `model_known` says whether hamlib has a radio of that model number.

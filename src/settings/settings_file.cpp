@@ -1,10 +1,13 @@
 #include "settings/settings_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "core/text.h"
 
 namespace duv {
 
@@ -22,40 +25,88 @@ std::optional<std::filesystem::path> SettingsPath(const char* xdg_config_home, c
 
 namespace {
 
-// The whole file; nothing with errno set when it cannot be read.
-std::optional<std::string> FileText(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = errno;
-      ::close(fd);
-      if (n == 0) return text;
-      errno = error;
-      return std::nullopt;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
+// A settings file is a few lines: anything larger is not one.
+constexpr std::size_t kLargestFile = 64 * 1024;
+
+// What the file holds, or why it is not read: nothing with no problem when there is no file.
+struct FileRead {
+  std::optional<std::string> text;
+  std::string problem;
+};
+
+std::string KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
+}
+
+// Only a regular file of at most kLargestFile bytes is read. It is opened without waiting, so that
+// a FIFO with no writer cannot hold the program, and read no further than the limit, so that a
+// link to an endless device cannot fill the memory. A signal stops the reading.
+FileRead ReadFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {std::nullopt, std::strerror(errno)};
   }
+  FileRead read;
+  struct stat about {};
+  if (::fstat(fd, &about) != 0) {
+    read.problem = std::strerror(errno);
+  } else if (S_ISDIR(about.st_mode)) {
+    read.problem = std::strerror(EISDIR);
+  } else if (!S_ISREG(about.st_mode)) {
+    read.problem = "it is " + KindOf(about.st_mode) + ", not a regular file";
+  } else {
+    std::string text(kLargestFile + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0) {
+        read.problem = std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (read.problem.empty() && got > kLargestFile) read.problem = "it is larger than 64 KiB";
+    text.resize(got);
+    if (read.problem.empty()) read.text = std::move(text);
+  }
+  ::close(fd);
+  return read;
+}
+
+// Whether the device is the operator's own terminal: /dev/tty, or the one on standard input.
+bool IsOperatorsTerminal(const std::string& device) {
+  struct stat about {};
+  if (::stat(device.c_str(), &about) != 0 || !S_ISCHR(about.st_mode)) return false;
+  struct stat own {};
+  if (::stat("/dev/tty", &own) == 0 && own.st_rdev == about.st_rdev) return true;
+  return isatty(STDIN_FILENO) && ::fstat(STDIN_FILENO, &own) == 0 && own.st_rdev == about.st_rdev;
 }
 
 }  // namespace
 
 StartupSettings LoadSettings(const std::filesystem::path& file, const std::function<bool(int)>& model_known) {
   StartupSettings settings;
-  const std::optional<std::string> text = FileText(file);
-  if (!text) {
-    // No file, or no folder for it: no radio.
-    if (errno != ENOENT && errno != ENOTDIR)
-      settings.error = file.string() + ": cannot be read: " + std::strerror(errno);
+  const FileRead file_read = ReadFile(file);
+  if (!file_read.problem.empty()) {
+    settings.error = file.string() + ": cannot be read: " + file_read.problem;
     return settings;
   }
-  const ReadSettings read = ParseSettings(*text, model_known);
+  // No file, or no folder for it: no radio.
+  if (!file_read.text) return settings;
+  const ReadSettings read = ParseSettings(*file_read.text, model_known);
   if (read.error) {
     settings.error = file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
+    return settings;
+  }
+  // Hamlib would take the terminal over as the radio's line: its speed set, the keys swallowed.
+  if (read.radio && IsOperatorsTerminal(read.radio->device)) {
+    settings.error = file.string() + ", line " + std::to_string(read.device_line) + ": rig-device " +
+                     Shown(read.radio->device, 60) + " is the terminal the logbook runs in";
     return settings;
   }
   settings.radio = read.radio;

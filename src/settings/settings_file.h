@@ -19,8 +19,9 @@ struct StartupSettings {
   std::string error;  // the whole message when the file cannot be read, else empty
 };
 
-// No file is no radio. A file that cannot be opened, or a line that cannot be read, gives the
-// message naming the file (and the line).
+// No file is no radio. A file that cannot be opened, is no regular file or is larger than 64 KiB,
+// or a line that cannot be read, gives the message naming the file (and the line); so does a
+// rig-device that is the operator's own terminal (/dev/tty, or the one on standard input).
 StartupSettings LoadSettings(const std::filesystem::path& file, const std::function<bool(int)>& model_known);
 
 }  // namespace duv

@@ -111,6 +111,12 @@ int main(int argc, char** argv) {
   duv::StartupSettings settings;
   if (auto path = duv::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
     settings = duv::LoadSettings(*path, duv::HamlibKnowsModel);
+  // Ctrl+C or a termination signal while the settings were read ends the program as anywhere else.
+  try {
+    duv::ThrowIfTerminationRequested();
+  } catch (const duv::TerminationRequested& request) {
+    duv::RaiseWithDefaultAction(request.signal());
+  }
   if (!settings.error.empty()) {
     std::fprintf(stderr, "duvlog: %s\n", settings.error.c_str());
     return 2;

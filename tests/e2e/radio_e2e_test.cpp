@@ -293,6 +293,9 @@ TEST(Radio, ABadSettingsFileStopsStartUpWithItsLineAndStatus2) {
        "line 2: unknown key \"rig-devise\" (the keys are rig-model, rig-device and rig-speed)"},
       {"# a radio\n\nrig-model = 31337\n", "line 3: rig-model 31337 is not a radio model hamlib knows"},
       {"rig-model = 2\nrig-speed = 9600 baud\n", "line 2: rig-speed \"9600 baud\" is not a number"},
+      // One key too many: hamlib would write its complaint across the form at every prompt.
+      {"rig-model = 2\nrig-device = 127.0.0.1:453200\n",
+       "line 2: rig-device \"127.0.0.1:453200\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
   };
   for (const BadSettings& c : cases) {
     SCOPED_TRACE(c.text);
@@ -312,6 +315,30 @@ TEST(Radio, ABadSettingsFileStopsStartUpWithItsLineAndStatus2) {
     std::string blank;
     for (int row = 0; row < 25; ++row) blank += blank_row;
     EXPECT_EQ(tm.Screen(), blank);
+  }
+}
+
+// Hamlib would take the operator's own terminal over as a serial line (its speed set, the keys
+// swallowed): start-up refuses it, as the path the terminal has or as /dev/tty.
+TEST(Radio, TheTerminalTheLogbookRunsInIsRefusedAsTheRadiosDevice) {
+  for (const char* device : {"$(tty)", "/dev/tty"}) {
+    SCOPED_TRACE(device);
+    TempDir dir;
+    TempDir config{"duv-config"};
+    std::filesystem::create_directories(config.path() / "duvlog");
+    const auto file = config.path() / "duvlog" / "duvlog.conf";
+    const auto errors = dir.path() / "stderr.txt";
+    const std::string script = std::string("printf 'rig-model = 1035\\nrig-device = %s\\n' \"") + device +
+                               "\" >\"$1\"; tty >\"$1.tty\"; exec \"$0\" 2>\"$2\"";
+    TmuxSession tm({"/bin/sh", "-c", script, DUVLOG_BINARY, file.string(), errors.string()}, dir.path(),
+                   {{"XDG_CONFIG_HOME", config.path().string()}});
+    EXPECT_EQ(tm.WaitForExit(), 2) << tm.Screen();
+    std::string tty = ReadFileBytes(file.string() + ".tty");
+    if (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    const std::string named = std::string(device) == "/dev/tty" ? "/dev/tty" : tty;
+    EXPECT_EQ(ReadFileBytes(errors),
+              "duvlog: " + file.string() + ", line 2: rig-device " + named + " is the terminal the logbook runs in\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "record.dat"));
   }
 }
 

@@ -1,9 +1,11 @@
 #include "settings/radio_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "settings/settings_file.h"
 #include "support/test_station.h"
@@ -14,8 +16,10 @@ namespace {
 // Models 1 and 2 and 1035 are radios; nothing else is.
 bool Known(int model) { return model == 1 || model == 2 || model == 1035; }
 
+using namespace std::string_view_literals;
+
 struct Case {
-  const char* text;
+  std::string_view text;
   // The radio read: "model device speed" ("-" for an empty device or no speed), "none" for no
   // radio; or "line N: why" for a line that cannot be read.
   const char* read;
@@ -62,8 +66,39 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       {"rig-model = 2\nrig-device = # none\n", "line 2: rig-device has no value"},
       {"rig-model = 2\nrig-model = 1\n", "line 2: rig-model is given again (first on line 1)"},
       {"rig-model = 2\nbogus\nrig-speed = x\n", "line 2: expected \"key = value\", found \"bogus\""},
+      // A byte-order mark starts the file; anywhere else it is part of the line.
+      {"\xEF\xBB\xBFrig-model = 2\nrig-device = localhost:4532\n", "2 localhost:4532 -"},
+      {"rig-model = 2\n\xEF\xBB\xBFrig-speed = 9600\n",
+       "line 2: unknown key \"\\xEF\\xBB\\xBFrig-speed\" (the keys are rig-model, rig-device and rig-speed)"},
+      // Quotes are not taken off a value.
+      {"rig-model = \"2\"\n", "line 1: rig-model \"\"2\"\" is quoted: values are written without quotes"},
+      {"rig-model = 2\nrig-device = '/dev/ttyUSB0'\n",
+       "line 2: rig-device \"'/dev/ttyUSB0'\" is quoted: values are written without quotes"},
+      // What a message repeats is escaped and shortened.
+      {"rig-model = 2\nrig-device \x1b[2J\x07\n",
+       "line 2: expected \"key = value\", found \"rig-device \\x1B[2J\\x07\""},
+      {"rig-\0model = 2\n"sv,
+       "line 1: unknown key \"rig-\\x00model\" (the keys are rig-model, rig-device and rig-speed)"},
+      // A device is host:port with a port of 1 to 65535, or a path.
+      {"rig-model = 2\nrig-device = [::1]:65535\n", "2 [::1]:65535 -"},
+      {"rig-model = 2\nrig-device = 127.0.0.1:453200\n",
+       "line 2: rig-device \"127.0.0.1:453200\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
+      {"rig-model = 2\nrig-device = 127.0.0.1:0\n",
+       "line 2: rig-device \"127.0.0.1:0\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
+      {"rig-model = 2\nrig-device = :4532\n",
+       "line 2: rig-device \":4532\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
+      {"rig-model = 2\nrig-device = localhost:+80\n",
+       "line 2: rig-device \"localhost:+80\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
+      {"rig-model = 1035\nrig-device = ttyUSB0\n",
+       "line 2: rig-device \"ttyUSB0\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
   };
   for (const Case& c : cases) EXPECT_EQ(Summary(ParseSettings(c.text, Known)), c.read) << c.text;
+}
+
+TEST(RadioSettings, ALongLineIsShortenedInItsMessage) {
+  const std::string line(100'000, 'x');
+  EXPECT_EQ(Summary(ParseSettings(line + "\n", Known)),
+            "line 1: expected \"key = value\", found \"" + std::string(60, 'x') + "...\"");
 }
 
 TEST(SettingsFile, ThePlaceFollowsXdgConfigHomeThenHome) {
@@ -116,6 +151,44 @@ TEST(SettingsFile, AFileThatCannotBeReadIsNamedWithTheReason) {
   const auto folder = dir / "duvlog.conf";
   std::filesystem::create_directories(folder);
   EXPECT_EQ(LoadSettings(folder, Known).error, folder.string() + ": cannot be read: Is a directory");
+}
+
+// Only a regular file of at most 64 KiB is read: a FIFO nobody writes to would hold the program
+// before its screen, and a link to an endless device would fill its memory.
+TEST(SettingsFile, OnlyARegularFileOfAtMost64KiBIsRead) {
+  testing::TempDir dir;
+  const auto fifo = dir / "fifo.conf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto zero = dir / "zero.conf";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string fill = "# " + std::string(64 * 1024 - 3, '-') + "\n";
+  const auto largest = dir / "largest.conf";
+  testing::WriteFileBytes(largest, fill);
+  const auto larger = dir / "larger.conf";
+  testing::WriteFileBytes(larger, fill + "\n");
+  const struct {
+    std::filesystem::path file;
+    std::string error;  // after "<file>: "
+  } cases[] = {
+      {fifo, "cannot be read: it is a FIFO, not a regular file"},
+      {zero, "cannot be read: it is a device, not a regular file"},
+      {largest, ""},
+      {larger, "cannot be read: it is larger than 64 KiB"},
+  };
+  for (const auto& c : cases) {
+    const StartupSettings read = LoadSettings(c.file, Known);
+    EXPECT_EQ(read.error, c.error.empty() ? "" : c.file.string() + ": " + c.error) << c.file;
+    EXPECT_FALSE(read.radio);
+  }
+}
+
+TEST(SettingsFile, TheOperatorsOwnTerminalIsNoRadio) {
+  testing::TempDir dir;
+  const auto file = dir / "duvlog.conf";
+  testing::WriteFileBytes(file, "rig-model = 1035\n# the radio\nrig-device = /dev/tty\n");
+  const StartupSettings read = LoadSettings(file, Known);
+  EXPECT_EQ(read.error, file.string() + ", line 3: rig-device /dev/tty is the terminal the logbook runs in");
+  EXPECT_FALSE(read.radio);
 }
 
 }  // namespace
