@@ -35,6 +35,11 @@ class HamlibRadio final : public Radio {
 
   std::optional<double> FrequencyHz(std::chrono::milliseconds within) override;
   std::optional<std::string> Mode(std::chrono::milliseconds within) override;
+  // Asked and never answered: why, and where to look further.
+  std::string Account() const override;
+  // Why the latest question got no answer, as far as is known (the device or the address looked
+  // at, or hamlib's own word); empty once it has answered.
+  std::string Problem() const;
 
   struct Shared;
 

@@ -15,8 +15,10 @@ std::string HelpText() {
          "Main menu: 1 enter/edit, 2 find callsign, 3 find grid square, 4 view the whole\n"
          "log, 5 quit. Ctrl+C ends the program.\n"
          "\n"
-         "  --help     show this text and exit\n"
-         "  --version  show the version and exit\n"
+         "  --help         show this text and exit\n"
+         "  --version      show the version and exit\n"
+         "  --check-radio  ask the radio set up in duvlog.conf once, say what it\n"
+         "                 answers or what went wrong, and exit (0 when it answered)\n"
          "\n"
          "Exit status: 0 after the closing notice, 1 after a fatal error, 2 after a wrong\n"
          "argument. duvlog-adif moves contacts between record.dat and ADIF files.\n"
@@ -25,7 +27,7 @@ std::string HelpText() {
 
 std::string VersionLine() { return std::string("duvlog ") + kVersion + "\n"; }
 
-std::string UsageLine() { return "Usage: duvlog [--help | --version]"; }
+std::string UsageLine() { return "Usage: duvlog [--help | --version | --check-radio]"; }
 
 std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                      std::ostream& err) {
@@ -41,7 +43,7 @@ std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::
   // The argument named is the first that could not stand even alone.
   std::string stray = args.size() > 1 ? args[1] : args[0];
   for (const std::string& arg : args) {
-    if (arg != "--help" && arg != "-h" && arg != "--version") {
+    if (arg != "--help" && arg != "-h" && arg != "--version" && arg != kCheckRadio) {
       stray = arg;
       break;
     }

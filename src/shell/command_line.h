@@ -1,5 +1,5 @@
-// The logbook's command line: it takes no arguments but --help and --version, so that nobody is led
-// to think a file named on the command line was opened in place of record.dat.
+// The logbook's command line: it takes no arguments but --help, --version and --check-radio, so
+// that nobody is led to think a file named on the command line was opened in place of record.dat.
 #pragma once
 
 #include <iosfwd>
@@ -12,11 +12,15 @@ namespace duv {
 // Exit status of a refused command line.
 inline constexpr int kUsageStatus = 2;
 
+// The one argument that asks the radio instead of running the logbook (see check_radio.h).
+inline constexpr const char* kCheckRadio = "--check-radio";
+
 std::string HelpText();
 std::string VersionLine();
 std::string UsageLine();
 
-// The arguments after the program's name. Nothing when the logbook is to run; otherwise the
+// The arguments after the program's name (--check-radio alone is answered before). Nothing when
+// the logbook is to run; otherwise the
 // program's exit status, after the help or version on `out` or the usage line on `err`.
 std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                      std::ostream& err);

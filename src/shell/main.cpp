@@ -19,6 +19,7 @@
 #include "screen/console.h"
 #include "screen/printer_stream.h"
 #include "settings/settings_file.h"
+#include "shell/check_radio.h"
 #include "shell/command_line.h"
 #include "shell/failure_words.h"
 #include "shell/run_to_end.h"
@@ -98,6 +99,7 @@ int RunStation(Terminal& terminal, Radio* radio) {
 }  // namespace duv
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == duv::kCheckRadio) return duv::CheckRadio(std::cout, std::cerr);
   if (auto status =
           duv::AnswerCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
     return *status;

@@ -20,7 +20,7 @@ struct CommandLineCase {
   std::string named;       // for a refusal, the argument the message names
 };
 
-const std::string kUsage = "Usage: duvlog [--help | --version]";
+const std::string kUsage = "Usage: duvlog [--help | --version | --check-radio]";
 
 TEST(CommandLine, HelpAndVersionPrintAndEveryOtherArgumentIsRefused) {
   const std::vector<CommandLineCase> cases = {

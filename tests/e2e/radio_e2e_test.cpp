@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "logbook_steps.h"
+#include "program_run.h"
 #include "rig_server.h"
+#include "support/local_sockets.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -270,6 +272,77 @@ TEST(RadioUnderMemcheck, TheRadiosThreadAndTheScreensTouchNoFreedMemory) {
   book.tm.SendKeys("5");
   EXPECT_EQ(book.tm.WaitForExit(60s), 0) << ReadFileBytes(report);
   EXPECT_NE(ReadFileBytes(report).find("ERROR SUMMARY: 0 errors"), std::string::npos) << ReadFileBytes(report);
+}
+
+// A radio that is never reached leaves the lines empty, as before, and says why once the terminal
+// is the shell's again.
+TEST(Radio, ARadioThatNeverAnsweredIsNamedAfterTheRun) {
+  const int port = testing::FreeLoopbackPort();
+  ASSERT_NE(port, 0);
+  const std::string device = "127.0.0.1:" + std::to_string(port);
+  RadioLogbook book("rig-model = 2\nrig-device = " + device + "\n");
+  const auto sent = book.UpToTheTime("k1abc");
+  long long mhz_ms = 0, mode_ms = 0;
+  ASSERT_NO_FATAL_FAILURE(book.LinesStartEmpty(sent, mhz_ms, mode_ms));
+  book.tm.SendKey("Enter");
+  AnswerForm(book.tm, {"n"}, 6);
+  book.Saved("Saving Data....(RECORD # 1 )");
+  book.tm.SendKeys("5");
+  EXPECT_EQ(book.tm.WaitForExit(15s), 0) << book.tm.Screen();
+  EXPECT_EQ(ReadFileBytes(book.errors), "duvlog: the radio never answered: nothing listens at " + device +
+                                            ": is rigctld running there (rigctld -m MODEL -r DEVICE -t " +
+                                            std::to_string(port) + ")? (duvlog --check-radio asks it again)\n");
+}
+
+// `duvlog --check-radio` asks the radio once and says what it answered, or what went wrong.
+TEST(CheckRadio, SaysWhatTheRadioAnswersOrWhatWentWrong) {
+  RigServer rig;
+  ASSERT_TRUE(rig.Tune("F 7074500 M CWR 500"));
+  const int free_port = testing::FreeLoopbackPort();
+  const Operator op = TheOperator();
+  TempDir devices{"duv-devices"};
+  GiveTo(op, devices.path());
+  const auto forbidden = devices.path() / "ttyForbidden";
+  WriteFileBytes(forbidden, "");
+  std::filesystem::permissions(forbidden, std::filesystem::perms::none);
+  const struct {
+    std::string settings;  // none when empty
+    int status;
+    std::string out;
+    std::string err;  // after "duvlog: "
+  } cases[] = {
+      {rig.Settings(), 0, "rig-model 2 at " + rig.Address() + ": 7.0745 MHz, mode CWR (logged as CW)\n", ""},
+      {"rig-model = 2\nrig-device = 127.0.0.1:" + std::to_string(free_port) + "\n", 1, "",
+       "rig-model 2 at 127.0.0.1:" + std::to_string(free_port) + " gives no answer: nothing listens at 127.0.0.1:" +
+           std::to_string(free_port) + ": is rigctld running there (rigctld -m MODEL -r DEVICE -t " +
+           std::to_string(free_port) + ")?\n"},
+      {"rig-model = 1035\nrig-device = " + (devices.path() / "ttyNone").string() + "\n", 1, "",
+       "rig-model 1035 at " + (devices.path() / "ttyNone").string() + " gives no answer: " +
+           (devices.path() / "ttyNone").string() + " does not exist: is the radio plugged in and switched on?\n"},
+      {"rig-model = 1035\nrig-device = " + forbidden.string() + "\n", 1, "",
+       "rig-model 1035 at " + forbidden.string() + " gives no answer: permission denied on " + forbidden.string() +
+           ": serial devices belong to the dialout group; join it (sudo adduser $USER dialout) and log in again\n"},
+      {"# no radio yet\n", 1, "", "no radio is set up: CONF has no rig-model line (see duvlog(1))\n"},
+      {"", 1, "", "no radio is set up: CONF does not exist (see duvlog(1))\n"},
+      {"rig-model = 2\nrig-device = localhost\n", 1, "",
+       "CONF, line 2: rig-device \"localhost\" is neither host:port (a port of 1 to 65535) nor the path of a device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    TempDir config{"duv-config"};
+    std::filesystem::create_directories(config.path() / "duvlog");
+    const auto file = config.path() / "duvlog" / "duvlog.conf";
+    if (!c.settings.empty()) WriteFileBytes(file, c.settings);
+    GiveTo(op, config.path());
+    GiveTo(op, config.path() / "duvlog");
+    const Ran ran = RunProgram(AsOperator(op, {DUVLOG_BINARY, "--check-radio"}), config.path(),
+                               {{"XDG_CONFIG_HOME", config.path().string()}}, 20s);
+    std::string err = c.err;
+    if (const std::size_t at = err.find("CONF"); at != std::string::npos) err.replace(at, 4, file.string());
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.out, c.out);
+    EXPECT_EQ(ran.err, err.empty() ? "" : "duvlog: " + err);
+  }
 }
 
 TEST(Radio, NoSettingsFileIsNoRadio) {
