@@ -139,6 +139,12 @@ std::ptrdiff_t ThreadCount() {
 TEST(HamlibRadio, AQuestionInFlightAtTheEndIsWaitedForAndTheWorkerEndsWithTheRadio) {
   RigServer rig;
   Tuned(rig, "F 14074000 M USB 2400");
+  // A radio that answered and went in peace first: whatever threads the process starts once (a
+  // sanitizer's own) are counted in the threads it has without a radio.
+  {
+    HamlibRadio radio(2, rig.Address(), std::nullopt);
+    ASSERT_EQ(radio.FrequencyHz(kBound), 14'074'000.0);
+  }
   const std::ptrdiff_t before = ThreadCount();
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
