@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/fatal_error.h"
+#include "core/text.h"
 
 namespace duv {
 namespace {
@@ -117,7 +118,7 @@ int CreateJob(http_t* http, const std::string& queue) {
 
 // Follows a job the service has taken until it is printed, it will not be, or `deadline` has passed.
 // Returns the failure of a job that will not be printed, else nothing; a job still unprinted at the
-// deadline at a queue that is trying to reach its printer leaves the queue's message in `unreached`.
+// deadline leaves the queue's message about it, if any, in `unreached`.
 std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int job,
                                    Steady::time_point deadline, std::string& unreached) {
   for (;;) {
@@ -145,14 +146,13 @@ std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int j
         ippFindAttribute(queue_answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     printer.accepting_jobs = accepting == nullptr || ippGetBoolean(accepting, 0);
     if (std::optional<Failure> fault = JobFault(report, printer)) return fault;
-    // Still waiting its turn, or still printing, at the end: it will come out in time, unless the
-    // printer cannot be reached.
+    // Still waiting its turn, or still printing, at the end: it will come out in time. What the
+    // queue says meanwhile ("The printer may not exist or is unavailable at this time." while it
+    // cannot reach its printer) is kept for the operator.
     if (Steady::now() >= deadline) {
-      if (printer.reasons.find("connecting-to-device") != std::string::npos) {
-        ipp_attribute_t* message = ippFindAttribute(queue_answer.get(), "printer-state-message", IPP_TAG_TEXT);
-        const char* text = message != nullptr ? ippGetString(message, 0, nullptr) : nullptr;
-        unreached = text != nullptr && *text != '\0' ? text : "the printer cannot be reached";
-      }
+      ipp_attribute_t* message = ippFindAttribute(queue_answer.get(), "printer-state-message", IPP_TAG_TEXT);
+      const char* text = message != nullptr ? ippGetString(message, 0, nullptr) : nullptr;
+      if (text != nullptr) unreached = text;
       return std::nullopt;
     }
     std::this_thread::sleep_for(kFollowStep);
@@ -251,7 +251,7 @@ void CupsPrinter::Submit(bool follow) {
   deadline = Steady::now() + follow_limit_;
   std::string unreached;
   std::optional<Failure> fault = FollowUntil(http.get(), queue_, job, deadline, unreached);
-  if (!unreached.empty()) account_ = named + ", is not printed yet: " + unreached;
+  if (!unreached.empty()) account_ = named + ", is not printed yet: " + Shown(unreached, 160);
   if (!fault) return;
   CancelJob(queue_, job);
   Fail(*fault, named + " will not be printed");

@@ -39,7 +39,8 @@ class CupsPrinter final : public PrinterDevice {
   // Submits what is left without following it; never throws, as it runs while the program ends.
   void Close() override;
   // The service, the queue and the job the last failure concerned and why, or a job handed over
-  // that was still not printed at the end of its follow because its printer could not be reached.
+  // that was still not printed at the end of its follow, with what its queue said about it (a
+  // printer that is off or cannot be reached keeps the job "processing" without a failure).
   std::string Account() const override { return account_; }
 
  private:

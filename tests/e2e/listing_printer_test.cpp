@@ -13,6 +13,7 @@
 #include "listing_print_server.h"
 #include "logbook_steps.h"
 #include "print_simulator.h"
+#include "support/local_sockets.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -391,6 +392,28 @@ TEST(ListingOnPaper, AJobThePrinterWillNotPrintEndsWithThePrintersMessage) {
     std::optional<int> state = server->JobState(1);
     EXPECT_TRUE(state && *state >= 7) << "job state " << state.value_or(0);
   }
+}
+
+// A printer that is off or unreachable keeps the job processing: not a failure, but the program
+// names the queue and the job in a line once it has ended.
+TEST(ListingOnPaper, AJobLeftAtAPrinterThatCannotBeReachedIsNamedAfterTheRun) {
+  REQUIRE_NO_PARALLEL_PORT();
+  START_PRINT_SERVER(server);
+  const int port = testing::FreeLoopbackPort();
+  ASSERT_NE(port, 0);
+  server->AddForwardingQueue("office", "ipp://127.0.0.1:" + std::to_string(port) + "/ipp/print");
+  Station st(server->ClientEnvironment(), 3);
+  TmuxSession& tm = *st.tm;
+  ASSERT_TRUE(tm.WaitForText("3  RECORD'S")) << tm.Screen();
+  PrintToTheEnd(tm, 3);
+  ASSERT_TRUE(tm.WaitForText("PRESS 'C' TO CONTINUE")) << tm.Screen();
+  tm.SendKeys("c");
+  ASSERT_TRUE(tm.WaitUntil(MenuShown, 20s)) << tm.Screen();
+  tm.SendKeys("5");
+  EXPECT_EQ(tm.WaitForExit(20s), 0) << tm.Screen();
+  EXPECT_NE(Unwrapped(tm.Screen()).find("duvlog: print queue office, job 1, is not printed yet: "), std::string::npos)
+      << tm.Screen() << server->JobLog(1);
+  EXPECT_EQ(st.LogBytes(), st.log);
 }
 
 // A print service that hangs (its server frozen) holds the program no longer than the printer's

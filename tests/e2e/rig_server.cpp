@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +20,21 @@ namespace {
 using namespace std::chrono_literals;
 
 bool Exited(pid_t pid) { return testing::HasEnded(pid).has_value(); }
+
+// Whether every thread of the process has stopped: a stop signal is delivered to each of them in
+// its own time, and a thread still running might answer one more question.
+bool AllThreadsStopped(pid_t pid) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= line.size() || line[name_end + 2] != 'T') return false;
+  }
+  return !error;
+}
 
 }  // namespace
 
@@ -78,7 +96,10 @@ void RigServer::Stop() {
 }
 
 void RigServer::Freeze() {
-  if (pid_ >= 0) kill(pid_, SIGSTOP);
+  if (pid_ < 0) return;
+  kill(pid_, SIGSTOP);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!AllThreadsStopped(pid_) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
 }
 
 void RigServer::Thaw() {

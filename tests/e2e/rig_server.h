@@ -32,7 +32,8 @@ class RigServer {
   bool Tune(const std::string& commands) const;
   // SIGTERM, then the process reaped; no-op once stopped.
   void Stop();
-  // Freezes and thaws the server: frozen, it still takes connections but never answers.
+  // Freezes and thaws the server: frozen, it still takes connections but never answers. Freeze
+  // returns once every thread of the server has stopped.
   void Freeze();
   void Thaw();
 
