@@ -13,6 +13,7 @@
 
 #include "core/fatal_error.h"
 #include "core/text.h"
+#include "print/page_text.h"
 
 namespace duv {
 namespace {
@@ -103,7 +104,7 @@ Response Ask(http_t* http, ipp_op_t operation, const char* uri_name, const char*
 
 // A new job on the queue, asked for on this connection alone (cupsCreateJob would look the queue up
 // again on a connection of its own, outside the deadline); its id, or 0 when it was refused.
-int CreateJob(http_t* http, const std::string& queue) {
+int CreateJob(http_t* http, const std::string& queue, bool makes_pages) {
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
                    queue.c_str());
@@ -111,6 +112,14 @@ int CreateJob(http_t* http, const std::string& queue) {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Log listing");
+  if (makes_pages) {
+    cups_option_t* options = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : PageTextOptions())
+      count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+    cupsFreeOptions(count, options);
+  }
   Response response(cupsDoRequest(http, request, "/printers/"));
   if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) return 0;
   return ippGetInteger(ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER), 0);
@@ -199,6 +208,7 @@ void CupsPrinter::CheckQueue() {
     Fail(*fault, std::string("print queue ") + dest->name + " cannot print now (" + report.reasons +
                      (report.accepting_jobs ? "" : ", refusing jobs") + ")");
   queue_ = dest->name;
+  makes_pages_ = option("printer-make-and-model", "") != kRawQueueModel;
   checked_ = true;
 }
 
@@ -220,7 +230,8 @@ void CupsPrinter::Close() {
 // The whole job goes in one exchange, so that a listing may wait at its questions as long as the
 // operator likes without a half-sent job timing out on the service. It goes as plain text: the
 // service passes plain text through to a raw queue byte for byte and turns it into pages for any
-// other, where a raw job would be refused by a printer that takes only page descriptions. One
+// other (in UTF-8, see page_text.h), where a raw job would be refused by a printer that takes only
+// page descriptions. One
 // deadline covers the whole hand-over, and then another the follow; a job that fails on its way is
 // cancelled, so that it never prints later unannounced.
 void CupsPrinter::Submit(bool follow) {
@@ -232,10 +243,12 @@ void CupsPrinter::Submit(bool follow) {
   Connection http = Connect(&deadline);
   if (!http) Fail(Failure::DeviceUnavailable, std::string("no print service answers at ") + cupsServer());
   const std::string queue = "print queue " + queue_;
-  const int job = CreateJob(http.get(), queue_);
+  const int job = CreateJob(http.get(), queue_, makes_pages_);
   if (job == 0) FailRequest(deadline, queue + " refused the listing");
   const std::string named = queue + ", job " + std::to_string(job);
-  if (cupsStartDocument(http.get(), queue_.c_str(), job, "listing", CUPS_FORMAT_TEXT, 1) !=
+  if (makes_pages_) bytes = PageText(bytes);
+  if (cupsStartDocument(http.get(), queue_.c_str(), job, "listing", makes_pages_ ? kPageTextFormat : CUPS_FORMAT_TEXT,
+                        1) !=
           HTTP_STATUS_CONTINUE ||
       cupsWriteRequestData(http.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     CancelJob(queue_, job);

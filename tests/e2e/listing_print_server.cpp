@@ -234,6 +234,28 @@ std::optional<int> PrintServer::JobState(int job_id) const {
   return state;
 }
 
+std::optional<std::string> PrintServer::JobAttribute(int job_id, const std::string& name) const {
+  http_t* http =
+      httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+  if (http == nullptr) return std::nullopt;
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 631, "/jobs/%d",
+                   job_id);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  std::optional<std::string> value;
+  if (ipp_attribute_t* attr = ippFindAttribute(response, name.c_str(), IPP_TAG_ZERO)) {
+    char text[1024];
+    ippAttributeString(attr, text, sizeof text);
+    value = text;
+  }
+  ippDelete(response);
+  httpClose(http);
+  return value;
+}
+
 bool PrintServer::WaitForJobState(int job_id, int state, std::chrono::milliseconds timeout) const {
   const auto deadline = Steady::now() + timeout;
   for (;;) {

@@ -58,6 +58,8 @@ class PrintServer {
   // The job's job-state as the service reports it (3 pending ... 9 completed), or nothing when the
   // service does not know the job.
   std::optional<int> JobState(int job_id) const;
+  // One attribute of the job as the service reports it, as text ("12", "text/plain"), or nothing.
+  std::optional<std::string> JobAttribute(int job_id, const std::string& name) const;
   // Waits until the job has reached `state` or a later one; false if it did not in time.
   bool WaitForJobState(int job_id, int state, std::chrono::milliseconds timeout = kDefaultWait) const;
 

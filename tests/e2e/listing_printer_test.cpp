@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cp437.h"
 #include "listing_print_server.h"
 #include "logbook_steps.h"
 #include "print_simulator.h"
@@ -52,31 +53,39 @@ std::string PrintingRow(const Contact& c) {
   return row;
 }
 
-std::string LogOf(int count) {
-  std::string bytes;
-  for (int i = 1; i <= count; ++i) {
-    Contact c = Nth(i);
-    bytes += Fit(c.call, 10) + Fit(c.grid, 5) + Fit(c.date, 10) + Fit(c.time, 8) + Fit(c.mhz, 7) +
-             Fit(c.mode, 4) + Fit(c.cfm, 1);
-  }
-  return bytes;
-}
 
-// Contacts 1 to `count` on paper, pages of 21 each under the heading and the rule, built from the
-// column layout.
-std::string PaperOf(int count) {
+// The contacts on paper, pages of 21 each under the heading and the rule, built from the column
+// layout.
+std::string PaperOf(const std::vector<Contact>& contacts) {
   const std::string heading =
       "CALL SIGN     GRID         CFM             DATE         MHZ          MODE\r\n" + std::string(78, '=') +
       "\r\n";
   std::string paper = heading;
-  for (int i = 1; i <= count; ++i) {
-    Contact c = Nth(i);
+  for (std::size_t i = 1; i <= contacts.size(); ++i) {
+    const Contact& c = contacts[i - 1];
     paper += Fit(c.call, 10) + std::string(4, ' ') + Fit(c.grid, 5) + std::string(9, ' ') + c.cfm +
              std::string(13, ' ') + Fit(c.date, 10) + std::string(4, ' ') + Fit(c.mhz, 7) +
              std::string(7, ' ') + Fit(c.mode, 4) + "\r\n";
-    if (i % 21 == 0 && i < count) paper += heading;
+    if (i % 21 == 0 && i < contacts.size()) paper += heading;
   }
   return paper;
+}
+
+std::vector<Contact> FirstContacts(int count) {
+  std::vector<Contact> contacts;
+  for (int i = 1; i <= count; ++i) contacts.push_back(Nth(i));
+  return contacts;
+}
+
+// Contacts 1 to `count` on paper.
+std::string PaperOf(int count) { return PaperOf(FirstContacts(count)); }
+
+std::string LogOf(const std::vector<Contact>& contacts) {
+  std::string bytes;
+  for (const Contact& c : contacts)
+    bytes += Fit(c.call, 10) + Fit(c.grid, 5) + Fit(c.date, 10) + Fit(c.time, 8) + Fit(c.mhz, 7) +
+             Fit(c.mode, 4) + Fit(c.cfm, 1);
+  return bytes;
 }
 
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -158,7 +167,8 @@ std::string Unwrapped(std::string screen) {
 }
 
 struct Station : LogFolder {
-  explicit Station(std::map<std::string, std::string> env, int contacts) : log(LogOf(contacts)) {
+  Station(std::map<std::string, std::string> env, int contacts) : Station(std::move(env), FirstContacts(contacts)) {}
+  Station(std::map<std::string, std::string> env, const std::vector<Contact>& contacts) : log(LogOf(contacts)) {
     WriteLog(log);
     tm = std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path(), env);
   }
@@ -283,6 +293,24 @@ TEST(ListingOnPaper, StoppedQueueEndsWithDeviceTimeout) {
   EXPECT_EQ(st.LogBytes(), st.log);
 }
 
+// Text handed to the queue "office" by hand as UTF-8, with the options that fit 80 columns between
+// margins of 6.35 mm (18 pt) at 12 characters per inch: the page the printer received for it as
+// its document `n`, or nothing in time.
+std::optional<std::filesystem::path> PrintedByHand(const PrintServer& server, const PrintSimulator& printer,
+                                                   const std::string& utf8_text, int n) {
+  TempDir by_hand;
+  WriteFileBytes(by_hand.path() / "listing.txt", utf8_text);
+  std::string said;
+  const int status =
+      RunCommand({"lp", "-d", "office", "-o", "document-format=text/plain;charset=utf-8", "-o", "cpi=12", "-o",
+                  "page-left=18", "-o", "page-right=18", "-o", "page-top=18", "-o", "page-bottom=18",
+                  (by_hand.path() / "listing.txt").string()},
+                 server.ClientEnvironment(), said);
+  EXPECT_EQ(status, 0) << said;
+  if (status != 0) return std::nullopt;
+  return printer.WaitForDocument(n, ".pdf", std::chrono::seconds(30));
+}
+
 // From the main menu through a printed listing of `contacts` to its end: "4", "P", and "Y" at
 // every page question. Returns the moment of the last key that made the listing go on.
 Steady::time_point PrintToTheEnd(TmuxSession& tm, int contacts) {
@@ -321,16 +349,7 @@ TEST(ListingOnPaper, FortyFiveContactsOnADriverlessPrinterComeOutAsTheListingsPa
   EXPECT_TRUE(ReadFileBytes(*listing).starts_with("%PDF-"));
 
   // The listing's exact 51 lines, handed to the same queue by hand as plain text.
-  TempDir by_hand;
-  WriteFileBytes(by_hand.path() / "listing.txt", PaperOf(45));
-  std::string said;
-  ASSERT_EQ(RunCommand({"lp", "-d", "office", "-o", "document-format=text/plain",
-                        (by_hand.path() / "listing.txt").string()},
-                       server->ClientEnvironment(), said),
-            0)
-      << said;
-  std::optional<std::filesystem::path> reference =
-      printer->WaitForDocument(2, ".pdf", std::chrono::seconds(30));
+  std::optional<std::filesystem::path> reference = PrintedByHand(*server, *printer, PaperOf(45), 2);
   ASSERT_TRUE(reference) << server->ErrorLogTail() << printer->Log();
 
   std::vector<std::string> pages = RenderedPages(*listing), wanted = RenderedPages(*reference);
@@ -345,6 +364,53 @@ TEST(ListingOnPaper, FortyFiveContactsOnADriverlessPrinterComeOutAsTheListingsPa
   ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
   EXPECT_FALSE(printer->WaitForDocument(3, ".pdf", std::chrono::milliseconds(500)))
       << "going back to the menu printed something";
+  EXPECT_EQ(st.LogBytes(), st.log);
+}
+
+// A stored contact may hold any byte; on a queue that makes pages each prints as the character the
+// screen shows for it, and every contact after it still prints: the pages are those of the same
+// text in UTF-8 printed by hand, with the options that fit 80 columns on A4.
+TEST(ListingOnPaper, EveryByteOnADriverlessPrinterPrintsAsTheCharacterTheScreenShows) {
+  REQUIRE_NO_PARALLEL_PORT();
+  START_PRINT_SERVER(server);
+  START_PRINTER(printer, kPageFormatsOnly);
+  server->AddDriverlessQueue("office", printer->uri());
+  // The bytes 80 to FF, ten to a callsign.
+  std::vector<Contact> contacts;
+  for (int first = 0x80; first <= 0xFF; first += 10) {
+    Contact c = Nth(static_cast<int>(contacts.size()) + 1);
+    c.call.clear();
+    for (int b = first; b < first + 10 && b <= 0xFF; ++b) c.call += static_cast<char>(b);
+    contacts.push_back(c);
+  }
+  Station st(server->ClientEnvironment(), contacts);
+  TmuxSession& tm = *st.tm;
+  ASSERT_TRUE(tm.WaitForText("13  RECORD'S")) << tm.Screen();
+  PrintToTheEnd(tm, 13);
+  ASSERT_TRUE(tm.WaitForText("PRESS 'C' TO CONTINUE")) << tm.Screen();
+  ASSERT_TRUE(server->WaitForJobState(1, kJobCompleted, std::chrono::seconds(30)))
+      << server->ErrorLogTail() << printer->Log();
+  std::optional<std::filesystem::path> listing = printer->WaitForDocument(1, ".pdf");
+  ASSERT_TRUE(listing) << "the printer received no PDF" << server->ErrorLogTail() << printer->Log();
+
+  std::string utf8;
+  for (const char c : PaperOf(contacts))
+    utf8 += c == '\r' || c == '\n' ? std::string(1, c) : Cp437ToUtf8(static_cast<std::uint8_t>(c));
+  std::optional<std::filesystem::path> reference = PrintedByHand(*server, *printer, utf8, 2);
+  ASSERT_TRUE(reference) << server->ErrorLogTail() << printer->Log();
+  std::vector<std::string> pages = RenderedPages(*listing), wanted = RenderedPages(*reference);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages.size(), wanted.size());
+  for (std::size_t i = 0; i < std::min(pages.size(), wanted.size()); ++i)
+    EXPECT_TRUE(pages[i] == wanted[i]) << "page " << i + 1 << " differs from the listing printed by hand";
+
+  // 80 columns at 12 characters per inch take 6.67 in of the 7.77 in between A4's margins of
+  // 18 pt, where at the filter's own 10 the rule of 78 wraps.
+  const std::pair<const char*, const char*> options[] = {
+      {"cpi", "12"}, {"page-left", "18"}, {"page-right", "18"}, {"page-top", "18"}, {"page-bottom", "18"}};
+  for (const auto& [name, value] : options) EXPECT_EQ(server->JobAttribute(1, name), value) << name;
+  tm.SendKeys("c");
+  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
   EXPECT_EQ(st.LogBytes(), st.log);
 }
 
