@@ -106,8 +106,8 @@ Response Ask(http_t* http, ipp_op_t operation, const char* uri_name, const char*
 // again on a connection of its own, outside the deadline); its id, or 0 when it was refused.
 int CreateJob(http_t* http, const std::string& queue, bool makes_pages) {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                   queue.c_str());
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", queue.c_str());
   ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
@@ -143,9 +143,9 @@ std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int j
     report.state = ippGetInteger(ippFindAttribute(job_answer.get(), "job-state", IPP_TAG_ENUM), 0);
     report.reasons = Keywords(job_answer.get(), "job-state-reasons");
     if (report.state == kJobCompleted) return std::nullopt;
-    Response queue_answer = Ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/%s", queue,
-                                {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs",
-                                 "printer-state-message"});
+    Response queue_answer =
+        Ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/%s", queue,
+            {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs", "printer-state-message"});
     if (!queue_answer)
       return Steady::now() >= deadline ? std::nullopt : std::optional(Failure::DeviceIoError);
     QueueReport printer;
@@ -247,9 +247,8 @@ void CupsPrinter::Submit(bool follow) {
   if (job == 0) FailRequest(deadline, queue + " refused the listing");
   const std::string named = queue + ", job " + std::to_string(job);
   if (makes_pages_) bytes = PageText(bytes);
-  if (cupsStartDocument(http.get(), queue_.c_str(), job, "listing", makes_pages_ ? kPageTextFormat : CUPS_FORMAT_TEXT,
-                        1) !=
-          HTTP_STATUS_CONTINUE ||
+  if (cupsStartDocument(http.get(), queue_.c_str(), job, "listing",
+                        makes_pages_ ? kPageTextFormat : CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE ||
       cupsWriteRequestData(http.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     CancelJob(queue_, job);
     if (Steady::now() >= deadline)

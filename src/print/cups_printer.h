@@ -1,7 +1,8 @@
 // The machine's default print queue, reached through the local print service (libcups). One
 // listing goes to the queue as one plain-text job: a raw queue gets its bytes unchanged and passes
 // them to the printer as they are; any other queue gets it in UTF-8 (page_text.h) and turns it into
-// pages with the service's own filters. Each job is followed until the service reports it printed, for a bounded time.
+// pages with the service's own filters. Each job is followed until the service reports it printed,
+// for a bounded time.
 #pragma once
 
 #include <chrono>
@@ -53,10 +54,10 @@ class CupsPrinter final : public PrinterDevice {
   std::chrono::milliseconds follow_limit_;
   std::chrono::milliseconds exchange_limit_;
   std::string account_;
-  std::string queue_;     // the default queue found by the last check
-  std::string pending_;   // the current job's bytes
+  std::string queue_;        // the default queue found by the last check
+  std::string pending_;      // the current job's bytes
   bool makes_pages_ = true;  // the queue found by the last check makes pages (is not raw)
-  bool checked_ = false;  // the queue was checked for the current job
+  bool checked_ = false;     // the queue was checked for the current job
 };
 
 }  // namespace duv

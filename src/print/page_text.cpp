@@ -19,7 +19,8 @@ std::string PageText(std::string_view listing) {
 }
 
 std::vector<std::pair<std::string, std::string>> PageTextOptions() {
-  return {{"cpi", "12"}, {"page-left", "18"}, {"page-right", "18"}, {"page-top", "18"}, {"page-bottom", "18"}};
+  return {
+      {"cpi", "12"}, {"page-left", "18"}, {"page-right", "18"}, {"page-top", "18"}, {"page-bottom", "18"}};
 }
 
 }  // namespace duv

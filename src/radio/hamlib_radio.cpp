@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <condition_variable>
 #include <cstdarg>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -63,7 +63,8 @@ std::optional<std::string> SerialProblem(const std::string& device) {
   const int fd = ::open(device.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 && (errno == EACCES || errno == EPERM))
     return "permission denied on " + device +
-           ": serial devices belong to the dialout group; join it (sudo adduser $USER dialout) and log in again";
+           ": serial devices belong to the dialout group; join it (sudo adduser $USER dialout) and log in "
+           "again";
   if (fd < 0) return device + ": " + std::strerror(errno);
   ::close(fd);
   return std::nullopt;
@@ -101,8 +102,8 @@ std::optional<std::string> NetworkProblem(const std::string& device) {
       break;
     }
     if (error == ECONNREFUSED)
-      problem = "nothing listens at " + device + ": is rigctld running there (rigctld -m MODEL -r DEVICE -t " +
-                port + ")?";
+      problem = "nothing listens at " + device +
+                ": is rigctld running there (rigctld -m MODEL -r DEVICE -t " + port + ")?";
     else if (error != ETIMEDOUT)
       problem = device + ": " + std::strerror(error);
   }

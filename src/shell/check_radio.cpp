@@ -33,7 +33,8 @@ int CheckRadio(std::ostream& out, std::ostream& err) {
   }
   if (!settings.radio) {
     err << "duvlog: no radio is set up: " << path->string()
-        << (std::filesystem::exists(*path) ? " has no rig-model line" : " does not exist") << " (see duvlog(1))\n";
+        << (std::filesystem::exists(*path) ? " has no rig-model line" : " does not exist")
+        << " (see duvlog(1))\n";
     return 1;
   }
   const RadioSettings& set = *settings.radio;

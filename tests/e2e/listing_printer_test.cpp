@@ -53,7 +53,6 @@ std::string PrintingRow(const Contact& c) {
   return row;
 }
 
-
 // The contacts on paper, pages of 21 each under the heading and the rule, built from the column
 // layout.
 std::string PaperOf(const std::vector<Contact>& contacts) {
@@ -167,8 +166,10 @@ std::string Unwrapped(std::string screen) {
 }
 
 struct Station : LogFolder {
-  Station(std::map<std::string, std::string> env, int contacts) : Station(std::move(env), FirstContacts(contacts)) {}
-  Station(std::map<std::string, std::string> env, const std::vector<Contact>& contacts) : log(LogOf(contacts)) {
+  Station(std::map<std::string, std::string> env, int contacts)
+      : Station(std::move(env), FirstContacts(contacts)) {}
+  Station(std::map<std::string, std::string> env, const std::vector<Contact>& contacts)
+      : log(LogOf(contacts)) {
     WriteLog(log);
     tm = std::make_unique<TmuxSession>(std::vector<std::string>{DUVLOG_BINARY}, dir.path(), env);
   }
@@ -301,11 +302,10 @@ std::optional<std::filesystem::path> PrintedByHand(const PrintServer& server, co
   TempDir by_hand;
   WriteFileBytes(by_hand.path() / "listing.txt", utf8_text);
   std::string said;
-  const int status =
-      RunCommand({"lp", "-d", "office", "-o", "document-format=text/plain;charset=utf-8", "-o", "cpi=12", "-o",
-                  "page-left=18", "-o", "page-right=18", "-o", "page-top=18", "-o", "page-bottom=18",
-                  (by_hand.path() / "listing.txt").string()},
-                 server.ClientEnvironment(), said);
+  const int status = RunCommand({"lp", "-d", "office", "-o", "document-format=text/plain;charset=utf-8", "-o",
+                                 "cpi=12", "-o", "page-left=18", "-o", "page-right=18", "-o", "page-top=18",
+                                 "-o", "page-bottom=18", (by_hand.path() / "listing.txt").string()},
+                                server.ClientEnvironment(), said);
   EXPECT_EQ(status, 0) << said;
   if (status != 0) return std::nullopt;
   return printer.WaitForDocument(n, ".pdf", std::chrono::seconds(30));
@@ -477,7 +477,8 @@ TEST(ListingOnPaper, AJobLeftAtAPrinterThatCannotBeReachedIsNamedAfterTheRun) {
   ASSERT_TRUE(tm.WaitUntil(MenuShown, 20s)) << tm.Screen();
   tm.SendKeys("5");
   EXPECT_EQ(tm.WaitForExit(20s), 0) << tm.Screen();
-  EXPECT_NE(Unwrapped(tm.Screen()).find("duvlog: print queue office, job 1, is not printed yet: "), std::string::npos)
+  EXPECT_NE(Unwrapped(tm.Screen()).find("duvlog: print queue office, job 1, is not printed yet: "),
+            std::string::npos)
       << tm.Screen() << server->JobLog(1);
   EXPECT_EQ(st.LogBytes(), st.log);
 }
@@ -511,17 +512,20 @@ TEST(ListingOnPaper, AFrozenPrintServiceCostsTheDeadlineOnlyAndEndsWithDeviceTim
       ASSERT_TRUE(tm.WaitForText("K030AB")) << tm.Screen();
       frozen = Steady::now();
     }
-    const bool reported = tm.WaitUntil(
-        [](const std::string& screen) { return ReportShown(screen, "Device timeout"); }, std::chrono::seconds(25));
+    const bool reported =
+        tm.WaitUntil([](const std::string& screen) { return ReportShown(screen, "Device timeout"); },
+                     std::chrono::seconds(25));
     const auto waited = Steady::now() - frozen;
     server->Thaw();
     ASSERT_TRUE(reported) << tm.Screen();
-    Figure(std::string("frozen print service ") + (at_the_choice ? "at P" : "at the hand-over") + " to the report",
+    Figure(std::string("frozen print service ") + (at_the_choice ? "at P" : "at the hand-over") +
+               " to the report",
            waited);
     EXPECT_LT(waited, std::chrono::seconds(12));
     EXPECT_EQ(PressUntilExit(tm, "Enter"), 1) << tm.Screen();
-    EXPECT_NE(Unwrapped(tm.Screen()).find("duvlog: the print service at " + server->socket().string() +
-                                          " did not answer within 5 s "),
+    EXPECT_NE(Unwrapped(tm.Screen())
+                  .find("duvlog: the print service at " + server->socket().string() +
+                        " did not answer within 5 s "),
               std::string::npos)
         << tm.Screen();
     EXPECT_EQ(st.LogBytes(), st.log);

@@ -38,7 +38,8 @@ struct RadioLogbook {
 
   // Standard error goes to a file, so anything hamlib might write there is seen.
   std::vector<std::string> Command(const std::vector<std::string>& runner) const {
-    std::vector<std::string> argv{"/bin/sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh", errors.string()};
+    std::vector<std::string> argv{"/bin/sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh",
+                                  errors.string()};
     argv.insert(argv.end(), runner.begin(), runner.end());
     argv.emplace_back(DUVLOG_BINARY);
     return argv;
@@ -271,7 +272,8 @@ TEST(RadioUnderMemcheck, TheRadiosThreadAndTheScreensTouchNoFreedMemory) {
   book.Saved("Saving Data....(RECORD # 2 )");
   book.tm.SendKeys("5");
   EXPECT_EQ(book.tm.WaitForExit(60s), 0) << ReadFileBytes(report);
-  EXPECT_NE(ReadFileBytes(report).find("ERROR SUMMARY: 0 errors"), std::string::npos) << ReadFileBytes(report);
+  EXPECT_NE(ReadFileBytes(report).find("ERROR SUMMARY: 0 errors"), std::string::npos)
+      << ReadFileBytes(report);
 }
 
 // A radio that is never reached leaves the lines empty, as before, and says why once the terminal
@@ -291,7 +293,8 @@ TEST(Radio, ARadioThatNeverAnsweredIsNamedAfterTheRun) {
   EXPECT_EQ(book.tm.WaitForExit(15s), 0) << book.tm.Screen();
   EXPECT_EQ(ReadFileBytes(book.errors), "duvlog: the radio never answered: nothing listens at " + device +
                                             ": is rigctld running there (rigctld -m MODEL -r DEVICE -t " +
-                                            std::to_string(port) + ")? (duvlog --check-radio asks it again)\n");
+                                            std::to_string(port) +
+                                            ")? (duvlog --check-radio asks it again)\n");
 }
 
 // `duvlog --check-radio` asks the radio once and says what it answered, or what went wrong.
@@ -313,19 +316,23 @@ TEST(CheckRadio, SaysWhatTheRadioAnswersOrWhatWentWrong) {
   } cases[] = {
       {rig.Settings(), 0, "rig-model 2 at " + rig.Address() + ": 7.0745 MHz, mode CWR (logged as CW)\n", ""},
       {"rig-model = 2\nrig-device = 127.0.0.1:" + std::to_string(free_port) + "\n", 1, "",
-       "rig-model 2 at 127.0.0.1:" + std::to_string(free_port) + " gives no answer: nothing listens at 127.0.0.1:" +
-           std::to_string(free_port) + ": is rigctld running there (rigctld -m MODEL -r DEVICE -t " +
-           std::to_string(free_port) + ")?\n"},
+       "rig-model 2 at 127.0.0.1:" + std::to_string(free_port) +
+           " gives no answer: nothing listens at 127.0.0.1:" + std::to_string(free_port) +
+           ": is rigctld running there (rigctld -m MODEL -r DEVICE -t " + std::to_string(free_port) + ")?\n"},
       {"rig-model = 1035\nrig-device = " + (devices.path() / "ttyNone").string() + "\n", 1, "",
-       "rig-model 1035 at " + (devices.path() / "ttyNone").string() + " gives no answer: " +
-           (devices.path() / "ttyNone").string() + " does not exist: is the radio plugged in and switched on?\n"},
+       "rig-model 1035 at " + (devices.path() / "ttyNone").string() +
+           " gives no answer: " + (devices.path() / "ttyNone").string() +
+           " does not exist: is the radio plugged in and switched on?\n"},
       {"rig-model = 1035\nrig-device = " + forbidden.string() + "\n", 1, "",
-       "rig-model 1035 at " + forbidden.string() + " gives no answer: permission denied on " + forbidden.string() +
-           ": serial devices belong to the dialout group; join it (sudo adduser $USER dialout) and log in again\n"},
+       "rig-model 1035 at " + forbidden.string() + " gives no answer: permission denied on " +
+           forbidden.string() +
+           ": serial devices belong to the dialout group; join it (sudo adduser $USER dialout) and log in "
+           "again\n"},
       {"# no radio yet\n", 1, "", "no radio is set up: CONF has no rig-model line (see duvlog(1))\n"},
       {"", 1, "", "no radio is set up: CONF does not exist (see duvlog(1))\n"},
       {"rig-model = 2\nrig-device = localhost\n", 1, "",
-       "CONF, line 2: rig-device \"localhost\" is neither host:port (a port of 1 to 65535) nor the path of a device\n"},
+       "CONF, line 2: rig-device \"localhost\" is neither host:port (a port of 1 to 65535) nor the path of a "
+       "device\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.settings);
@@ -368,7 +375,8 @@ TEST(Radio, ABadSettingsFileStopsStartUpWithItsLineAndStatus2) {
       {"rig-model = 2\nrig-speed = 9600 baud\n", "line 2: rig-speed \"9600 baud\" is not a number"},
       // One key too many: hamlib would write its complaint across the form at every prompt.
       {"rig-model = 2\nrig-device = 127.0.0.1:453200\n",
-       "line 2: rig-device \"127.0.0.1:453200\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
+       "line 2: rig-device \"127.0.0.1:453200\" is neither host:port (a port of 1 to 65535) nor the path of "
+       "a device"},
   };
   for (const BadSettings& c : cases) {
     SCOPED_TRACE(c.text);
@@ -409,8 +417,8 @@ TEST(Radio, TheTerminalTheLogbookRunsInIsRefusedAsTheRadiosDevice) {
     std::string tty = ReadFileBytes(file.string() + ".tty");
     if (!tty.empty() && tty.back() == '\n') tty.pop_back();
     const std::string named = std::string(device) == "/dev/tty" ? "/dev/tty" : tty;
-    EXPECT_EQ(ReadFileBytes(errors),
-              "duvlog: " + file.string() + ", line 2: rig-device " + named + " is the terminal the logbook runs in\n");
+    EXPECT_EQ(ReadFileBytes(errors), "duvlog: " + file.string() + ", line 2: rig-device " + named +
+                                         " is the terminal the logbook runs in\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "record.dat"));
   }
 }

@@ -31,7 +31,8 @@ bool AllThreadsStopped(pid_t pid) {
     std::string line;
     std::getline(stat, line);
     const std::size_t name_end = line.rfind(')');
-    if (name_end == std::string::npos || name_end + 2 >= line.size() || line[name_end + 2] != 'T') return false;
+    if (name_end == std::string::npos || name_end + 2 >= line.size() || line[name_end + 2] != 'T')
+      return false;
   }
   return !error;
 }
@@ -99,7 +100,8 @@ void RigServer::Freeze() {
   if (pid_ < 0) return;
   kill(pid_, SIGSTOP);
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!AllThreadsStopped(pid_) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  while (!AllThreadsStopped(pid_) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
 }
 
 void RigServer::Thaw() {

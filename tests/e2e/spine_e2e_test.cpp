@@ -202,7 +202,8 @@ TEST(LogFile, SecondCopyOnALockedLogReportsPermissionDenied) {
   // The report stays, and one plain line under it says what happened.
   const std::string after = second->Screen();
   EXPECT_TRUE(ReportShown(after, "Permission denied")) << after;
-  EXPECT_NE(after.find("\nduvlog: record.dat is in use by another copy of the logbook "), std::string::npos) << after;
+  EXPECT_NE(after.find("\nduvlog: record.dat is in use by another copy of the logbook "), std::string::npos)
+      << after;
   // The first copy goes on, and the log is as it was.
   EXPECT_FALSE(first->ExitStatus());
   EXPECT_EQ(ReadFileBytes(st.log()), log);

@@ -151,7 +151,8 @@ TEST(TerminalAdapter, StandardOutputAndErrorStayOffTheScreenAndAreShownAfterward
       "  probe 5: to standard output",
       "  ... and 14 more lines",
   };
-  for (const std::string& line : lines) EXPECT_NE(after.find(line + " "), std::string::npos) << line << "\n" << after;
+  for (const std::string& line : lines)
+    EXPECT_NE(after.find(line + " "), std::string::npos) << line << "\n" << after;
   EXPECT_EQ(after.find("probe 6:"), std::string::npos) << after;
   ExpectTerminalRestored(*tm);
 }

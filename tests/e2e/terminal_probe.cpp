@@ -3,9 +3,9 @@
 // it reads ("KEY 3: 0 75"). Key "o" also writes a line to standard output and one, with an escape
 // sequence, to standard error, as a library might while the screen is taken. Key "q" ends it with
 // status 0.
-#include <clocale>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 

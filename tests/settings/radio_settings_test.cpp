@@ -82,13 +82,16 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       // A device is host:port with a port of 1 to 65535, or a path.
       {"rig-model = 2\nrig-device = [::1]:65535\n", "2 [::1]:65535 -"},
       {"rig-model = 2\nrig-device = 127.0.0.1:453200\n",
-       "line 2: rig-device \"127.0.0.1:453200\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
+       "line 2: rig-device \"127.0.0.1:453200\" is neither host:port (a port of 1 to 65535) nor the path of "
+       "a device"},
       {"rig-model = 2\nrig-device = 127.0.0.1:0\n",
-       "line 2: rig-device \"127.0.0.1:0\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
+       "line 2: rig-device \"127.0.0.1:0\" is neither host:port (a port of 1 to 65535) nor the path of a "
+       "device"},
       {"rig-model = 2\nrig-device = :4532\n",
        "line 2: rig-device \":4532\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
       {"rig-model = 2\nrig-device = localhost:+80\n",
-       "line 2: rig-device \"localhost:+80\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
+       "line 2: rig-device \"localhost:+80\" is neither host:port (a port of 1 to 65535) nor the path of a "
+       "device"},
       {"rig-model = 1035\nrig-device = ttyUSB0\n",
        "line 2: rig-device \"ttyUSB0\" is neither host:port (a port of 1 to 65535) nor the path of a device"},
   };
