@@ -101,11 +101,12 @@ std::optional<std::string> NetworkProblem(const std::string& device) {
       problem.reset();
       break;
     }
-    if (error == ECONNREFUSED)
-      problem = "nothing listens at " + device +
-                ": is rigctld running there (rigctld -m MODEL -r DEVICE -t " + port + ")?";
-    else if (error != ETIMEDOUT)
+    if (error == ECONNREFUSED) {
+      problem = "nothing listens at " + device;
+      problem->append(": is rigctld running there (rigctld -m MODEL -r DEVICE -t ").append(port).append(")?");
+    } else if (error != ETIMEDOUT) {
       problem = device + ": " + std::strerror(error);
+    }
   }
   freeaddrinfo(found);
   return problem;

@@ -26,7 +26,7 @@ std::optional<std::filesystem::path> SettingsPath(const char* xdg_config_home, c
 namespace {
 
 // A settings file is a few lines: anything larger is not one.
-constexpr std::size_t kLargestFile = 64 * 1024;
+constexpr std::size_t kLargestFile = std::size_t{64} * 1024;
 
 // What the file holds, or why it is not read: nothing with no problem when there is no file.
 struct FileRead {

@@ -53,7 +53,7 @@ int Duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
 
 // Of what was set aside, the operator is shown at most the lines of its first 64 KiB, the first
 // ten of them, each cut to 160 bytes.
-constexpr std::size_t kSetAsideKept = 64 * 1024;
+constexpr std::size_t kSetAsideKept = std::size_t{64} * 1024;
 constexpr std::size_t kSetAsideLines = 10;
 constexpr std::size_t kSetAsideLineLength = 160;
 
