@@ -16,12 +16,11 @@ InputEvent CursesKeyEvent(int code) {
       return key(CursesKey::kKeypad7);
     case KEY_A3:
       return key(CursesKey::kKeypad9);
-    case KEY_B2:
-      return key(CursesKey::kKeypad5);
     case KEY_C1:
       return key(CursesKey::kKeypad1);
     case KEY_C3:
       return key(CursesKey::kKeypad3);
+    case KEY_B2:  // the keypad's centre; its description's sequence may say it is the digit
     case KEY_BEG:
       return key(CursesKey::kKeypadCentre);
     case KEY_UP:

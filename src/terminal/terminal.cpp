@@ -13,8 +13,10 @@
 #include <cstring>
 #include <exception>
 #include <string_view>
+#include <vector>
 
 #include "core/text.h"
+#include "terminal/curses_keys.h"
 
 namespace duv {
 namespace {
@@ -65,6 +67,33 @@ int KeyCodeOf(const char* capability) {
   return code > 0 ? code : 0;
 }
 
+// Every key curses decodes for this terminal, with the sequence its description binds to it; the
+// codes of the keys beyond curses' constants follow KEY_MAX.
+std::vector<BoundKey> BoundKeys() {
+  std::vector<BoundKey> keys;
+  for (int code = KEY_MIN; code <= KEY_MAX + 1024; ++code) {
+    char* sequence = keybound(code, 0);
+    if (sequence == nullptr) continue;
+    keys.push_back({CursesKeyEvent(code), sequence});
+    std::free(sequence);  // NOLINT(cppcoreguidelines-no-malloc): keybound's own allocation
+  }
+  return keys;
+}
+
+// GNU screen names its windows' sessions in STY; a tmux inside one sets TMUX and takes shapes.
+bool UnderGnuScreen() { return std::getenv("STY") != nullptr && std::getenv("TMUX") == nullptr; }
+
+// Whether the description can place the cursor: without that the screen cannot be drawn.
+bool CanAddressCursor(const char* type) {
+  int status = 0;
+  TERMINAL* saved = cur_term;
+  if (setupterm(type, STDOUT_FILENO, &status) != OK) return true;  // newterm tells why
+  const char* cup = StringCapability("cup");
+  del_curterm(cur_term);
+  set_curterm(saved);
+  return cup != nullptr;
+}
+
 }  // namespace
 
 bool LocaleIsUtf8() {
@@ -80,6 +109,10 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') {
     why = "TERM is not set, so the terminal's type is unknown";
+    return nullptr;
+  }
+  if (!CanAddressCursor(type)) {
+    why = std::string("the terminal type '") + type + "' cannot place the cursor, so no screen can be drawn (TERM)";
     return nullptr;
   }
   std::unique_ptr<Terminal> term(new Terminal);
@@ -113,6 +146,12 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
   raw();
   noecho();
   nonl();
+  // The keypad stays in numeric mode, where NumLock decides what its keys send; curses' keypad
+  // mode keeps its cursor-key half.
+  if (keypad_xmit != nullptr) {
+    term->keypad_transmit_ = NumericKeypadTransmit(keypad_xmit);
+    keypad_xmit = term->keypad_transmit_.data();
+  }
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
@@ -133,8 +172,9 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
   const char* ss = StringCapability("Ss");
   const char* se = StringCapability("Se");
   term->cursor_shapes_ =
-      ChooseCursorShapes(type, CursorStyle(ss, 1), CursorStyle(ss, 3), se != nullptr ? se : "");
-  term->key_codes_ = KeyCodesOf([](const std::string& capability) { return KeyCodeOf(capability.c_str()); });
+      ChooseCursorShapes(type, CursorStyle(ss, 1), CursorStyle(ss, 3), se != nullptr ? se : "", UnderGnuScreen());
+  term->key_codes_ =
+      KeyCodesOf([](const std::string& capability) { return KeyCodeOf(capability.c_str()); }, BoundKeys());
 
   erase();
   refresh();

@@ -4,6 +4,7 @@
 
 #include "terminal_text/cell_glyph.h"
 #include "terminal_text/palette.h"
+#include "terminal_text/screen_text.h"
 
 namespace duv {
 
@@ -57,7 +58,9 @@ void TerminalDisplay::DrawCell(int row, int column, const Cell& cell) {
 void TerminalDisplay::DrawEnlargeRequest() {
   erase();
   attrset(A_NORMAL);
-  mvaddnstr(0, 0, kEnlargeRequest, COLS);
+  const std::vector<std::string> lines = WrapToWidth(kEnlargeRequest, COLS);
+  for (int row = 0; row < LINES && row < static_cast<int>(lines.size()); ++row)
+    mvaddnstr(row, 0, lines[static_cast<std::size_t>(row)].c_str(), COLS);
   showing_request_ = true;
   on_screen_valid_ = false;
   if (cursor_mode_ != 0) {

@@ -1,6 +1,6 @@
 // The cell grid on the terminal, at its top-left corner. Only the cells that changed since the last
 // frame are handed to curses, and the terminal is updated once per frame. A terminal smaller than
-// 80x25 shows a one-line request to enlarge it instead, until it is resized.
+// 80x25 shows a request to enlarge it instead, wrapped to its width, until it is resized.
 #pragma once
 
 #include "core/devices.h"
@@ -16,6 +16,9 @@ class TerminalDisplay : public Display {
   void Bell() override;
   // The terminal changed its size: draw everything afresh (or the request to enlarge it).
   void Resized();
+
+  // Whether the request to enlarge the window stands in place of the screen.
+  bool ShowingEnlargeRequest() const { return showing_request_; }
 
   // The last grid the program rendered, shown or not.
   const Grid& grid() const { return grid_; }

@@ -3,8 +3,10 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <csignal>
 #include <thread>
 
+#include "core/fatal_error.h"
 #include "terminal/curses_keys.h"
 #include "terminal/termination.h"
 
@@ -12,7 +14,7 @@ namespace duv {
 namespace {
 
 // How long the rest of an escape sequence may take once its start has arrived.
-constexpr int kSequenceGapMs = 5;
+constexpr int kSequenceGapMs = static_cast<int>(KeyDecoder::kBurstGap.count());
 // The longest single read, so that a termination signal is noticed promptly.
 constexpr int kSliceMs = 10;
 
@@ -21,16 +23,37 @@ constexpr int kSliceMs = 10;
 bool TerminalKeyboard::ReadOnce(int timeout_ms) {
   timeout(timeout_ms);
   wint_t ch = 0;
+  // How long the terminal took to send it: bytes already waiting answer at once, however long the
+  // program itself took to ask.
+  const auto asked = std::chrono::steady_clock::now();
   int rc = get_wch(&ch);
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
   if (rc == ERR) return false;
   if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
+    const bool was_hidden = display_.ShowingEnlargeRequest();
     display_.Resized();
+    // What was typed behind the request and not yet read goes with it.
+    if (was_hidden && !display_.ShowingEnlargeRequest()) {
+      flushinp();
+      decoder_.Reset();
+    }
     return true;
   }
   const InputEvent event =
       rc == KEY_CODE_YES ? CursesKeyEvent(static_cast<int>(ch)) : InputEvent{false, static_cast<int>(ch)};
-  for (std::string& key : decoder_.Feed(event)) keys_.push_back(std::move(key));
+  for (std::string& key : decoder_.Feed(event, waited)) Take(std::move(key));
   return true;
+}
+
+void TerminalKeyboard::Take(std::string key) {
+  // Behind the request to enlarge the window the operator cannot see what a key would do: keys are
+  // dropped there, and Ctrl+C ends the program as it would in a shell.
+  if (display_.ShowingEnlargeRequest()) {
+    if (key == "\x03") throw TerminationRequested(SIGINT);
+    return;
+  }
+  keys_.push_back(std::move(key));
 }
 
 std::string TerminalKeyboard::NextKey(std::chrono::milliseconds wait) {
@@ -39,7 +62,7 @@ std::string TerminalKeyboard::NextKey(std::chrono::milliseconds wait) {
   while (keys_.empty() && terminal_.active()) {
     if (decoder_.pending()) {
       if (!ReadOnce(kSequenceGapMs)) {
-        for (std::string& key : decoder_.Flush()) keys_.push_back(std::move(key));
+        for (std::string& key : decoder_.Flush()) Take(std::move(key));
       }
     } else {
       auto left =

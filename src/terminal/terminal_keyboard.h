@@ -1,5 +1,6 @@
 // Keys from the terminal, decoded into key texts. A resize of the terminal is handled here, as it
-// arrives among the keys, without losing any of them.
+// arrives among the keys, without losing any of them; while the window is too small for the screen,
+// keys are discarded and Ctrl+C ends the program (TerminationRequested, as SIGINT would).
 #pragma once
 
 #include <deque>
@@ -24,6 +25,8 @@ class TerminalKeyboard : public Keyboard {
  private:
   // One read of at most `timeout_ms`; false when nothing came.
   bool ReadOnce(int timeout_ms);
+  // A decoded key into the queue, unless the screen cannot be seen.
+  void Take(std::string key);
 
   Terminal& terminal_;
   TerminalDisplay& display_;

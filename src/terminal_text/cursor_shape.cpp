@@ -7,6 +7,7 @@ namespace {
 constexpr const char* kDecscusrBlock = "\x1b[1 q";
 constexpr const char* kDecscusrUnderline = "\x1b[3 q";
 constexpr const char* kDecscusrDefault = "\x1b[0 q";
+constexpr const char* kDecscusrSteadyBlock = "\x1b[2 q";
 
 // Terminal families that take DECSCUSR, by the first part of their TERM name.
 bool TakesDecscusr(std::string_view term) {
@@ -23,8 +24,9 @@ bool TakesDecscusr(std::string_view term) {
 }  // namespace
 
 CursorShapes ChooseCursorShapes(std::string_view term, std::string ss_block, std::string ss_underline,
-                                std::string se) {
+                                std::string se, bool gnu_screen) {
   CursorShapes shapes;
+  if (gnu_screen) return shapes;
   if (!ss_block.empty() && !ss_underline.empty()) {
     shapes.block = std::move(ss_block);
     shapes.underline = std::move(ss_underline);
@@ -34,7 +36,7 @@ CursorShapes ChooseCursorShapes(std::string_view term, std::string ss_block, std
   } else {
     return shapes;
   }
-  shapes.reset = se.empty() ? kDecscusrDefault : std::move(se);
+  shapes.reset = se.empty() || se == kDecscusrSteadyBlock ? kDecscusrDefault : std::move(se);
   return shapes;
 }
 

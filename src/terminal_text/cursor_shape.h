@@ -19,7 +19,11 @@ struct CursorShapes {
 // From the description's cursor-style capability Ss, already expanded for a blinking block
 // (`ss_block`) and a blinking underline (`ss_underline`), empty when it has none, and its reset Se.
 // A terminal known to take DECSCUSR is told the shapes even when its description does not name them.
+// The shape is given back with DECSCUSR 0, the terminal's own default, where Se has none or sets a
+// steady block (as xterm's does, which would leave an underline-cursor xterm with a block).
+// GNU screen (`gnu_screen`: the program runs in one of its windows) passes no shapes on, so there
+// its own very visible and normal cursor serve instead, whatever the description says.
 CursorShapes ChooseCursorShapes(std::string_view term, std::string ss_block, std::string ss_underline,
-                                std::string se);
+                                std::string se, bool gnu_screen = false);
 
 }  // namespace duv

@@ -1,9 +1,7 @@
 #include "terminal_text/key_decoder.h"
 
-#include <cstdlib>
-#include <string_view>
-
 #include "core/cp437.h"
+#include "terminal_text/key_sequence.h"
 
 namespace duv {
 namespace {
@@ -12,103 +10,6 @@ constexpr char kEscape = 27;
 constexpr std::size_t kLongestSequence = 16;
 
 std::string Extended(int scan_code) { return ExtendedKey(scan_code); }
-
-bool HasCtrl(int modifier) { return HasModifier(modifier, kCtrlBit); }
-
-// A cursor-pad key by its final letter, with the modifiers of an xterm parameter. 0: not such a key.
-int CursorKey(char final, int modifier) {
-  const bool ctrl = HasCtrl(modifier);
-  switch (final) {
-    case 'A':
-      return ctrl ? scan::kCtrlUp : scan::kUp;
-    case 'B':
-      return ctrl ? scan::kCtrlDown : scan::kDown;
-    case 'C':
-      return ctrl ? scan::kCtrlRight : scan::kRight;
-    case 'D':
-      return ctrl ? scan::kCtrlLeft : scan::kLeft;
-    case 'H':
-      return ctrl ? scan::kCtrlHome : scan::kHome;
-    case 'F':
-      return ctrl ? scan::kCtrlEnd : scan::kEnd;
-    case 'E':
-      return scan::kKeypadCentre;
-    case 'P':
-      return FunctionKeyScan(1, modifier);
-    case 'Q':
-      return FunctionKeyScan(2, modifier);
-    case 'R':
-      return FunctionKeyScan(3, modifier);
-    case 'S':
-      return FunctionKeyScan(4, modifier);
-    default:
-      return 0;
-  }
-}
-
-// ESC [ n ~ keys, with the modifiers of an xterm parameter.
-int TildeKey(int n, int modifier) {
-  const bool ctrl = HasCtrl(modifier);
-  switch (n) {
-    case 1:
-    case 7:
-      return ctrl ? scan::kCtrlHome : scan::kHome;
-    case 4:
-    case 8:
-      return ctrl ? scan::kCtrlEnd : scan::kEnd;
-    case 2:
-      return scan::kInsert;
-    case 3:
-      return scan::kDelete;
-    case 5:
-      return ctrl ? scan::kCtrlPageUp : scan::kPageUp;
-    case 6:
-      return ctrl ? scan::kCtrlPageDown : scan::kPageDown;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return FunctionKeyScan(1 + (n - 11), modifier);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FunctionKeyScan(6 + (n - 17), modifier);
-    case 23:
-      return FunctionKeyScan(11, modifier);
-    case 24:
-      return FunctionKeyScan(12, modifier);
-    default:
-      return 0;
-  }
-}
-
-// The application keypad's SS3 finals and the characters on their keys.
-char KeypadCharacter(char final) {
-  if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
-  switch (final) {
-    case 'j':
-      return '*';
-    case 'k':
-      return '+';
-    case 'l':
-      return ',';
-    case 'm':
-      return '-';
-    case 'n':
-      return '.';
-    case 'o':
-      return '/';
-    case 'X':
-      return '=';
-    case 'M':
-      return '\r';
-    default:
-      return 0;
-  }
-}
 
 // curses numbers F13 to F63 as twelve function keys each with Shift, Ctrl, Ctrl+Shift, Alt and
 // Alt+Shift; the xterm parameter of each group. 0: no such function key.
@@ -120,6 +21,7 @@ int FunctionKeyCodeScan(int n) {
 }
 
 std::string KeyCodeText(InputEvent event, const TerminalKeyCodes& codes) {
+  if (auto bound = codes.bound.find({event.key, event.value}); bound != codes.bound.end()) return bound->second;
   switch (event.key) {
     case CursesKey::kOther:
       if (event.value == 0) return {};
@@ -136,8 +38,6 @@ std::string KeyCodeText(InputEvent event, const TerminalKeyCodes& codes) {
       return "7";
     case CursesKey::kKeypad9:
       return "9";
-    case CursesKey::kKeypad5:
-      return "5";
     case CursesKey::kKeypad1:
       return "1";
     case CursesKey::kKeypad3:
@@ -172,6 +72,18 @@ std::string KeyCodeText(InputEvent event, const TerminalKeyCodes& codes) {
   return Extended(scan::kForeign);
 }
 
+// A key pressed with Alt, as Escape before it says: the function keys take Alt's codes, a character
+// becomes Alt with it; the cursor keys stay themselves, as they do in xterm's ESC [ 1 ; 3 D.
+std::string WithAlt(const std::string& key) {
+  if (key.size() == 1) return AltKey(static_cast<unsigned char>(key[0]));
+  if (key.size() != 2 || key[0] != '\0') return key;
+  const int code = static_cast<unsigned char>(key[1]);
+  for (int n = 1; n <= 12; ++n)
+    for (int modifier : {1, 2, 5})
+      if (FunctionKeyScan(n, modifier) == code) return Extended(FunctionKeyScan(n, 3));
+  return key;
+}
+
 // The cursor-pad keys the terminal description names with a modifier digit (kLFT5 is Ctrl+Left),
 // by their final letter or ~ number as xterm sends them.
 struct ModifiedBase {
@@ -191,7 +103,8 @@ std::vector<NamedKey> BuildNamedKeys() {
     for (int modifier = 2; modifier <= 8; ++modifier) {
       std::string name = base.name;
       if (modifier > 2) name += std::to_string(modifier);
-      int scan_code = base.final != 0 ? CursorKey(base.final, modifier) : TildeKey(base.tilde, modifier);
+      int scan_code =
+          base.final != 0 ? CursorKeyScan(base.final, modifier) : TildeKeyScan(base.tilde, modifier);
       keys.push_back({name, Extended(scan_code)});
     }
   }
@@ -211,11 +124,37 @@ const std::vector<NamedKey>& NamedKeys() {
   return keys;
 }
 
-TerminalKeyCodes KeyCodesOf(const std::function<int(const std::string& capability)>& code_of) {
+TerminalKeyCodes KeyCodesOf(const std::function<int(const std::string& capability)>& code_of,
+                            const std::vector<BoundKey>& bound) {
   TerminalKeyCodes codes;
   for (const NamedKey& key : NamedKeys())
     if (int code = code_of(key.capability); code > 0) codes.named.emplace(code, key.key);
+  // What the description's own sequence says outranks the name curses gives the key; a key bound to
+  // one character (the Linux console's suspend key, Ctrl+Z) is that character.
+  for (const BoundKey& key : bound) {
+    const std::string& seq = key.sequence;
+    std::string text = seq.size() == 1 && seq[0] != kEscape
+                           ? DecodeKey({false, static_cast<unsigned char>(seq[0])})
+                           : DecodeSequence(seq);
+    if (!text.empty()) codes.bound.emplace(std::pair{key.event.key, key.event.value}, std::move(text));
+  }
   return codes;
+}
+
+std::string NumericKeypadTransmit(std::string_view smkx) {
+  constexpr std::string_view kApplicationKeypad = "\x1b=", kNumericKeypad = "\x1b>";
+  std::string out;
+  bool had_application_mode = false;
+  for (std::size_t at = 0; at < smkx.size();) {
+    if (smkx.substr(at, 2) == kApplicationKeypad) {
+      had_application_mode = true;
+      at += 2;
+    } else {
+      out += smkx[at++];
+    }
+  }
+  if (had_application_mode) out += kNumericKeypad;
+  return out;
 }
 
 std::string DecodeKey(InputEvent event, const TerminalKeyCodes& codes) {
@@ -233,45 +172,55 @@ std::string DecodeKey(InputEvent event, const TerminalKeyCodes& codes) {
   return std::string(1, static_cast<char>(*byte));
 }
 
-std::vector<std::string> KeyDecoder::Feed(InputEvent event) {
+std::vector<std::string> KeyDecoder::Feed(InputEvent event, std::chrono::milliseconds waited) {
   std::vector<std::string> out;
+  // What is held came long enough before this event to be a key press of its own.
+  if (pending() && waited > kBurstGap) out = Flush();
   auto emit = [&](std::string key) {
     if (!key.empty()) out.push_back(std::move(key));
   };
   const bool is_char = !event.key_code;
+  auto is = [&](int lo, int hi) { return is_char && event.value >= lo && event.value <= hi; };
   if (sequence_.empty()) {
-    if (is_char && event.value == kEscape)
+    if (is(kEscape, kEscape))
       sequence_ = std::string(1, kEscape);
     else
       emit(DecodeKey(event, codes_));
     return out;
   }
 
-  auto part_of_sequence = [&](int lo, int hi) { return is_char && event.value >= lo && event.value <= hi; };
   if (sequence_.size() == 1) {
-    if (part_of_sequence('[', '[') || part_of_sequence('O', 'O')) {
+    if (is('[', '[') || is('O', 'O')) {
       sequence_ += static_cast<char>(event.value);
       return out;
     }
-    // Escape twice: the first is the Escape key, the second may begin a sequence.
-    if (part_of_sequence(kEscape, kEscape)) {
-      emit(std::string(1, kEscape));
+    if (is(kEscape, kEscape)) {
+      // Escape, then a sequence: Alt with its key (rxvt's Alt+F1 is ESC ESC [ 11 ~). A third
+      // Escape makes the first one a key of its own.
+      if (alt_) emit(std::string(1, kEscape));
+      alt_ = true;
       return out;
     }
-    sequence_.clear();
-    // Escape and a character in one burst: what a terminal sends for Alt with that character.
-    if (is_char) {
-      emit(AltKey(event.value));
-      return out;
-    }
-    // Escape before a key curses decoded itself: the Escape key, then that key.
-    emit(std::string(1, kEscape));
-    emit(DecodeKey(event, codes_));
+    const bool alt_before = alt_;
+    Reset();
+    if (alt_before) emit(std::string(1, kEscape));
+    // Escape and a character in one burst: what a terminal sends for Alt with that character;
+    // Escape and a key curses decoded itself: Alt with that key.
+    emit(is_char ? AltKey(event.value) : WithAlt(DecodeKey(event, codes_)));
     return out;
   }
 
-  bool csi = sequence_[1] == '[';
-  if (csi && part_of_sequence(0x20, 0x3F)) {  // parameters and intermediates
+  const bool linux_function_key = sequence_ == "\x1b[[";
+  if (sequence_ == "\x1b[" && is('[', '[')) {  // the Linux console's ESC [ [ A
+    sequence_ += '[';
+    return out;
+  }
+  if (is_char && EndsSequence(sequence_, event.value)) {
+    sequence_ += static_cast<char>(event.value);
+    for (std::string& key : FinishSequence()) emit(std::move(key));
+    return out;
+  }
+  if (!linux_function_key && is(0x20, 0x3F)) {  // parameters and intermediates
     // No key's sequence is this long: keep reading it to its end, then drop it.
     if (sequence_.size() < kLongestSequence)
       sequence_ += static_cast<char>(event.value);
@@ -279,53 +228,31 @@ std::vector<std::string> KeyDecoder::Feed(InputEvent event) {
       overlong_ = true;
     return out;
   }
-  if (part_of_sequence(0x40, 0x7E)) {
-    sequence_ += static_cast<char>(event.value);
-    return FinishSequence();
-  }
   // Something that cannot end a sequence: drop the broken sequence, keep the key.
   Reset();
-  return Feed(event);
+  for (std::string& key : Feed(event)) emit(std::move(key));
+  return out;
 }
 
 std::vector<std::string> KeyDecoder::FinishSequence() {
   const std::string seq = sequence_;
-  bool overlong = overlong_;
-  sequence_.clear();
-  overlong_ = false;
+  const bool overlong = overlong_, alt = alt_;
+  Reset();
   if (overlong) return {};
-  char final = seq.back();
-  int scan_code = 0;
-  if (seq[1] == 'O') {
-    if (char shown = KeypadCharacter(final)) return {std::string(1, shown)};
-    if (final == 'd')
-      scan_code = scan::kCtrlLeft;  // rxvt
-    else if (final == 'c')
-      scan_code = scan::kCtrlRight;
-    else
-      scan_code = CursorKey(final, 1);
-  } else {
-    std::string params = seq.substr(2, seq.size() - 3);
-    int first = params.empty() ? 1 : std::atoi(params.c_str());
-    auto semicolon = params.find(';');
-    int modifier = semicolon == std::string::npos ? 1 : std::atoi(params.c_str() + semicolon + 1);
-    if (final == '~')
-      scan_code = TildeKey(first, modifier);
-    else if (final == 'Z')
-      scan_code = scan::kShiftTab;
-    else
-      scan_code = CursorKey(final, modifier);
-  }
-  if (scan_code == 0) return {};
-  return {Extended(scan_code)};
+  std::string key = DecodeSequence(seq);
+  if (key.empty()) return {};
+  return {alt ? WithAlt(key) : key};
 }
 
 std::vector<std::string> KeyDecoder::Flush() {
   std::vector<std::string> out;
   // Escape alone is the Escape key. Escape and [ or O with nothing after them is what a terminal
   // sends for Alt+[ or Alt+O. A longer unfinished sequence is dropped rather than typed into a field.
-  if (!overlong_ && sequence_.size() == 1) out.emplace_back(1, kEscape);
-  if (!overlong_ && sequence_.size() == 2) out.push_back(AltKey(static_cast<unsigned char>(sequence_[1])));
+  if (!overlong_) {
+    if (alt_) out.emplace_back(1, kEscape);
+    if (sequence_.size() == 1) out.emplace_back(1, kEscape);
+    if (sequence_.size() == 2) out.push_back(AltKey(static_cast<unsigned char>(sequence_[1])));
+  }
   Reset();
   return out;
 }

@@ -3,18 +3,25 @@
 // extended key as a zero byte and the PC scan code. Pure: fed with what curses reads, it knows no
 // terminal, so it is tested with tables.
 //
-// The numeric keypad gives the characters on its keys in either keypad mode: the application
-// mode's ESC O p ... ESC O y and ESC O j ... ESC O o, or what curses makes of them, read as the
-// digits and signs. A function key with Shift, Ctrl or Alt and an Alt+letter (Escape and the letter
-// in one burst) give their PC scan codes; any other key the terminal names gives an extended key
-// of its own, so that every key press is one key.
+// The terminal's keypad stays in numeric mode, so that NumLock decides, as on the PC: digits and
+// signs with it, the cursor and editing keys without it (the centre key an extended key of its
+// own). The application keypad's ESC O p ... ESC O y and ESC O j ... ESC O o, which some terminals
+// send anyway, are read as the digits and signs. A function key with Shift, Ctrl or Alt and an
+// Alt+letter (Escape and the letter in one burst) give their PC scan codes, in xterm's forms
+// (ESC [ 1 ; 5 P, ESC O 2 P), rxvt's (ESC [ 11 ^, ESC [ 23 $, Escape before the key) and the Linux
+// console's (ESC [ [ A); any other key the terminal names gives an extended key of its own, so that
+// every key press is one key.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "terminal_text/key_sequence.h"
 #include "terminal_text/pc_scan_codes.h"
 
 namespace duv {
@@ -25,9 +32,8 @@ enum class CursesKey : unsigned char {
   kOther,  // any other key curses names, known by its code
   kEnter,
   kBackspace,
-  kKeypad1,  // the keypad's corners and centre, as application keypad mode sends them
+  kKeypad1,  // the keypad's corners, as application keypad mode sends them
   kKeypad3,
-  kKeypad5,
   kKeypad7,
   kKeypad9,
   kKeypadCentre,
@@ -56,9 +62,17 @@ struct InputEvent {
 };
 
 // Key texts for the key codes curses gave those keys of this terminal's description that have no
-// curses constant (kLFT5, kpADD ...).
+// curses constant (kLFT5, kpADD ...), and for every key the description binds to a sequence this
+// decoder reads (its own kf13 may be Shift+F1 or Shift+F3, its kb2 the digit 5 or the centre key).
 struct TerminalKeyCodes {
   std::map<int, std::string> named;
+  std::map<std::pair<CursesKey, int>, std::string> bound;  // by the event's key and value
+};
+
+// A key curses decodes, as its event, with the sequence the terminal's description binds to it.
+struct BoundKey {
+  InputEvent event;
+  std::string sequence;
 };
 
 // The keys a terminal description may name beyond curses' constants, each with its key text.
@@ -69,18 +83,29 @@ struct NamedKey {
 const std::vector<NamedKey>& NamedKeys();
 // The key codes of those keys in one terminal description; `code_of` gives the code curses assigned
 // a capability, 0 when the description has none.
-TerminalKeyCodes KeyCodesOf(const std::function<int(const std::string& capability)>& code_of);
+TerminalKeyCodes KeyCodesOf(const std::function<int(const std::string& capability)>& code_of,
+                            const std::vector<BoundKey>& bound = {});
+
+// curses' keypad mode (the description's smkx) as this program sends it: without its DECKPAM
+// (ESC =), and DECKPNM (ESC >) after it where it had one, so that the keypad is left in numeric mode
+// and the cursor keys in whatever mode smkx puts them.
+std::string NumericKeypadTransmit(std::string_view smkx);
 
 // One event on its own; empty when it is no key (a resize, a mouse report, a zero byte).
 std::string DecodeKey(InputEvent event, const TerminalKeyCodes& codes = {});
 
 // Escape sequences the terminal description does not know (ESC [ 1 ; 5 D and the like), and
-// Escape before a character (Alt with it), arrive as their characters one by one; this puts them
-// back together.
+// Escape before a character or a key (Alt with it), arrive as their characters one by one; this
+// puts them back together.
 class KeyDecoder {
  public:
+  // An Escape and what follows it within this time are one key press; the keyboard reads on this
+  // long after the start of a sequence.
+  static constexpr std::chrono::milliseconds kBurstGap{5};
+
   explicit KeyDecoder(TerminalKeyCodes codes = {}) : codes_(std::move(codes)) {}
-  std::vector<std::string> Feed(InputEvent event);
+  // `waited` is how long the terminal took to send this event after the one before it.
+  std::vector<std::string> Feed(InputEvent event, std::chrono::milliseconds waited = {});
   // Nothing more arrived: a lone Escape is the Escape key.
   std::vector<std::string> Flush();
   // Part of a sequence is held: read on briefly before deciding.
@@ -88,6 +113,7 @@ class KeyDecoder {
   void Reset() {
     sequence_.clear();
     overlong_ = false;
+    alt_ = false;
   }
 
  private:
@@ -96,6 +122,7 @@ class KeyDecoder {
   TerminalKeyCodes codes_;
   std::string sequence_;  // from the ESC on
   bool overlong_ = false;
+  bool alt_ = false;  // an Escape came before the one that starts the sequence: Alt with its key
 };
 
 }  // namespace duv

@@ -1,5 +1,7 @@
 #include "terminal_text/screen_text.h"
 
+#include <algorithm>
+
 #include "core/cp437.h"
 #include "terminal_text/cell_glyph.h"
 #include "terminal_text/palette.h"
@@ -37,6 +39,38 @@ std::string ScreenText(const Grid& grid, bool utf8) {
     out += "\033[0m\r\n";
   }
   return out;
+}
+
+std::vector<std::string> WrapToWidth(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  if (width <= 0) return lines;
+  const auto limit = static_cast<std::size_t>(width);
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    std::string_view word = text.substr(start, end - start);
+    at = end;
+    while (!word.empty()) {
+      const std::size_t room = line.empty() ? limit : limit - std::min(limit, line.size() + 1);
+      if (word.size() <= room) {
+        if (!line.empty()) line += ' ';
+        line += word;
+        break;
+      }
+      if (!line.empty()) {
+        lines.push_back(std::move(line));
+        line.clear();
+        continue;
+      }
+      lines.emplace_back(word.substr(0, limit));
+      word.remove_prefix(limit);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
 }
 
 }  // namespace duv

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/devices.h"
 
 namespace duv {
 
 std::string ScreenText(const Grid& grid, bool utf8);
+
+// A text in lines of at most `width` characters, broken between words where it can be and inside a
+// word longer than a line.
+std::vector<std::string> WrapToWidth(std::string_view text, int width);
 
 }  // namespace duv

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/cp437.h"
@@ -272,7 +275,9 @@ TEST(EveryByteValue, TheScreenListingShowsEveryFieldOfEveryRecordInItsColumn) {
   EXPECT_EQ(book.LogBytes(), book.log);
 }
 
-TEST(BadTerminal, NoKeyIsLostWhileTheWindowIsResizedAgainAndAgain) {
+// A line typed while the screen shows is kept and drawn again, however the window is resized
+// after each key (keys typed behind the request to enlarge it are discarded: the next test).
+TEST(BadTerminal, NoKeyTypedOnTheScreenIsLostWhileTheWindowIsResizedAgainAndAgain) {
   TempDir dir;
   TmuxSession tm({DUVLOG_BINARY}, dir.path());
   OpenNewContactForm(tm);
@@ -280,12 +285,21 @@ TEST(BadTerminal, NoKeyIsLostWhileTheWindowIsResizedAgainAndAgain) {
   const std::string typed = "q9zx7wv3ut";
   const std::pair<int, int> sizes[] = {{79, 25}, {80, 24}, {40, 10}, {120, 40}, {20, 5},  {80, 25}, {81, 26},
                                        {60, 20}, {80, 25}, {2, 2},   {200, 60}, {79, 24}, {100, 30}};
+  auto line_shown = [&](std::size_t length) {
+    return [&, length](const std::string& screen) {
+      return screen.find("Enter Call Sign ? " + typed.substr(0, length)) != std::string::npos &&
+             screen.find("Please make") == std::string::npos;
+    };
+  };
   for (std::size_t i = 0; i < typed.size(); ++i) {
     tm.SendKeys(typed.substr(i, 1));
+    ASSERT_TRUE(tm.WaitUntil(line_shown(i + 1))) << tm.Screen();
     tm.Resize(sizes[i % std::size(sizes)].first, sizes[i % std::size(sizes)].second);
     tm.Resize(sizes[(i + 5) % std::size(sizes)].first, sizes[(i + 5) % std::size(sizes)].second);
+    tm.Resize(80, 25);
+    // The screen back, before the next key.
+    ASSERT_TRUE(tm.WaitUntil(line_shown(i + 1))) << tm.Screen();
   }
-  tm.Resize(80, 25);
   ASSERT_TRUE(tm.WaitForText("Enter Call Sign ? " + typed)) << tm.Screen();
   EXPECT_EQ(tm.TextAt(3, 7, 28), "Enter Call Sign ? " + typed);
   EXPECT_EQ(tm.CharAt(2, 5), "\u2554");
@@ -296,32 +310,46 @@ TEST(BadTerminal, NoKeyIsLostWhileTheWindowIsResizedAgainAndAgain) {
   EXPECT_EQ(ReadFileBytes(dir.path() / "record.dat").substr(0, 10), "Q9ZX7WV3UT");
 }
 
-TEST(BadTerminal, ATinyWindowAsksToBeEnlargedAndKeepsTheKeysTypedMeanwhile) {
-  TempDir dir;
-  // The program starts only once the window is 40x10, so its very first screen is the request.
-  TmuxSession tm(
-      {"/bin/sh", "-c", "while [ \"$(stty size)\" != '10 40' ]; do sleep 0.02; done; exec " DUVLOG_BINARY},
+// The program starts only once the window is 40x10, so its very first screen is the request.
+std::unique_ptr<TmuxSession> StartInATinyWindow(const TempDir& dir) {
+  auto tm = std::make_unique<TmuxSession>(
+      std::vector<std::string>{"/bin/sh", "-c",
+                               "while [ \"$(stty size)\" != '10 40' ]; do sleep 0.02; done; exec " DUVLOG_BINARY},
       dir.path());
-  tm.Resize(40, 10);
-  // The request is cut to the window's width; nothing of the menu shows.
-  ASSERT_TRUE(tm.WaitForText("Please make this window larger: the logb")) << tm.Screen();
-  EXPECT_EQ(tm.TextAt(1, 41, 1), " ");
-  EXPECT_EQ(tm.Screen().find("\u2554"), std::string::npos) << tm.Screen();
-  tm.SendKeys("1");
-  tm.SendKeys("1");
-  tm.SendKeys("w1aw");
-  EXPECT_FALSE(tm.WaitForText("Enter Call Sign", 500ms)) << tm.Screen();
-  EXPECT_FALSE(tm.ExitStatus());
-  tm.Resize(80, 25);
-  ASSERT_TRUE(tm.WaitForText("Enter Call Sign ? w1aw")) << tm.Screen();
-  EXPECT_EQ(tm.TextAt(3, 7, 22), "Enter Call Sign ? w1aw");
-  EXPECT_EQ(tm.CharAt(4, 39), "\u255D");
-  EXPECT_EQ(tm.Screen().find("Please make"), std::string::npos);
-  tm.SendKey("Enter");
-  AnswerForm(tm, {"", "", "", "", "", ""}, 1);
-  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
-  EXPECT_EQ(tm.TextAt(20, 8, 12), " 1  RECORD'S");
-  EXPECT_EQ(ReadFileBytes(dir.path() / "record.dat").substr(0, 10), "W1AW      ");
+  tm->Resize(40, 10);
+  return tm;
+}
+
+TEST(BadTerminal, ATinyWindowAsksToBeEnlargedAndDiscardsTheKeysTypedBehindTheRequest) {
+  TempDir dir;
+  auto tm = StartInATinyWindow(dir);
+  // The request wraps to the window's width; nothing of the menu shows.
+  ASSERT_TRUE(tm->WaitForText("logbook needs 80 columns and 25 rows.")) << tm->Screen();
+  EXPECT_EQ(tm->TextAt(1, 1, 40), "Please make this window larger: the     ") << tm->Screen();
+  EXPECT_EQ(tm->TextAt(2, 1, 40), "logbook needs 80 columns and 25 rows.   ") << tm->Screen();
+  EXPECT_EQ(tm->Screen().find("\u2554"), std::string::npos) << tm->Screen();
+  // Unseen, these would open the new-contact form and type a callsign into it.
+  tm->SendKeys("1");
+  tm->SendKeys("1");
+  tm->SendKeys("w1aw");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(tm->ExitStatus());
+  tm->Resize(80, 25);
+  ASSERT_TRUE(tm->WaitUntil(MenuShown)) << tm->Screen();
+  EXPECT_EQ(tm->Screen().find("Please make"), std::string::npos);
+  EXPECT_EQ(tm->Screen().find("w1aw"), std::string::npos);
+  // Keys after the enlargement act as ever.
+  tm->SendKeys("1");
+  EXPECT_TRUE(tm->WaitForText("(1) Add New Data")) << tm->Screen();
+  EXPECT_EQ(ReadFileBytes(dir.path() / "record.dat"), "");
+}
+
+TEST(BadTerminal, CtrlCBehindTheRequestToEnlargeEndsTheProgram) {
+  TempDir dir;
+  auto tm = StartInATinyWindow(dir);
+  ASSERT_TRUE(tm->WaitForText("logbook needs 80 columns and 25 rows.")) << tm->Screen();
+  tm->SendKey("C-c");
+  EXPECT_EQ(tm->WaitForExit(), 128 + SIGINT) << tm->Screen();
 }
 
 class NotATerminal : public ::testing::TestWithParam<const char*> {};

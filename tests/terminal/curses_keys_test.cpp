@@ -12,7 +12,7 @@ TEST(CursesKeyEvent, EachCodeIsTheKeyItNamesTheShiftedCursorKeysTheKeysThemselve
       {KEY_BACKSPACE, CursesKey::kBackspace},
       {KEY_A1, CursesKey::kKeypad7},
       {KEY_A3, CursesKey::kKeypad9},
-      {KEY_B2, CursesKey::kKeypad5},
+      {KEY_B2, CursesKey::kKeypadCentre},
       {KEY_C1, CursesKey::kKeypad1},
       {KEY_C3, CursesKey::kKeypad3},
       {KEY_BEG, CursesKey::kKeypadCentre},

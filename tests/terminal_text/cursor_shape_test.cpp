@@ -16,8 +16,9 @@ TEST(CursorShapes, FromTheDescriptionOrForTerminalsKnownToTakeThem) {
   const CursorShapes none{};
   const CursorShapes decscusr{"\x1b[1 q", "\x1b[3 q", "\x1b[0 q"};
   const Case cases[] = {
-      // The description names them: its own strings, its own reset.
-      {"xterm-256color", "\x1b[1 q", "\x1b[3 q", "\x1b[2 q", {"\x1b[1 q", "\x1b[3 q", "\x1b[2 q"}},
+      // The description names them: its own strings, its own reset, but never a steady block for
+      // a reset (xterm's Se): the terminal's own default shape instead.
+      {"xterm-256color", "\x1b[1 q", "\x1b[3 q", "\x1b[2 q", {"\x1b[1 q", "\x1b[3 q", "\x1b[0 q"}},
       {"some-terminal", "<block>", "<underline>", "<reset>", {"<block>", "<underline>", "<reset>"}},
       // Shapes but no reset: the terminal's default shape back.
       {"some-terminal", "<block>", "<underline>", "", {"<block>", "<underline>", "\x1b[0 q"}},
@@ -43,6 +44,11 @@ TEST(CursorShapes, FromTheDescriptionOrForTerminalsKnownToTakeThem) {
     EXPECT_EQ(got.reset, c.expected.reset) << c.term;
     EXPECT_EQ(got.available(), !c.expected.block.empty()) << c.term;
   }
+}
+
+TEST(CursorShapes, UnderGnuScreenNoneWhateverTheDescriptionSays) {
+  for (const char* term : {"screen", "screen.xterm-256color", "xterm-256color"})
+    EXPECT_FALSE(ChooseCursorShapes(term, "\x1b[1 q", "\x1b[3 q", "\x1b[2 q", true).available()) << term;
 }
 
 }  // namespace

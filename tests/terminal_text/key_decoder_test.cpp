@@ -97,7 +97,6 @@ TEST(DecodeKey, KeyCodesAreTheKeysTheyName) {
       // The keypad's corners and centre in application mode are its digits.
       {Code(CursesKey::kKeypad7), "7"},
       {Code(CursesKey::kKeypad9), "9"},
-      {Code(CursesKey::kKeypad5), "5"},
       {Code(CursesKey::kKeypad1), "1"},
       {Code(CursesKey::kKeypad3), "3"},
       {Code(CursesKey::kKeypadCentre), ExtendedKey(76)},
@@ -139,6 +138,39 @@ TEST(DecodeKey, KeysTheTerminalDescriptionNames) {
     EXPECT_EQ(Show(DecodeKey(Named(capability), kNamingEverything)), Show(key)) << capability;
   // A description without them: their codes are foreign keys, never nothing.
   EXPECT_EQ(Show(DecodeKey(Named("kpADD"))), Show(kForeign));
+}
+
+// The terminal adapter binds each key curses decodes to the sequence the description gives it: the
+// sequence, read as this decoder reads it, says which key it is.
+TEST(DecodeKey, AKeyIsWhatTheDescriptionsSequenceForItSays) {
+  const int eos = kFirstNamedCode + 500;  // curses' code for st's ked, Ctrl+End
+  const std::pair<BoundKey, std::string> cases[] = {
+      {{FunctionKey(13), "\x1b[1;2P"}, ExtendedKey(84)},  // xterm: Shift+F1
+      {{FunctionKey(13), "\x1b[25~"}, ExtendedKey(86)},   // rxvt and the console: Shift+F3
+      {{FunctionKey(13), "\x1bO2P"}, ExtendedKey(84)},    // konsole
+      {{Code(CursesKey::kKeypadCentre), "\x1bOu"}, "5"},  // kb2 sent as the digit
+      {{Code(CursesKey::kKeypadCentre), "\x1b[G"}, ExtendedKey(76)},
+      {{Code(CursesKey::kKeypad7), "\x1b[1~"}, ExtendedKey(71)},  // st's ka1 is Home
+      {{OtherCode(eos), "\x1b[1;5F"}, ExtendedKey(117)},
+      {{OtherCode(kFirstNamedCode + 501), "\x1a"}, "\x1a"},  // the console's suspend key, Ctrl+Z
+      // Named and bound: the sequence wins over the name.
+      {{Named("kUP5"), "\x1bOa"}, ExtendedKey(141)},
+  };
+  for (const auto& [bound, key] : cases) {
+    const TerminalKeyCodes codes = KeyCodesOf(FakeCode, {bound});
+    EXPECT_EQ(Show(DecodeKey(bound.event, codes)), Show(key)) << Show(bound.sequence);
+  }
+  // A sequence that is no key leaves the key to its name: the mouse's report stays no key.
+  const TerminalKeyCodes mouse = KeyCodesOf(FakeCode, {{Code(CursesKey::kNotAKey), "\x1b[M"}});
+  EXPECT_TRUE(DecodeKey(Code(CursesKey::kNotAKey), mouse).empty());
+  EXPECT_EQ(Show(DecodeKey(FunctionKey(13), mouse)), Show(ExtendedKey(84)));
+}
+
+TEST(NumericKeypadTransmit, KeepsTheCursorKeysModeAndLeavesTheKeypadNumeric) {
+  EXPECT_EQ(NumericKeypadTransmit("\x1b[?1h\x1b="), "\x1b[?1h\x1b>");  // xterm, st, vte, screen
+  EXPECT_EQ(NumericKeypadTransmit("\x1b="), "\x1b>");                   // rxvt
+  EXPECT_EQ(NumericKeypadTransmit("\x1b[?1h"), "\x1b[?1h");             // no keypad half
+  EXPECT_EQ(NumericKeypadTransmit(""), "");
 }
 
 TEST(DecodeKey, WhatIsNotAKeyGivesNothing) {
@@ -305,6 +337,45 @@ std::vector<KeyCase> KeyPresses() {
       {"F11", Chars("\x1b[23~"), ExtendedKey(133)},
       {"F12", Chars("\x1b[24~"), ExtendedKey(134)},
       {"BTab", Chars("\x1b[Z"), ExtendedKey(15)},
+      // The keypad without NumLock in numeric mode: the cursor pad's keys, the centre its own.
+      {"KP5 without NumLock, xterm and vte", Chars("\x1b[E"), ExtendedKey(76)},
+      {"KP5 without NumLock, console", Chars("\x1b[G"), ExtendedKey(76)},
+      {"KP1 without NumLock, rxvt", Chars("\x1b[8~"), ExtendedKey(79)},
+      {"KP7 without NumLock, rxvt", Chars("\x1b[7~"), ExtendedKey(71)},
+      {"KP4 without NumLock", Chars("\x1b[D"), ExtendedKey(75)},
+      // rxvt marks Shift, Ctrl and Ctrl+Shift by the final byte, and counts Shift+F3 on from F12.
+      {"C-F1 rxvt", Chars("\x1b[11^"), ExtendedKey(94)},
+      {"C-F10 rxvt", Chars("\x1b[21^"), ExtendedKey(103)},
+      {"C-F12 rxvt", Chars("\x1b[24^"), ExtendedKey(138)},
+      {"S-F11 rxvt", Chars("\x1b[23$"), ExtendedKey(135)},
+      {"S-F12 rxvt", Chars("\x1b[24$"), ExtendedKey(136)},
+      {"C-S-F1 rxvt", Chars("\x1b[11@"), ExtendedKey(94)},
+      {"S-F3 rxvt", Chars("\x1b[25~"), ExtendedKey(86)},
+      {"S-F10 rxvt", Chars("\x1b[34~"), ExtendedKey(93)},
+      {"C-S-F3 rxvt", Chars("\x1b[25^"), ExtendedKey(96)},
+      {"C-End rxvt", Chars("\x1b[8^"), ExtendedKey(117)},
+      {"C-Home rxvt", Chars("\x1b[7^"), ExtendedKey(119)},
+      {"S-IC rxvt", Chars("\x1b[2$"), ExtendedKey(82)},
+      {"S-Left rxvt", Chars("\x1b[d"), ExtendedKey(75)},
+      {"S-Up rxvt", Chars("\x1b[a"), ExtendedKey(72)},
+      {"C-Up rxvt", Chars("\x1bOa"), ExtendedKey(141)},
+      {"C-Down rxvt", Chars("\x1bOb"), ExtendedKey(145)},
+      // rxvt's Alt: Escape before the key's own sequence.
+      {"M-F1 rxvt", Chars("\x1b\x1b[11~"), ExtendedKey(104)},
+      {"M-F12 rxvt", Chars("\x1b\x1b[24~"), ExtendedKey(140)},
+      {"C-M-F1 rxvt", Chars("\x1b\x1b[11^"), ExtendedKey(104)},
+      {"M-Left rxvt", Chars("\x1b\x1b[D"), ExtendedKey(75)},
+      {"M-Up rxvt", Chars("\x1b\x1bOA"), ExtendedKey(72)},
+      {"M-F1 rxvt through curses", {Char(27), FunctionKey(1)}, ExtendedKey(104)},
+      {"M-Left rxvt through curses", {Char(27), Code(CursesKey::kLeft)}, ExtendedKey(75)},
+      // SS3 with a modifier, as konsole and xterm-xfree86 send their modified F1 to F4.
+      {"S-F1 SS3", Chars("\x1bO2P"), ExtendedKey(84)},
+      {"C-F1 SS3", Chars("\x1bO5P"), ExtendedKey(94)},
+      {"M-F4 SS3", Chars("\x1bO3S"), ExtendedKey(107)},
+      {"C-S-F2 SS3", Chars("\x1bO6Q"), ExtendedKey(95)},
+      // The Linux console's F1 to F5.
+      {"F1 console", Chars("\x1b[[A"), ExtendedKey(59)},
+      {"F5 console", Chars("\x1b[[E"), ExtendedKey(63)},
   };
 }
 
@@ -317,26 +388,51 @@ TEST(KeyDecoder, EachKeyPressIsOneKeyText) {
   }
 }
 
-TEST(KeyDecoder, EscapeOnItsOwnAndBeforeOtherKeys) {
-  KeyDecoder decoder;
-  EXPECT_TRUE(FeedAll(decoder, {Char(27)}, false).empty());
-  EXPECT_TRUE(decoder.pending());
-  EXPECT_EQ(FeedAll(decoder, {}, true), std::vector<std::string>{Show("\x1b")});
-  EXPECT_FALSE(decoder.pending());
+// An event and how long the terminal took to send it after the one before.
+struct Timed {
+  InputEvent event;
+  int waited_ms = 0;
+};
 
-  // Escape, then a letter after the pause that ends a sequence: both keys, in order.
-  EXPECT_TRUE(FeedAll(decoder, {Char(27)}, false).empty());
-  EXPECT_EQ(FeedAll(decoder, {}, true), std::vector<std::string>{Show("\x1b")});
-  EXPECT_EQ(FeedAll(decoder, {Char('x')}, false), std::vector<std::string>{Show("x")});
-  // Escape twice: the first is a key at once, the second waits for the flush.
-  EXPECT_EQ(FeedAll(decoder, {Char(27), Char(27)}, false), std::vector<std::string>{Show("\x1b")});
-  EXPECT_EQ(FeedAll(decoder, {}, true), std::vector<std::string>{Show("\x1b")});
-  // Escape before a key curses decoded itself.
-  EXPECT_EQ(FeedAll(decoder, {Char(27), Code(CursesKey::kUp)}, false),
-            (std::vector<std::string>{Show("\x1b"), Show(ExtendedKey(72))}));
-  // Escape and [ or O, then nothing more: Alt+[ and Alt+O.
-  EXPECT_EQ(FeedAll(decoder, Chars("\x1b["), true), std::vector<std::string>{Show(ExtendedKey(26))});
-  EXPECT_EQ(FeedAll(decoder, Chars("\x1bO"), true), std::vector<std::string>{Show(ExtendedKey(24))});
+TEST(KeyDecoder, EscapeAndWhatFollowsWithinOneBurstAreAltWithIt) {
+  struct Case {
+    const char* what;
+    std::vector<Timed> events;  // then nothing more: flushed
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"Escape alone", {{Char(27)}}, {"\x1b"}},
+      {"Escape, then a letter later", {{Char(27)}, {Char('x'), 50}}, {"\x1b", "x"}},
+      {"Escape and a letter at once", {{Char(27)}, {Char('x'), 0}}, {ExtendedKey(45)}},
+      {"Escape twice", {{Char(27)}, {Char(27), 0}}, {"\x1b", "\x1b"}},
+      {"Escape twice, apart", {{Char(27)}, {Char(27), 50}}, {"\x1b", "\x1b"}},
+      {"Escape three times", {{Char(27)}, {Char(27)}, {Char(27)}}, {"\x1b", "\x1b", "\x1b"}},
+      // Before a key curses decoded itself: Alt with it; Alt leaves the arrows as they are.
+      {"Escape and F1 at once", {{Char(27)}, {FunctionKey(1), 0}}, {ExtendedKey(104)}},
+      {"Escape and Shift+F12 at once", {{Char(27)}, {FunctionKey(24), 1}}, {ExtendedKey(140)}},
+      {"Escape, then F1 later", {{Char(27)}, {FunctionKey(1), 50}}, {"\x1b", ExtendedKey(59)}},
+      {"Escape and Up at once", {{Char(27)}, {Code(CursesKey::kUp), 0}}, {ExtendedKey(72)}},
+      {"Escape, then Up later", {{Char(27)}, {Code(CursesKey::kUp), 50}}, {"\x1b", ExtendedKey(72)}},
+      // Escape and [ or O, then nothing more: Alt+[ and Alt+O; then a letter later is a letter.
+      {"Alt+[", {{Char(27)}, {Char('[')}}, {ExtendedKey(26)}},
+      {"Alt+O", {{Char(27)}, {Char('O')}}, {ExtendedKey(24)}},
+      {"Alt+[, then A later", {{Char(27)}, {Char('[')}, {Char('A'), 50}}, {ExtendedKey(26), "A"}},
+      {"Escape, Escape and [", {{Char(27)}, {Char(27)}, {Char('[')}}, {"\x1b", ExtendedKey(26)}},
+      // A sequence cut by a pause is not put together across it.
+      {"ESC [ 1 ; 5, then D later", {{Char(27)}, {Char('[')}, {Char('1')}, {Char(';')}, {Char('5')}, {Char('D'), 50}},
+       {"D"}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    std::vector<std::string> keys;
+    for (const Timed& t : c.events)
+      for (const auto& k : decoder.Feed(t.event, std::chrono::milliseconds(t.waited_ms))) keys.push_back(Show(k));
+    for (const auto& k : decoder.Flush()) keys.push_back(Show(k));
+    std::vector<std::string> expected;
+    for (const std::string& k : c.keys) expected.push_back(Show(k));
+    EXPECT_EQ(keys, expected) << c.what;
+    EXPECT_FALSE(decoder.pending()) << c.what;
+  }
 }
 
 TEST(KeyDecoder, BrokenOrUnknownSequencesTypeNothing) {
@@ -349,6 +445,13 @@ TEST(KeyDecoder, BrokenOrUnknownSequencesTypeNothing) {
   // Interrupted by a key curses decoded: the sequence is dropped, the key kept.
   EXPECT_EQ(FeedAll(decoder, {Char(27), Char('['), Char('1'), Code(CursesKey::kDelete)}, false),
             std::vector<std::string>{Show(ExtendedKey(83))});
+  // Numbers no key has, however long: nothing, and the decoder is ready for what follows.
+  for (const char* seq : {"\x1b[99999999999~", "\x1b[1;99999999999D", "\x1bO99999999999P", "\x1b[1;2;5D",
+                          "\x1b[?1;2c", "\x1b[[Z"}) {
+    EXPECT_TRUE(FeedAll(decoder, Chars(seq), false).empty()) << Show(seq);
+    EXPECT_FALSE(decoder.pending()) << Show(seq);
+  }
+  EXPECT_EQ(FeedAll(decoder, Chars("a"), false), std::vector<std::string>{Show("a")});
   // An endless parameter run is dropped and decoding carries on.
   auto events = Chars("\x1b[" + std::string(40, '1'));
   events.push_back(Char('a'));
