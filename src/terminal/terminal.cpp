@@ -146,13 +146,11 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
   raw();
   noecho();
   nonl();
-  // The keypad stays in numeric mode, where NumLock decides what its keys send; curses' keypad
-  // mode keeps its cursor-key half.
-  if (keypad_xmit != nullptr) {
-    term->keypad_transmit_ = NumericKeypadTransmit(keypad_xmit);
-    keypad_xmit = term->keypad_transmit_.data();
-  }
   keypad(stdscr, TRUE);
+  // The keypad stays in numeric mode, where NumLock decides what its keys send; of curses' keypad
+  // mode only the cursor keys' half stands.
+  if (const char* smkx = StringCapability("smkx"))
+    if (std::string numeric(NumericKeypadAfter(smkx)); !numeric.empty()) SendRaw(numeric, term->out_);
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);

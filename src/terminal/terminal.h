@@ -49,7 +49,6 @@ class Terminal {
   void PutOutputBack();
 
   ::screen* screen_ = nullptr;
-  std::string keypad_transmit_;  // the description's smkx as curses sends it
   std::FILE* out_ = nullptr;  // curses' own descriptor of the terminal
   int aside_ = -1;            // the unnamed file standard output and error go to meanwhile
   int saved_out_ = -1;        // the real standard output and error meanwhile

@@ -141,20 +141,8 @@ TerminalKeyCodes KeyCodesOf(const std::function<int(const std::string& capabilit
   return codes;
 }
 
-std::string NumericKeypadTransmit(std::string_view smkx) {
-  constexpr std::string_view kApplicationKeypad = "\x1b=", kNumericKeypad = "\x1b>";
-  std::string out;
-  bool had_application_mode = false;
-  for (std::size_t at = 0; at < smkx.size();) {
-    if (smkx.substr(at, 2) == kApplicationKeypad) {
-      had_application_mode = true;
-      at += 2;
-    } else {
-      out += smkx[at++];
-    }
-  }
-  if (had_application_mode) out += kNumericKeypad;
-  return out;
+std::string_view NumericKeypadAfter(std::string_view smkx) {
+  return smkx.find("\x1b=") != std::string_view::npos ? "\x1b>" : "";
 }
 
 std::string DecodeKey(InputEvent event, const TerminalKeyCodes& codes) {

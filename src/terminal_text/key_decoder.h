@@ -86,10 +86,10 @@ const std::vector<NamedKey>& NamedKeys();
 TerminalKeyCodes KeyCodesOf(const std::function<int(const std::string& capability)>& code_of,
                             const std::vector<BoundKey>& bound = {});
 
-// curses' keypad mode (the description's smkx) as this program sends it: without its DECKPAM
-// (ESC =), and DECKPNM (ESC >) after it where it had one, so that the keypad is left in numeric mode
-// and the cursor keys in whatever mode smkx puts them.
-std::string NumericKeypadTransmit(std::string_view smkx);
+// What to send after curses' keypad mode (the description's smkx) so that the keypad is left in
+// numeric mode: DECKPNM (ESC >) when smkx holds DECKPAM (ESC =), else nothing. The cursor keys stay
+// in whatever mode smkx puts them.
+std::string_view NumericKeypadAfter(std::string_view smkx);
 
 // One event on its own; empty when it is no key (a resize, a mouse report, a zero byte).
 std::string DecodeKey(InputEvent event, const TerminalKeyCodes& codes = {});

@@ -1,6 +1,7 @@
-// The keyboard and the cues through the real program, with tmux's own key names: the keypad in
-// either keypad mode, the function keys with Shift, Ctrl and Alt, Alt with a letter, a character
-// the code page lacks; what the operator sees before a tone sounds, the typing cursor's shapes,
+// The keyboard and the cues through the real program, with tmux's own key names and with the raw
+// sequences other terminals send: the keypad with and without NumLock, the function keys with
+// Shift, Ctrl and Alt in xterm's, rxvt's, konsole's, st's and the console's forms, Alt with a
+// letter, a character the code page lacks; what the operator sees before a tone sounds, the typing cursor's shapes,
 // the close-down after Ctrl+C, and a change another program makes to the log between screens.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace duv::e2e {
 namespace {
 
 constexpr char kBel = '\x07';
+using Env = std::map<std::string, std::string>;
 
 struct Logbook : LogFolder {
   explicit Logbook(std::map<std::string, std::string> env = {}, const std::string& log = "")
@@ -42,13 +44,15 @@ struct Logbook : LogFolder {
   std::unique_ptr<TmuxSession> tm;
 };
 
-// The two keypad modes a terminal may be in: application mode, which the program asks for, and
-// numeric mode, where the terminal description never asks.
+// Two kinds of terminal description: one whose keypad mode (smkx) asks for the application keypad,
+// which the program takes back at once, and one whose keypad mode never asks for it. The keypad is
+// in numeric mode under both.
 struct KeypadMode {
   const char* name;
   bool application;
 };
-constexpr KeypadMode kKeypadModes[] = {{"application keypad", true}, {"numeric keypad", false}};
+constexpr KeypadMode kKeypadModes[] = {{"keypad mode with the application keypad", true},
+                                       {"keypad mode without it", false}};
 
 std::map<std::string, std::string> EnvFor(const KeypadMode& mode, const TempDir& dir) {
   if (mode.application) return {};
@@ -61,7 +65,7 @@ TEST(Keys, KeypadOneAtTheMainMenuOpensEnterEditWithoutATone) {
     TempDir terminal_dir;
     Logbook book(EnvFor(mode, terminal_dir));
     ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
-    EXPECT_EQ(book.tm->Format("#{keypad_flag}"), mode.application ? "1" : "0");
+    EXPECT_EQ(book.tm->Format("#{keypad_flag}"), "0");
     book.Watch();
     book.tm->SendKey("KP1");
     EXPECT_TRUE(book.tm->WaitForText("(1) Add New Data")) << book.tm->Screen();
@@ -125,6 +129,130 @@ TEST(Keys, ExtendedKeysInATypedLineAreRefusedWithTheBellAndTypeNothing) {
   EXPECT_TRUE(book.tm->WaitForText("Enter Call Sign ? k1x ")) << book.tm->Screen();
 }
 
+// Raw key sequences as a terminal of one type sends them, with TERM set to that type, so that curses
+// decodes what the terminal's own description names and the program the rest.
+struct RawKey {
+  const char* name;
+  const char* bytes;
+};
+
+// Each key at the main menu: one tone, nothing chosen.
+void ExpectOneToneEach(Logbook& book, const std::vector<RawKey>& keys) {
+  ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
+  book.Watch();
+  int bels = 0;
+  for (const RawKey& key : keys) {
+    book.tm->SendBytes(key.bytes);
+    EXPECT_EQ(book.BelsAfterSettling(bels + 1), bels + 1) << key.name;
+    bels = book.BelsWritten();
+  }
+  EXPECT_TRUE(MenuShown(book.tm->Screen())) << "no key chose anything\n" << book.tm->Screen();
+  EXPECT_FALSE(book.tm->ExitStatus());
+}
+
+// The keypad's keys without NumLock, as each terminal sends them with the keypad in numeric mode.
+struct NumLockOffKeypad {
+  const char* term;
+  const char *home, *end, *left, *down, *centre;
+};
+constexpr NumLockOffKeypad kNumLockOff[] = {
+    {"xterm-256color", "\x1bOH", "\x1bOF", "\x1bOD", "\x1bOB", "\x1bOE"},
+    {"rxvt-unicode", "\x1b[7~", "\x1b[8~", "\x1b[D", "\x1b[B", "\x1b[E"},
+    {"st-256color", "\x1b[H", "\x1b[4~", "\x1bOD", "\x1bOB", "\x1b[E"},
+    {"linux", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[B", "\x1b[G"},
+};
+
+TEST(Keys, TheKeypadWithoutNumLockIsTheCursorPadAtTheMenuAndInALine) {
+  for (const NumLockOffKeypad& pad : kNumLockOff) {
+    SCOPED_TRACE(pad.term);
+    Logbook book(Env{{"TERM", pad.term}});
+    // Keypad 5, 1, 2 and 4 must neither quit nor choose.
+    ExpectOneToneEach(book, {{"KP5", pad.centre}, {"KP1", pad.end}, {"KP2", pad.down}, {"KP4", pad.left},
+                             {"KP7", pad.home}});
+    if (HasFailure()) return;
+    EXPECT_EQ(book.tm->Format("#{keypad_flag}"), "0");
+    OpenNewContactForm(*book.tm);
+    book.tm->SendKeys("k1abc");
+    ASSERT_TRUE(book.tm->WaitForText("? k1abc")) << book.tm->Screen();
+    book.tm->SendBytes(pad.left);
+    book.tm->SendBytes(pad.left);
+    book.tm->SendKeys("X");
+    ASSERT_TRUE(book.tm->WaitForText("? k1aXc ")) << book.tm->Screen();
+    book.tm->SendBytes(pad.home);
+    book.tm->SendKeys("Y");
+    ASSERT_TRUE(book.tm->WaitForText("? Y1aXc ")) << book.tm->Screen();
+    book.tm->SendBytes(pad.end);
+    book.tm->SendKeys("Z");
+    ASSERT_TRUE(book.tm->WaitForText("? Y1aXcZ ")) << book.tm->Screen();
+    // The centre key types nothing; the application keypad's digit, sent anyway, types its digit.
+    const int bels = book.BelsWritten();
+    book.tm->SendBytes(pad.centre);
+    EXPECT_EQ(book.BelsAfterSettling(bels + 1), bels + 1);
+    book.tm->SendBytes("\x1bOw");
+    EXPECT_TRUE(book.tm->WaitForText("Enter Call Sign ? Y1aXcZ7 ")) << book.tm->Screen();
+  }
+}
+
+TEST(Keys, RxvtsModifiedKeysAreOneKeyEach) {
+  Logbook book(Env{{"TERM", "rxvt-unicode"}});
+  ExpectOneToneEach(book, {{"C-F1", "\x1b[11^"},
+                           {"C-F12", "\x1b[24^"},
+                           {"S-F11", "\x1b[23$"},
+                           {"C-S-F2", "\x1b[12@"},
+                           {"S-F3", "\x1b[25~"},
+                           {"M-F1", "\x1b\x1b[11~"},
+                           {"M-F12", "\x1b\x1b[24~"},
+                           {"M-Left", "\x1b\x1b[D"},
+                           {"M-Up", "\x1b\x1b[A"},
+                           {"C-End", "\x1b[8^"},
+                           {"M-a", "\x1b"
+                                   "a"}});
+  if (HasFailure()) return;
+  OpenNewContactForm(*book.tm);
+  book.tm->SendKeys("k1abc");
+  ASSERT_TRUE(book.tm->WaitForText("? k1abc")) << book.tm->Screen();
+  // Alt with a key is that one key: the Escape in front of it erases nothing.
+  const int bels = book.BelsWritten();
+  book.tm->SendBytes("\x1b[11^");
+  EXPECT_EQ(book.BelsAfterSettling(bels + 1), bels + 1) << "C-F1";
+  book.tm->SendBytes("\x1b\x1b[11~");
+  EXPECT_EQ(book.BelsAfterSettling(bels + 2), bels + 2) << "M-F1";
+  book.tm->SendBytes("\x1b\x1b[D");
+  book.tm->SendKeys("X");
+  EXPECT_TRUE(book.tm->WaitForText("Enter Call Sign ? k1abX ")) << book.tm->Screen();
+  // rxvt's Ctrl+End erases to the end of the line.
+  book.tm->SendBytes("\x1b[D");
+  book.tm->SendBytes("\x1b[D");
+  book.tm->SendBytes("\x1b[8^");
+  EXPECT_TRUE(book.tm->WaitUntil([](const std::string& screen) {
+    return screen.find("Enter Call Sign ? k1a ") != std::string::npos &&
+           screen.find("Enter Call Sign ? k1ab") == std::string::npos;
+  })) << book.tm->Screen();
+}
+
+TEST(Keys, KonsolesAndStsModifiedKeys) {
+  {
+    SCOPED_TRACE("konsole: SS3 with a modifier");
+    Logbook book(Env{{"TERM", "konsole"}});
+    ExpectOneToneEach(book, {{"S-F1", "\x1bO2P"}, {"C-F1", "\x1bO5P"}, {"M-F4", "\x1bO3S"}});
+  }
+  {
+    SCOPED_TRACE("st: Ctrl+End is its ked");
+    Logbook book(Env{{"TERM", "st-256color"}});
+    OpenNewContactForm(*book.tm);
+    book.tm->SendKeys("k1abc");
+    ASSERT_TRUE(book.tm->WaitForText("? k1abc")) << book.tm->Screen();
+    book.Watch();
+    book.tm->SendBytes("\x1b[1~");  // Home
+    book.tm->SendBytes("\x1b[C");
+    book.tm->SendBytes("\x1b[C");
+    book.tm->SendBytes("\x1b[1;5F");
+    book.tm->SendKeys("Z");
+    EXPECT_TRUE(book.tm->WaitForText("Enter Call Sign ? k1Z ")) << book.tm->Screen();
+    EXPECT_EQ(book.BelsAfterSettling(0), 0);
+  }
+}
+
 // The grid check draws its second panel and then sounds two tones: the panel reaches the terminal
 // before the first bell.
 TEST(Cues, WhatATonesScreenShowsReachesTheTerminalBeforeTheTone) {
@@ -146,7 +274,7 @@ TEST(Cues, WhatATonesScreenShowsReachesTheTerminalBeforeTheTone) {
                         << " bytes ahead of the panel";
 }
 
-// DECSCUSR shapes in the terminal output, in order: 1 a block, 3 an underline, 2 xterm's reset.
+// DECSCUSR shapes in the terminal output, in order: 1 a block, 3 an underline, 0 the terminal's own.
 std::vector<std::string> CursorShapesIn(const std::string& out) {
   std::vector<std::string> shapes;
   for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1))
@@ -171,7 +299,7 @@ TEST(Cues, InsertModeShowsABlockOverwriteAnUnderlineAndTheShapeIsGivenBack) {
   book.tm->SendKey("C-c");
   ASSERT_TRUE(book.tm->WaitForText("Hit any key")) << book.tm->Screen();
   EXPECT_EQ(PressUntilExit(*book.tm, "Enter"), 1);
-  EXPECT_EQ(CursorShapesIn(book.Output()), (std::vector<std::string>{"3", "1", "3", "2"})) << book.Output();
+  EXPECT_EQ(CursorShapesIn(book.Output()), (std::vector<std::string>{"3", "1", "3", "0"})) << book.Output();
   ExpectTerminalRestored(*book.tm);
 }
 

@@ -316,5 +316,15 @@ TEST(StartUp, AnUnknownTerminalTypeEndsWithAMessage) {
   EXPECT_FALSE(fs::exists(dir.path() / "record.dat"));
 }
 
+// A terminal that cannot place the cursor would get one scrambled line and a program running blind.
+TEST(StartUp, ATerminalThatCannotPlaceTheCursorEndsWithAMessage) {
+  TempDir dir;
+  TmuxSession tm({DUVLOG_BINARY}, dir.path(), {{"TERM", "dumb"}});
+  EXPECT_EQ(tm.WaitForExit(), 1);
+  EXPECT_TRUE(tm.WaitForText("terminal type 'dumb' cannot place the cursor", 2s)) << tm.Screen();
+  EXPECT_EQ(tm.Screen().find("RECORD'S"), std::string::npos) << tm.Screen();
+  EXPECT_FALSE(fs::exists(dir.path() / "record.dat"));
+}
+
 }  // namespace
 }  // namespace duv::e2e

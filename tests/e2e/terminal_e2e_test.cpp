@@ -189,7 +189,7 @@ TEST(TerminalAdapter, KeypadAndModifiedKeysArriveAsKeyTextsInEveryKeypadMode) {
     TempDir dir;
     auto tm = StartProbe(dir, env);
     const std::string keypad_mode = tm->Format("#{keypad_flag}");
-    EXPECT_EQ(keypad_mode, env.at("TERM") == "duv-numeric-keypad" ? "0" : "1");
+    EXPECT_EQ(keypad_mode, "0") << "the keypad is left in numeric mode";
     int n = 0;
     for (auto [name, expected] : keys)
       EXPECT_EQ(Press(*tm, ++n, [&] { tm->SendKey(name); }), expected) << name;

@@ -132,6 +132,14 @@ void TmuxSession::SendKeys(std::string_view literal) {
   Tmux({"send-keys", "-t", "duv", "-l", std::string(literal)});
 }
 
+void TmuxSession::SendBytes(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::vector<std::string> args{"send-keys", "-t", "duv", "-H"};
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned char b : bytes) args.push_back({kHex[b >> 4], kHex[b & 15]});
+  Tmux(args);
+}
+
 void TmuxSession::SendKey(std::string_view key_name) {
   Tmux({"send-keys", "-t", "duv", std::string(key_name)});
 }

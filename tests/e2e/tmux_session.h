@@ -52,6 +52,8 @@ class TmuxSession {
 
   void SendKeys(std::string_view literal);
   void SendKey(std::string_view key_name);
+  // The bytes exactly as given, in one burst, as a terminal sends a key's sequence (send-keys -H).
+  void SendBytes(std::string_view bytes);
 
   std::string Screen();
   std::string ScreenWithColours();

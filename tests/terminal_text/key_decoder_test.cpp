@@ -166,11 +166,11 @@ TEST(DecodeKey, AKeyIsWhatTheDescriptionsSequenceForItSays) {
   EXPECT_EQ(Show(DecodeKey(FunctionKey(13), mouse)), Show(ExtendedKey(84)));
 }
 
-TEST(NumericKeypadTransmit, KeepsTheCursorKeysModeAndLeavesTheKeypadNumeric) {
-  EXPECT_EQ(NumericKeypadTransmit("\x1b[?1h\x1b="), "\x1b[?1h\x1b>");  // xterm, st, vte, screen
-  EXPECT_EQ(NumericKeypadTransmit("\x1b="), "\x1b>");                   // rxvt
-  EXPECT_EQ(NumericKeypadTransmit("\x1b[?1h"), "\x1b[?1h");             // no keypad half
-  EXPECT_EQ(NumericKeypadTransmit(""), "");
+TEST(NumericKeypadAfter, DeckpnmWhereTheKeypadModeHoldsDeckpam) {
+  EXPECT_EQ(NumericKeypadAfter("\x1b[?1h\x1b="), "\x1b>");  // xterm, st, vte, screen
+  EXPECT_EQ(NumericKeypadAfter("\x1b="), "\x1b>");           // rxvt
+  EXPECT_EQ(NumericKeypadAfter("\x1b[?1h"), "");              // no keypad half
+  EXPECT_EQ(NumericKeypadAfter(""), "");
 }
 
 TEST(DecodeKey, WhatIsNotAKeyGivesNothing) {
