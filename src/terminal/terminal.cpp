@@ -7,14 +7,19 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <exception>
 #include <string_view>
 #include <vector>
 
+#include "core/cp437.h"
 #include "core/text.h"
 #include "terminal/curses_keys.h"
 
@@ -78,6 +83,20 @@ std::vector<BoundKey> BoundKeys() {
     std::free(sequence);  // NOLINT(cppcoreguidelines-no-malloc): keybound's own allocation
   }
   return keys;
+}
+
+// The cell bytes above ASCII whose characters the locale's own character set has, each a printable
+// character there (not one of its control codes).
+std::bitset<256> LocaleGlyphs() {
+  std::bitset<256> shows;
+  for (int b = 128; b < 255; ++b) {
+    const auto ch = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(b)));
+    std::mbstate_t state{};
+    std::array<char, MB_LEN_MAX> bytes{};
+    if (std::wcrtomb(bytes.data(), ch, &state) != static_cast<std::size_t>(-1) && std::iswprint(ch))
+      shows.set(static_cast<std::size_t>(b));
+  }
+  return shows;
 }
 
 // GNU screen names its windows' sessions in STY; a tmux inside one sets TMUX and takes shapes.
@@ -159,6 +178,7 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
   leaveok(stdscr, TRUE);
 
   term->utf8_ = LocaleIsUtf8();
+  if (!term->utf8_) term->locale_shows_ = LocaleGlyphs();
   bool colours = has_colors();
   if (colours) start_color();
   term->colours_ = PlanColours(colours, colours ? COLORS : 0, colours ? COLOR_PAIRS : 0);

@@ -3,6 +3,8 @@
 // std::terminate, whatever path ends the program.
 #pragma once
 
+#include <bitset>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,6 +37,8 @@ class Terminal {
   bool active() const { return active_; }
 
   bool utf8() const { return utf8_; }
+  // Outside UTF-8: whether the locale's character set has the character of a cell byte.
+  bool LocaleShows(std::uint8_t byte) const { return locale_shows_[byte]; }
   const ColourPlan& colours() const { return colours_; }
   const TerminalKeyCodes& key_codes() const { return key_codes_; }
   // Whether the terminal can be told the typing cursor's shape.
@@ -55,6 +59,7 @@ class Terminal {
   int saved_err_ = -1;
   bool active_ = false;
   bool utf8_ = false;
+  std::bitset<256> locale_shows_{};
   ColourPlan colours_{};
   TerminalKeyCodes key_codes_{};
   CursorShapes cursor_shapes_{};

@@ -36,12 +36,13 @@ void TerminalDisplay::Render(const Grid& grid, const CursorState& cursor) {
   ShapeCursor();
 }
 
-void TerminalDisplay::DrawCell(int row, int column, const Cell& cell) {
+void TerminalDisplay::DrawCell(int row, int column, const Cell& grid_cell) {
+  const Cell cell = CellToDraw(grid_cell, terminal_.utf8());
   CellLook look = LookOf(cell, terminal_.colours());
   attr_t attrs = A_NORMAL;
   if (look.bold) attrs |= A_BOLD;
   if (look.blink) attrs |= A_BLINK;
-  TerminalGlyph glyph = GlyphForCell(cell.ch, terminal_.utf8());
+  TerminalGlyph glyph = GlyphForCell(cell.ch, terminal_.utf8(), terminal_.LocaleShows(cell.ch));
   if (glyph.kind == TerminalGlyph::Kind::Unicode) {
     wchar_t text[2] = {static_cast<wchar_t>(glyph.ch), L'\0'};
     cchar_t wide;

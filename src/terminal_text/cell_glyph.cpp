@@ -108,12 +108,22 @@ char LineDrawingKey(std::uint8_t byte) {
 
 }  // namespace
 
-TerminalGlyph GlyphForCell(std::uint8_t byte, bool utf8) {
+TerminalGlyph GlyphForCell(std::uint8_t byte, bool utf8, bool locale_shows) {
   if (utf8) return {TerminalGlyph::Kind::Unicode, Cp437ToUnicode(byte)};
   if (byte >= 32 && byte < 127) return {TerminalGlyph::Kind::Ascii, byte};
   if (byte == 0 || byte == 255) return {TerminalGlyph::Kind::Ascii, ' '};
+  if (locale_shows) return {TerminalGlyph::Kind::Unicode, Cp437ToUnicode(byte)};
   if (char key = LineDrawingKey(byte)) return {TerminalGlyph::Kind::LineDrawing, static_cast<char32_t>(key)};
   return {TerminalGlyph::Kind::Ascii, '?'};
+}
+
+Cell CellToDraw(const Cell& cell, bool utf8) {
+  constexpr std::uint8_t kFullBlock = 219;
+  if (utf8 || cell.ch != kFullBlock) return cell;
+  Cell blank = cell;
+  blank.ch = ' ';
+  blank.background = cell.foreground & 7;
+  return blank;
 }
 
 char AsciiLookAlike(std::uint8_t byte) {

@@ -338,6 +338,51 @@ TEST(Cues, AfterCtrlCHitAnyKeyStandsOnTheRowRightAfterBreak) {
   EXPECT_EQ(PressUntilExit(*book.tm, "x"), 1);
 }
 
+// Outside UTF-8 the panels' shadows are blanks on black, not the '#' a line-drawing set without a
+// block shows.
+TEST(Locale, WithoutUtf8TheShadowsAreBlanksOnBlack) {
+  Logbook book(Env{{"LANG", "C"}, {"LC_ALL", "C"}});
+  ASSERT_TRUE(book.tm->WaitForText("RECORD'S")) << book.tm->Screen();
+  book.Watch();
+  book.tm->SendKeys("0");  // a tone: the menu is drawn again from the start
+  ASSERT_EQ(book.BelsAfterSettling(1), 1);
+  // The options panel's shadow: column 52 from row 16, row 24 from column 27. (curses erases the
+  // run along row 24, and tmux keeps no colour for erased cells, so only its text is read there.)
+  const auto styles = book.tm->Styles();
+  for (int row = 16; row <= 24; ++row) {
+    EXPECT_EQ(book.tm->CharAt(row, 52), " ") << row;
+    if (row < 24) {
+      EXPECT_EQ(styles[row - 1][51].background, 0) << row;
+    }
+  }
+  EXPECT_EQ(book.tm->TextAt(24, 27, 26), std::string(26, ' '));
+  EXPECT_EQ(book.tm->Screen().find('#'), std::string::npos) << book.tm->Screen();
+}
+
+// In a locale whose character set has the letter (ISO-8859-1, compiled for the test), a typed é
+// echoes as that set's own byte, not as a question mark.
+TEST(Locale, ALetterTheLocalesCharacterSetHasEchoesAsItself) {
+  TempDir locales;
+  const std::string made = ShellOutput("localedef -i en_US -f ISO-8859-1 '" +
+                                       (locales.path() / "en_US.ISO-8859-1").string() + "' 2>&1; echo status=$?");
+  ASSERT_NE(made.find("status=0"), std::string::npos) << made;
+  Logbook book(Env{{"LOCPATH", locales.path().string()}, {"LANG", "en_US.ISO-8859-1"}, {"LC_ALL", "en_US.ISO-8859-1"}});
+  OpenNewContactForm(*book.tm);
+  book.Watch();
+  book.tm->SendBytes("k\xe9");  // what the terminal sends for k and é in ISO-8859-1
+  ASSERT_TRUE(book.tm->WaitForText("? k")) << book.tm->Screen();
+  const auto deadline = std::chrono::steady_clock::now() + kDefaultWait;
+  while (book.Output().find('\xe9') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string out = book.Output();
+  EXPECT_NE(out.find('\xe9'), std::string::npos) << out;
+  EXPECT_EQ(out.find("k?"), std::string::npos) << out;
+  book.tm->SendKey("Enter");
+  AnswerForm(*book.tm, {"", "", "", "", "", ""}, 1);
+  ASSERT_TRUE(book.tm->WaitUntil(MenuShown)) << book.tm->Screen();
+  EXPECT_EQ(book.LogBytes().substr(0, 3), "K\x82 ") << "code page 437's \u00E9";
+}
+
 // dd conv=notrunc on record 2 while the program runs, between two screens.
 TEST(OutsideChange, AContactWrittenByAnotherProgramBetweenScreensIsFound) {
   Logbook book({}, FixtureRecord("W1AW", "FN31", "CW") + FixtureRecord("K2XYZ", "FN20", "CW"));

@@ -52,6 +52,11 @@ std::vector<std::vector<CellStyle>> ParseStyles(std::string_view captured, int c
       ++i;
       continue;
     }
+    // Shift Out and Shift In switch the line-drawing set on and off: no cell of their own.
+    if (c == 0x0E || c == 0x0F) {
+      ++i;
+      continue;
+    }
     if (c == 0x1b && i + 1 < captured.size() && captured[i + 1] == '[') {
       std::size_t end = captured.find_first_not_of("0123456789;:", i + 2);
       if (end == std::string_view::npos) break;

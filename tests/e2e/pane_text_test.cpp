@@ -79,6 +79,7 @@ TEST(PaneText, ParseStylesFollowsTheColourEscapes) {
       {"an empty escape resets", "\x1b[36mA\x1b[mB", {{6, -1, false, false}, kDefault}},
       {"a wide character is one cell", "\u2554\x1b[33mx", {kDefault, {3, -1, false, false}}},
       {"escapes other than colours take no cell", "\x1b[2KA\x1b[35mB", {kDefault, {5, -1, false, false}}},
+      {"the line-drawing set's shifts take no cell", "\x0eq\x0f\x1b[34mB", {kDefault, {4, -1, false, false}}},
   };
   for (const Case& c : cases) {
     const auto styles = ParseStyles(c.captured, 4, 2);

@@ -85,9 +85,10 @@ TEST(TerminalAdapter, WithoutUtf8FramesAndBlocksUseTheTerminalsLineDrawing) {
       {179, "\u2502"}, {197, "\u253C"}, {'A', "A"},      {130, "?"},      {0, " "},
   };
   for (auto [byte, shown] : cases) EXPECT_EQ(WallCell(screen, byte), shown) << "byte " << byte;
-  // The block: the set's own where it has one, else curses' stand-in, never a question mark.
-  EXPECT_NE(WallCell(screen, 219), "?");
-  EXPECT_NE(WallCell(screen, 219), " ");
+  // The full block: a blank on the block's own colour (the wall is white on black), never the
+  // '#' a line-drawing set without a block shows, nor a question mark.
+  EXPECT_EQ(WallCell(screen, 219), " ");
+  EXPECT_EQ(tm->Styles()[219 / 64][219 % 64].background, 7);
   for (int b = 0; b < 256; ++b) EXPECT_EQ(SplitUtf8(WallCell(screen, b)).size(), 1u) << "byte " << b;
   EXPECT_EQ(TextIn(screen, 5, 1, 80), std::string(80, ' '));
   EXPECT_EQ(TextIn(screen, 6, 1, 6), "READY ");

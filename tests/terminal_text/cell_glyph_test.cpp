@@ -53,6 +53,29 @@ TEST(GlyphForCell, FramesAndBlocksFallBackToLineDrawing) {
   EXPECT_EQ(GlyphForCell(255, false).ch, std::uint32_t{U' '});
 }
 
+TEST(GlyphForCell, WithoutUtf8ACharacterTheLocaleHasIsItself) {
+  // é in ISO-8859-1, say: itself; ASCII stays ASCII and the blanks blank whatever the locale has.
+  EXPECT_EQ(GlyphForCell(130, false, true).kind, Kind::Unicode);
+  EXPECT_EQ(GlyphForCell(130, false, true).ch, std::uint32_t{U'\u00E9'});
+  EXPECT_EQ(GlyphForCell('A', false, true).kind, Kind::Ascii);
+  EXPECT_EQ(GlyphForCell(255, false, true).ch, std::uint32_t{U' '});
+  EXPECT_EQ(GlyphForCell(255, false, true).kind, Kind::Ascii);
+  // A frame the locale has (KOI8-R's box characters) is drawn as itself too.
+  EXPECT_EQ(GlyphForCell(186, false, true).kind, Kind::Unicode);
+}
+
+TEST(CellToDraw, OutsideUtf8AFullBlockIsABlankOnItsOwnColour) {
+  const Cell shadow{219, 0, false, 4};  // a panel's shadow: a black block on the panel's red
+  const Cell drawn = CellToDraw(shadow, false);
+  EXPECT_EQ(drawn.ch, ' ');
+  EXPECT_EQ(drawn.background, 0);
+  EXPECT_EQ(CellToDraw(Cell{219, 14, false, 1}, false).background, 6);  // yellow: its dark half
+  // In UTF-8 the block is drawn as it is, and other cells never change.
+  EXPECT_EQ(CellToDraw(shadow, true), shadow);
+  const Cell letter{'A', 7, false, 4};
+  EXPECT_EQ(CellToDraw(letter, false), letter);
+}
+
 TEST(AsciiLookAlike, EveryByteIsPrintableAscii) {
   for (int b = 0; b < 256; ++b) {
     char c = AsciiLookAlike(static_cast<std::uint8_t>(b));
