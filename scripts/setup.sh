@@ -12,11 +12,12 @@ run_packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev libasound2-d
 # cpack's DEB generator: dpkg-shlibdeps for the dependencies, file to find the binaries.
 package_packages=(dpkg-dev file)
 # Unit tests and benchmarks, the terminal and print-service and sound test parts (a private
-# PulseAudio server among them), fuzzing and the
-# static checks, and the checks of the package, its manual pages and its desktop entry. clang, its
+# PulseAudio server among them), fuzzing and the static checks, and the checks of the package, its
+# manual pages and its desktop entry; the key decoding tests read real terminals' terminfo entries
+# (ncurses-term: st, konsole, vte ...). clang, its
 # sanitizer and fuzzer runtime (libclang-rt-dev), clang-tidy and clang-format are Debian's unversioned
 # names, which one source package builds for one clang version: they always match each other.
-test_packages=(libgtest-dev googletest libbenchmark-dev tmux locales time
+test_packages=(libgtest-dev googletest libbenchmark-dev tmux locales time ncurses-term
                cups cups-client cups-filters cups-ipp-utils dbus-daemon poppler-utils
                sox libhamlib-utils pulseaudio pulseaudio-utils libasound2-plugins valgrind
                clang libclang-rt-dev clang-tidy clang-format cppcheck

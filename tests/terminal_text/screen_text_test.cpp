@@ -71,5 +71,21 @@ TEST(ScreenText, EveryByteIsShownAndNoneIsSentRaw) {
   }
 }
 
+TEST(WrapToWidth, BreaksBetweenWordsAndInsideAWordLongerThanALine) {
+  using Lines = std::vector<std::string>;
+  const std::string request = "Please make this window larger: the logbook needs 80 columns and 25 rows.";
+  EXPECT_EQ(WrapToWidth(request, 80), Lines{request});
+  EXPECT_EQ(WrapToWidth(request, 40), (Lines{"Please make this window larger: the", "logbook needs 80 columns and 25 rows."}));
+  EXPECT_EQ(WrapToWidth(request, 20),
+            (Lines{"Please make this", "window larger: the", "logbook needs 80", "columns and 25 rows."}));
+  EXPECT_EQ(WrapToWidth("window", 4), (Lines{"wind", "ow"}));
+  EXPECT_EQ(WrapToWidth("a  b", 1), (Lines{"a", "b"}));
+  EXPECT_EQ(WrapToWidth("ab cd", 2), (Lines{"ab", "cd"}));
+  EXPECT_TRUE(WrapToWidth(request, 0).empty());
+  EXPECT_TRUE(WrapToWidth("", 10).empty());
+  for (int width = 1; width <= 80; ++width)
+    for (const std::string& line : WrapToWidth(request, width)) EXPECT_LE(line.size(), std::size_t(width)) << width;
+}
+
 }  // namespace
 }  // namespace duv
