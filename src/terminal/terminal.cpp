@@ -131,7 +131,8 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
     return nullptr;
   }
   if (!CanAddressCursor(type)) {
-    why = std::string("the terminal type '") + type + "' cannot place the cursor, so no screen can be drawn (TERM)";
+    why = std::string("the terminal type '") + type +
+          "' cannot place the cursor, so no screen can be drawn (TERM)";
     return nullptr;
   }
   std::unique_ptr<Terminal> term(new Terminal);
@@ -189,8 +190,8 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
 
   const char* ss = StringCapability("Ss");
   const char* se = StringCapability("Se");
-  term->cursor_shapes_ =
-      ChooseCursorShapes(type, CursorStyle(ss, 1), CursorStyle(ss, 3), se != nullptr ? se : "", UnderGnuScreen());
+  term->cursor_shapes_ = ChooseCursorShapes(type, CursorStyle(ss, 1), CursorStyle(ss, 3),
+                                            se != nullptr ? se : "", UnderGnuScreen());
   term->key_codes_ =
       KeyCodesOf([](const std::string& capability) { return KeyCodeOf(capability.c_str()); }, BoundKeys());
 

@@ -21,7 +21,8 @@ int FunctionKeyCodeScan(int n) {
 }
 
 std::string KeyCodeText(InputEvent event, const TerminalKeyCodes& codes) {
-  if (auto bound = codes.bound.find({event.key, event.value}); bound != codes.bound.end()) return bound->second;
+  if (auto bound = codes.bound.find({event.key, event.value}); bound != codes.bound.end())
+    return bound->second;
   switch (event.key) {
     case CursesKey::kOther:
       if (event.value == 0) return {};

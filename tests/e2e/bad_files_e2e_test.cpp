@@ -313,8 +313,8 @@ TEST(BadTerminal, NoKeyTypedOnTheScreenIsLostWhileTheWindowIsResizedAgainAndAgai
 // The program starts only once the window is 40x10, so its very first screen is the request.
 std::unique_ptr<TmuxSession> StartInATinyWindow(const TempDir& dir) {
   auto tm = std::make_unique<TmuxSession>(
-      std::vector<std::string>{"/bin/sh", "-c",
-                               "while [ \"$(stty size)\" != '10 40' ]; do sleep 0.02; done; exec " DUVLOG_BINARY},
+      std::vector<std::string>{
+          "/bin/sh", "-c", "while [ \"$(stty size)\" != '10 40' ]; do sleep 0.02; done; exec " DUVLOG_BINARY},
       dir.path());
   tm->Resize(40, 10);
   return tm;

@@ -1,8 +1,8 @@
 // The keyboard and the cues through the real program, with tmux's own key names and with the raw
 // sequences other terminals send: the keypad with and without NumLock, the function keys with
 // Shift, Ctrl and Alt in xterm's, rxvt's, konsole's, st's and the console's forms, Alt with a
-// letter, a character the code page lacks; what the operator sees before a tone sounds, the typing cursor's shapes,
-// the close-down after Ctrl+C, and a change another program makes to the log between screens.
+// letter, a character the code page lacks; what the operator sees before a tone sounds, the typing cursor's
+// shapes, the close-down after Ctrl+C, and a change another program makes to the log between screens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,8 +167,9 @@ TEST(Keys, TheKeypadWithoutNumLockIsTheCursorPadAtTheMenuAndInALine) {
     SCOPED_TRACE(pad.term);
     Logbook book(Env{{"TERM", pad.term}});
     // Keypad 5, 1, 2 and 4 must neither quit nor choose.
-    ExpectOneToneEach(book, {{"KP5", pad.centre}, {"KP1", pad.end}, {"KP2", pad.down}, {"KP4", pad.left},
-                             {"KP7", pad.home}});
+    ExpectOneToneEach(
+        book,
+        {{"KP5", pad.centre}, {"KP1", pad.end}, {"KP2", pad.down}, {"KP4", pad.left}, {"KP7", pad.home}});
     if (HasFailure()) return;
     EXPECT_EQ(book.tm->Format("#{keypad_flag}"), "0");
     OpenNewContactForm(*book.tm);
@@ -205,8 +206,9 @@ TEST(Keys, RxvtsModifiedKeysAreOneKeyEach) {
                            {"M-Left", "\x1b\x1b[D"},
                            {"M-Up", "\x1b\x1b[A"},
                            {"C-End", "\x1b[8^"},
-                           {"M-a", "\x1b"
-                                   "a"}});
+                           {"M-a",
+                            "\x1b"
+                            "a"}});
   if (HasFailure()) return;
   OpenNewContactForm(*book.tm);
   book.tm->SendKeys("k1abc");
@@ -363,10 +365,12 @@ TEST(Locale, WithoutUtf8TheShadowsAreBlanksOnBlack) {
 // echoes as that set's own byte, not as a question mark.
 TEST(Locale, ALetterTheLocalesCharacterSetHasEchoesAsItself) {
   TempDir locales;
-  const std::string made = ShellOutput("localedef -i en_US -f ISO-8859-1 '" +
-                                       (locales.path() / "en_US.ISO-8859-1").string() + "' 2>&1; echo status=$?");
+  const std::string made =
+      ShellOutput("localedef -i en_US -f ISO-8859-1 '" + (locales.path() / "en_US.ISO-8859-1").string() +
+                  "' 2>&1; echo status=$?");
   ASSERT_NE(made.find("status=0"), std::string::npos) << made;
-  Logbook book(Env{{"LOCPATH", locales.path().string()}, {"LANG", "en_US.ISO-8859-1"}, {"LC_ALL", "en_US.ISO-8859-1"}});
+  Logbook book(Env{
+      {"LOCPATH", locales.path().string()}, {"LANG", "en_US.ISO-8859-1"}, {"LC_ALL", "en_US.ISO-8859-1"}});
   OpenNewContactForm(*book.tm);
   book.Watch();
   book.tm->SendBytes("k\xe9");  // what the terminal sends for k and é in ISO-8859-1

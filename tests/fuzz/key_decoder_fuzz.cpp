@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A description binding a few keys curses decodes to sequences of any kind.
   std::vector<duv::BoundKey> bound;
   for (int n = in.Byte() % 4; n > 0; --n) {
-    const auto key = static_cast<duv::CursesKey>(in.Byte() % (static_cast<int>(duv::CursesKey::kNotAKey) + 1));
+    const auto key =
+        static_cast<duv::CursesKey>(in.Byte() % (static_cast<int>(duv::CursesKey::kNotAKey) + 1));
     bound.push_back({{true, in.Byte(), key}, in.Text(12)});
   }
   const duv::TerminalKeyCodes codes = duv::KeyCodesOf([](const std::string&) { return 0; }, bound);
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         keys = decoder.Feed({false, in.Byte() | (in.Byte() & 0x0F) << 8}, waited);
         break;
       case 4: {
-        const auto key = static_cast<duv::CursesKey>(in.Byte() % (static_cast<int>(duv::CursesKey::kNotAKey) + 1));
+        const auto key =
+            static_cast<duv::CursesKey>(in.Byte() % (static_cast<int>(duv::CursesKey::kNotAKey) + 1));
         keys = decoder.Feed({true, in.Byte(), key}, waited);
         break;
       }

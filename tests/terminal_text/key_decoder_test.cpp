@@ -168,8 +168,8 @@ TEST(DecodeKey, AKeyIsWhatTheDescriptionsSequenceForItSays) {
 
 TEST(NumericKeypadAfter, DeckpnmWhereTheKeypadModeHoldsDeckpam) {
   EXPECT_EQ(NumericKeypadAfter("\x1b[?1h\x1b="), "\x1b>");  // xterm, st, vte, screen
-  EXPECT_EQ(NumericKeypadAfter("\x1b="), "\x1b>");           // rxvt
-  EXPECT_EQ(NumericKeypadAfter("\x1b[?1h"), "");              // no keypad half
+  EXPECT_EQ(NumericKeypadAfter("\x1b="), "\x1b>");          // rxvt
+  EXPECT_EQ(NumericKeypadAfter("\x1b[?1h"), "");            // no keypad half
   EXPECT_EQ(NumericKeypadAfter(""), "");
 }
 
@@ -419,14 +419,16 @@ TEST(KeyDecoder, EscapeAndWhatFollowsWithinOneBurstAreAltWithIt) {
       {"Alt+[, then A later", {{Char(27)}, {Char('[')}, {Char('A'), 50}}, {ExtendedKey(26), "A"}},
       {"Escape, Escape and [", {{Char(27)}, {Char(27)}, {Char('[')}}, {"\x1b", ExtendedKey(26)}},
       // A sequence cut by a pause is not put together across it.
-      {"ESC [ 1 ; 5, then D later", {{Char(27)}, {Char('[')}, {Char('1')}, {Char(';')}, {Char('5')}, {Char('D'), 50}},
+      {"ESC [ 1 ; 5, then D later",
+       {{Char(27)}, {Char('[')}, {Char('1')}, {Char(';')}, {Char('5')}, {Char('D'), 50}},
        {"D"}},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;
     std::vector<std::string> keys;
     for (const Timed& t : c.events)
-      for (const auto& k : decoder.Feed(t.event, std::chrono::milliseconds(t.waited_ms))) keys.push_back(Show(k));
+      for (const auto& k : decoder.Feed(t.event, std::chrono::milliseconds(t.waited_ms)))
+        keys.push_back(Show(k));
     for (const auto& k : decoder.Flush()) keys.push_back(Show(k));
     std::vector<std::string> expected;
     for (const std::string& k : c.keys) expected.push_back(Show(k));

@@ -75,7 +75,8 @@ TEST(WrapToWidth, BreaksBetweenWordsAndInsideAWordLongerThanALine) {
   using Lines = std::vector<std::string>;
   const std::string request = "Please make this window larger: the logbook needs 80 columns and 25 rows.";
   EXPECT_EQ(WrapToWidth(request, 80), Lines{request});
-  EXPECT_EQ(WrapToWidth(request, 40), (Lines{"Please make this window larger: the", "logbook needs 80 columns and 25 rows."}));
+  EXPECT_EQ(WrapToWidth(request, 40),
+            (Lines{"Please make this window larger: the", "logbook needs 80 columns and 25 rows."}));
   EXPECT_EQ(WrapToWidth(request, 20),
             (Lines{"Please make this", "window larger: the", "logbook needs 80", "columns and 25 rows."}));
   EXPECT_EQ(WrapToWidth("window", 4), (Lines{"wind", "ow"}));
@@ -84,7 +85,8 @@ TEST(WrapToWidth, BreaksBetweenWordsAndInsideAWordLongerThanALine) {
   EXPECT_TRUE(WrapToWidth(request, 0).empty());
   EXPECT_TRUE(WrapToWidth("", 10).empty());
   for (int width = 1; width <= 80; ++width)
-    for (const std::string& line : WrapToWidth(request, width)) EXPECT_LE(line.size(), std::size_t(width)) << width;
+    for (const std::string& line : WrapToWidth(request, width))
+      EXPECT_LE(line.size(), std::size_t(width)) << width;
 }
 
 }  // namespace

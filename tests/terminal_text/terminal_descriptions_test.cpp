@@ -31,7 +31,7 @@ std::string Unescape(const std::string& value) {
       out += next == '?' ? '\x7f' : static_cast<char>(next & 0x1f);
     } else if (c == '\\' && i + 1 < value.size()) {
       char next = value[++i];
-      static const std::map<char, char> kEscapes = {{'E', 27}, {'e', 27}, {'n', '\n'}, {'r', '\r'},
+      static const std::map<char, char> kEscapes = {{'E', 27},   {'e', 27},   {'n', '\n'}, {'r', '\r'},
                                                     {'t', '\t'}, {'b', '\b'}, {'f', '\f'}, {'s', ' '}};
       if (auto known = kEscapes.find(next); known != kEscapes.end()) {
         out += known->second;
@@ -108,41 +108,52 @@ std::vector<Entry> Entries() {
   };
   // xterm's numbering of F13 to F63: twelve with Shift, Ctrl, Ctrl+Shift, Alt, Alt+Shift.
   const std::vector<std::pair<const char*, std::string>> xterm_function_keys = {
-      {"kf13", X(84)}, {"kf22", X(93)}, {"kf23", X(135)}, {"kf24", X(136)}, {"kf25", X(94)},
-      {"kf36", X(138)}, {"kf37", X(94)}, {"kf48", X(138)},
+      {"kf13", X(84)}, {"kf22", X(93)},  {"kf23", X(135)}, {"kf24", X(136)},
+      {"kf25", X(94)}, {"kf36", X(138)}, {"kf37", X(94)},  {"kf48", X(138)},
   };
   auto with_xterm_function_keys = [&](std::vector<std::pair<const char*, std::string>> keys) {
     keys.insert(keys.end(), xterm_function_keys.begin(), xterm_function_keys.end());
     return with_cursor_pad(keys);
   };
   return {
-      {"xterm-256color", with_xterm_function_keys({
-                             {"kf49", X(104)}, {"kf60", X(140)}, {"kf61", X(104)}, {"kf63", X(106)},
-                             {"kcbt", X(15)},  {"kent", "\r"},   {"ka1", "7"},     {"kb2", "5"},
-                             {"kc3", "3"},     {"kbeg", X(76)},  {"kp5", X(76)},   {"kpZRO", "0"},
-                             {"kpADD", "+"},   {"kLFT5", X(115)}, {"kRIT5", X(116)}, {"kEND5", X(117)},
-                             {"kHOM5", X(119)}, {"kUP5", X(141)}, {"kDN5", X(145)}, {"kPRV5", X(132)},
-                             {"kNXT5", X(118)}, {"kLFT3", X(75)}, {"kDC5", X(83)},
-                         })},
+      {"xterm-256color",
+       with_xterm_function_keys({
+           {"kf49", X(104)},  {"kf60", X(140)},  {"kf61", X(104)}, {"kf63", X(106)},  {"kcbt", X(15)},
+           {"kent", "\r"},    {"ka1", "7"},      {"kb2", "5"},     {"kc3", "3"},      {"kbeg", X(76)},
+           {"kp5", X(76)},    {"kpZRO", "0"},    {"kpADD", "+"},   {"kLFT5", X(115)}, {"kRIT5", X(116)},
+           {"kEND5", X(117)}, {"kHOM5", X(119)}, {"kUP5", X(141)}, {"kDN5", X(145)},  {"kPRV5", X(132)},
+           {"kNXT5", X(118)}, {"kLFT3", X(75)},  {"kDC5", X(83)},
+       })},
       // SS3 with a modifier: ESC O 2 P.
       {"xterm-xfree86", with_xterm_function_keys({{"kb2", X(76)}, {"kf16", X(87)}, {"ka2", "8"}})},
-      {"konsole", with_xterm_function_keys(
-                      {{"kf49", X(104)}, {"kf52", X(107)}, {"kf61", X(104)}, {"kEND5", X(117)}, {"kUP7", X(141)}})},
-      {"rxvt-unicode", with_cursor_pad({
-                           {"kf13", X(86)},  {"kf20", X(93)},  {"kfnd", X(71)},  {"kslt", X(79)},
-                           {"kDC", X(83)},   {"kEND", X(79)},  {"kHOM", X(71)},  {"kIC", X(82)},
-                           {"kLFT", X(75)},  {"kRIT", X(77)},  {"kUP", X(72)},   {"kDN", X(80)},
-                           {"kNXT", X(81)},  {"kPRV", X(73)},  {"kel", X(117)},  {"kEND5", X(117)},
-                           {"kHOM5", X(119)}, {"kLFT5", X(115)}, {"kRIT5", X(116)}, {"kUP5", X(141)},
-                           {"kDN5", X(145)}, {"kNXT5", X(118)}, {"kPRV5", X(132)}, {"kEND6", X(117)},
-                           {"kFND5", X(119)}, {"ka1", "7"},     {"kb2", "5"},     {"kent", "\r"},
-                       })},
+      {"konsole",
+       with_xterm_function_keys(
+           {{"kf49", X(104)}, {"kf52", X(107)}, {"kf61", X(104)}, {"kEND5", X(117)}, {"kUP7", X(141)}})},
+      {"rxvt-unicode",
+       with_cursor_pad({
+           {"kf13", X(86)},   {"kf20", X(93)},   {"kfnd", X(71)},   {"kslt", X(79)},   {"kDC", X(83)},
+           {"kEND", X(79)},   {"kHOM", X(71)},   {"kIC", X(82)},    {"kLFT", X(75)},   {"kRIT", X(77)},
+           {"kUP", X(72)},    {"kDN", X(80)},    {"kNXT", X(81)},   {"kPRV", X(73)},   {"kel", X(117)},
+           {"kEND5", X(117)}, {"kHOM5", X(119)}, {"kLFT5", X(115)}, {"kRIT5", X(116)}, {"kUP5", X(141)},
+           {"kDN5", X(145)},  {"kNXT5", X(118)}, {"kPRV5", X(132)}, {"kEND6", X(117)}, {"kFND5", X(119)},
+           {"ka1", "7"},      {"kb2", "5"},      {"kent", "\r"},
+       })},
       // st's keypad corners send the cursor pad's keys; its Ctrl+End is its ked.
       {"st-256color", with_xterm_function_keys({
-                          {"kf49", X(104)}, {"kf61", X(104)}, {"ka1", X(71)},  {"ka3", X(73)},
-                          {"kc1", X(79)},   {"kc3", X(81)},   {"kb2", "5"},    {"ked", X(117)},
-                          {"kel", X(79)},   {"kclr", X(83)},  {"kil1", X(82)}, {"kind", X(80)},
-                          {"kri", X(72)},   {"kLFT5", X(115)},
+                          {"kf49", X(104)},
+                          {"kf61", X(104)},
+                          {"ka1", X(71)},
+                          {"ka3", X(73)},
+                          {"kc1", X(79)},
+                          {"kc3", X(81)},
+                          {"kb2", "5"},
+                          {"ked", X(117)},
+                          {"kel", X(79)},
+                          {"kclr", X(83)},
+                          {"kil1", X(82)},
+                          {"kind", X(80)},
+                          {"kri", X(72)},
+                          {"kLFT5", X(115)},
                       })},
       {"vte-256color", with_xterm_function_keys({{"kb2", X(76)}, {"kfnd", X(71)}, {"kslt", X(79)}})},
       {"tmux-256color", with_xterm_function_keys({{"kLFT5", X(115)}, {"kEND5", X(117)}})},
