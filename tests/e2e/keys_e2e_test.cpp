@@ -322,6 +322,27 @@ TEST(Cues, ATerminalThatCannotBeToldShapesGetsTheLargerCursorForInsertMode) {
   EXPECT_NE(out.find("\x1b[?12;25h"), std::string::npos) << "xterm's very visible cursor for insert mode";
 }
 
+// GNU screen passes no cursor shapes on, whatever its description says: its own very visible
+// cursor serves for insert mode there.
+TEST(Cues, UnderGnuScreenInsertModeGetsScreensLargerCursorAndNoShapes) {
+  LogFolder folder;
+  TmuxSession tm({"/bin/sh", "-c", "unset TMUX; exec " DUVLOG_BINARY}, folder.dir.path(),
+                 {{"STY", "4242.pts-0.station"}, {"TERM", "screen.xterm-256color"}});
+  const std::filesystem::path output = folder.dir.path() / "terminal-output";
+  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
+  OpenNewContactForm(tm);
+  tm.PipeOutputTo(output);
+  tm.SendKey("IC");
+  tm.SendKeys("a");
+  ASSERT_TRUE(tm.WaitForText("? a")) << tm.Screen();
+  tm.SendKey("C-c");
+  ASSERT_TRUE(tm.WaitForText("Hit any key")) << tm.Screen();
+  EXPECT_EQ(PressUntilExit(tm, "Enter"), 1);
+  const std::string out = ReadFileBytes(output);
+  EXPECT_TRUE(CursorShapesIn(out).empty()) << out;
+  EXPECT_NE(out.find("\x1b[?12;25h"), std::string::npos) << "the description's very visible cursor";
+}
+
 TEST(Cues, AfterCtrlCHitAnyKeyStandsOnTheRowRightAfterBreak) {
   Logbook book;
   OpenNewContactForm(*book.tm);
