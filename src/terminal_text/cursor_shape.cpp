@@ -7,7 +7,14 @@ namespace {
 constexpr const char* kDecscusrBlock = "\x1b[1 q";
 constexpr const char* kDecscusrUnderline = "\x1b[3 q";
 constexpr const char* kDecscusrDefault = "\x1b[0 q";
-constexpr const char* kDecscusrSteadyBlock = "\x1b[2 q";
+
+// Se as xterm's, VTE's and kitty's descriptions give it: DECSCUSR with a shape of its own (a steady
+// or a blinking block), which is no reset for a terminal set to another shape.
+bool NamesAShape(std::string_view se) {
+  if (se.size() < 5 || !se.starts_with("\x1b[") || !se.ends_with(" q")) return false;
+  const std::string_view number = se.substr(2, se.size() - 4);
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos && number != "0";
+}
 
 // Terminal families that take DECSCUSR, by the first part of their TERM name.
 bool TakesDecscusr(std::string_view term) {
@@ -36,7 +43,7 @@ CursorShapes ChooseCursorShapes(std::string_view term, std::string ss_block, std
   } else {
     return shapes;
   }
-  shapes.reset = se.empty() || se == kDecscusrSteadyBlock ? kDecscusrDefault : std::move(se);
+  shapes.reset = se.empty() || NamesAShape(se) ? kDecscusrDefault : std::move(se);
   return shapes;
 }
 

@@ -19,8 +19,9 @@ struct CursorShapes {
 // From the description's cursor-style capability Ss, already expanded for a blinking block
 // (`ss_block`) and a blinking underline (`ss_underline`), empty when it has none, and its reset Se.
 // A terminal known to take DECSCUSR is told the shapes even when its description does not name them.
-// The shape is given back with DECSCUSR 0, the terminal's own default, where Se has none or sets a
-// steady block (as xterm's does, which would leave an underline-cursor xterm with a block).
+// The shape is given back with DECSCUSR 0, the terminal's own default, where there is no Se or it
+// sets a shape of its own (xterm's steady block, VTE's blinking one, which would leave a terminal
+// set to an underline with a block).
 // GNU screen (`gnu_screen`: the program runs in one of its windows) passes no shapes on, so there
 // its own very visible and normal cursor serve instead, whatever the description says.
 CursorShapes ChooseCursorShapes(std::string_view term, std::string ss_block, std::string ss_underline,

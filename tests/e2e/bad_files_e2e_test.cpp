@@ -285,10 +285,12 @@ TEST(BadTerminal, NoKeyTypedOnTheScreenIsLostWhileTheWindowIsResizedAgainAndAgai
   const std::string typed = "q9zx7wv3ut";
   const std::pair<int, int> sizes[] = {{79, 25}, {80, 24}, {40, 10}, {120, 40}, {20, 5},  {80, 25}, {81, 26},
                                        {60, 20}, {80, 25}, {2, 2},   {200, 60}, {79, 24}, {100, 30}};
+  // The form drawn afresh in its place, the line in it.
   auto line_shown = [&](std::size_t length) {
     return [&, length](const std::string& screen) {
-      return screen.find("Enter Call Sign ? " + typed.substr(0, length)) != std::string::npos &&
-             screen.find("Please make") == std::string::npos;
+      const std::string line = "Enter Call Sign ? " + typed.substr(0, length);
+      return TextIn(screen, 3, 7, static_cast<int>(line.size())) == line &&
+             TextIn(screen, 2, 5, 1) == "\u2554" && screen.find("Please make") == std::string::npos;
     };
   };
   for (std::size_t i = 0; i < typed.size(); ++i) {

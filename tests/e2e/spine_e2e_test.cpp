@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <regex>
+#include <thread>
 
 #include "logbook_steps.h"
 #include "tmux_session.h"
@@ -271,7 +272,8 @@ TEST_P(Signals, EndTheProgramCloseTheLogAndRestoreTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(TermHupInt, Signals, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
 
-TEST(TerminalSize, ASmallWindowAsksToBeEnlargedAndNoKeyIsLost) {
+// A key pressed behind the request would act on a screen the operator cannot see: it is dropped.
+TEST(TerminalSize, ASmallWindowAsksToBeEnlargedAndTheKeysBehindTheRequestAreDropped) {
   Station st;
   auto tm = st.Start();
   ASSERT_TRUE(tm->WaitUntil(MenuShown)) << tm->Screen();
@@ -279,10 +281,15 @@ TEST(TerminalSize, ASmallWindowAsksToBeEnlargedAndNoKeyIsLost) {
   ASSERT_TRUE(tm->WaitForText("Please make this window larger")) << tm->Screen();
   EXPECT_EQ(tm->Screen().find("RECORD'S"), std::string::npos);
   tm->SendKeys("1");
+  std::this_thread::sleep_for(300ms);
   tm->Resize(100, 30);
+  ASSERT_TRUE(tm->WaitUntil([](const std::string& screen) {
+    return MenuShown(screen) && screen.find("Please make") == std::string::npos;
+  })) << tm->Screen();
+  EXPECT_EQ(tm->Screen().find("(1) Add New Data"), std::string::npos) << tm->Screen();
+  tm->SendKeys("1");
   ASSERT_TRUE(tm->WaitForText("(1) Add New Data")) << tm->Screen();
   EXPECT_EQ(tm->TextAt(3, 15, 16), "(1) Add New Data");
-  EXPECT_EQ(tm->Screen().find("Please make"), std::string::npos);
 }
 
 TEST(TerminalSize, ALargerWindowShowsTheScreenAtTheTopLeft) {

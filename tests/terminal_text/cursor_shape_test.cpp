@@ -29,6 +29,9 @@ TEST(CursorShapes, FromTheDescriptionOrForTerminalsKnownToTakeThem) {
       {"foot", "", "", "", decscusr},
       {"st-256color", "", "", "", decscusr},
       {"vte-256color", "", "", "<reset>", {"\x1b[1 q", "\x1b[3 q", "<reset>"}},
+      {"vte-256color", "\x1b[1 q", "\x1b[3 q", "\x1b[1 q", {"\x1b[1 q", "\x1b[3 q", "\x1b[0 q"}},
+      {"alacritty", "\x1b[1 q", "\x1b[3 q", "\x1b[0 q", {"\x1b[1 q", "\x1b[3 q", "\x1b[0 q"}},
+      {"some-terminal", "<block>", "<underline>", "\x1b[ q", {"<block>", "<underline>", "\x1b[ q"}},
       // Neither: no shapes, curs_set serves.
       {"linux", "", "", "", none},
       {"screen-256color", "", "", "", none},
