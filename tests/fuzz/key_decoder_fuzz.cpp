@@ -1,14 +1,15 @@
 // The key decoder on any stream of reads: characters (Escape and sequence bytes most of all), keys
 // curses decoded, pauses and flushes, with a terminal description that binds keys to any
-// sequences. It never crashes, never holds more than one key's sequence, and every key it gives is
-// a key text: one non-zero byte, or a zero byte and a non-zero scan code. A sequence read whole
-// gives what DecodeSequence says of it, after any garbage, once the decoder has been flushed.
+// sequences. It never crashes, a flush leaves nothing held, and every key it gives is a key text:
+// one non-zero byte, or a zero byte and a non-zero scan code. A sequence read whole gives what
+// DecodeSequence says of it, after any garbage, once the decoder has been flushed.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/fuzz_reader.h"
 #include "terminal_text/key_decoder.h"
 
 namespace {
@@ -17,20 +18,7 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::uint8_t Byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  std::string Text(std::size_t longest) {
-    std::string text;
-    for (std::size_t n = Byte() % (longest + 1); n > 0; --n) text += static_cast<char>(Byte());
-    return text;
-  }
-};
+using Reader = duv::testing::FuzzReader;
 
 // The bytes sequences are made of, more often than chance would give them.
 int SequenceByte(std::uint8_t b) {
@@ -59,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int n = in.Byte() % 4; n > 0; --n) {
     const auto key =
         static_cast<duv::CursesKey>(in.Byte() % (static_cast<int>(duv::CursesKey::kNotAKey) + 1));
-    bound.push_back({{true, in.Byte(), key}, in.Text(12)});
+    bound.push_back({{true, in.Byte(), key}, in.Text()});
   }
   const duv::TerminalKeyCodes codes = duv::KeyCodesOf([](const std::string&) { return 0; }, bound);
   for (const duv::BoundKey& b : bound) {
@@ -109,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       default:
-        if (std::string key = duv::DecodeSequence(in.Text(20)); !key.empty()) keys = {key};
+        if (std::string key = duv::DecodeSequence(in.Text()); !key.empty()) keys = {key};
         break;
     }
     CheckKeys(keys);
