@@ -1,0 +1,210 @@
+// Reading cty.dat and cty.csv into the table.
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "core/text.h"
+#include "country/country_table.h"
+
+namespace duv {
+namespace {
+
+std::runtime_error Unreadable(std::string_view file, std::string_view text, std::size_t at, std::string why) {
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+  return std::runtime_error(std::string(file) + " line " + std::to_string(line) + ": " + why);
+}
+
+template <typename Number>
+std::optional<Number> NumberIn(std::string_view text) {
+  text = TrimWhitespace(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+bool IsContinent(std::string_view text) {
+  for (std::string_view known : {"AF", "AN", "AS", "EU", "NA", "OC", "SA"})
+    if (text == known) return true;
+  return false;
+}
+
+// The file's longitudes are positive to the west.
+double EastLongitude(double west) { return west == 0 ? 0 : -west; }
+
+class DatReader {
+ public:
+  DatReader(std::string_view text, std::vector<CountryEntity>& entities) : text_(text), entities_(entities) {}
+
+  // Each entity in turn: its header, then its aliases to `alias(text, entity's location)`.
+  template <typename OnAlias>
+  void Read(OnAlias alias) {
+    while (SkipSpace()) {
+      const std::size_t start = pos_;
+      std::string_view fields[8];
+      for (std::string_view& field : fields) {
+        const std::size_t colon = text_.find(':', pos_);
+        if (colon == std::string_view::npos) throw Bad(start, "an entity's line needs 8 fields ended by ':'");
+        field = TrimWhitespace(text_.substr(pos_, colon - pos_));
+        pos_ = colon + 1;
+      }
+      const CallLocation where = Header(start, fields);
+      const std::size_t end = text_.find(';', pos_);
+      if (end == std::string_view::npos) throw Bad(start, "the entity's prefixes are not ended by ';'");
+      std::string_view list = text_.substr(pos_, end - pos_);
+      pos_ = end + 1;
+      while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = TrimWhitespace(list.substr(0, comma));
+        if (!item.empty()) alias(item, where, static_cast<std::size_t>(item.data() - text_.data()));
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+      }
+    }
+  }
+
+  std::runtime_error Bad(std::size_t at, std::string why) const {
+    return Unreadable("cty.dat", text_, at, std::move(why));
+  }
+
+ private:
+  bool SkipSpace() {
+    while (pos_ < text_.size() && std::string_view(" \t\r\n").find(text_[pos_]) != std::string_view::npos) ++pos_;
+    return pos_ < text_.size();
+  }
+
+  CallLocation Header(std::size_t at, const std::string_view (&fields)[8]) {
+    CountryEntity entity;
+    entity.name = fields[0];
+    std::string_view prefix = fields[7];
+    if (prefix.starts_with('*')) {
+      entity.on_dxcc_list = false;
+      prefix.remove_prefix(1);
+    }
+    entity.prefix = prefix;
+    const auto cq = NumberIn<int>(fields[1]);
+    const auto itu = NumberIn<int>(fields[2]);
+    const auto lat = NumberIn<double>(fields[4]);
+    const auto lon = NumberIn<double>(fields[5]);
+    if (entity.name.empty() || prefix.empty()) throw Bad(at, "an entity needs a name and a prefix");
+    if (!cq || *cq < 1 || *cq > 40) throw Bad(at, "the CQ zone is not a number from 1 to 40");
+    if (!itu || *itu < 1 || *itu > 90) throw Bad(at, "the ITU zone is not a number from 1 to 90");
+    if (!IsContinent(fields[3])) throw Bad(at, "'" + std::string(fields[3]) + "' is not a continent");
+    if (!lat || !lon) throw Bad(at, "the latitude and longitude are not numbers");
+    CallLocation where;
+    where.entity = static_cast<std::uint32_t>(entities_.size());
+    where.cq_zone = *cq;
+    where.itu_zone = *itu;
+    where.continent = {fields[3][0], fields[3][1]};
+    where.latitude = *lat;
+    where.longitude = EastLongitude(*lon);
+    entities_.push_back(std::move(entity));
+    return where;
+  }
+
+  std::string_view text_;
+  std::vector<CountryEntity>& entities_;
+  std::size_t pos_ = 0;
+};
+
+// The alias's own overrides, after its call or prefix: (cq) [itu] <lat/lon> {continent} ~offset~.
+CallLocation WithOverrides(std::string_view rest, CallLocation where, const DatReader& reader, std::size_t at) {
+  while (!rest.empty()) {
+    const char open = rest.front();
+    const char close = open == '(' ? ')' : open == '[' ? ']' : open == '<' ? '>' : open == '{' ? '}' : '~';
+    const std::size_t end = rest.find(close, 1);
+    if (std::string_view("([<{~").find(open) == std::string_view::npos || end == std::string_view::npos)
+      throw reader.Bad(at, "'" + std::string(rest) + "' is not a zone, position or continent");
+    const std::string_view value = rest.substr(1, end - 1);
+    bool ok = true;
+    if (open == '(') {
+      const auto cq = NumberIn<int>(value);
+      ok = cq && *cq >= 1 && *cq <= 40;
+      if (ok) where.cq_zone = *cq;
+    } else if (open == '[') {
+      const auto itu = NumberIn<int>(value);
+      ok = itu && *itu >= 1 && *itu <= 90;
+      if (ok) where.itu_zone = *itu;
+    } else if (open == '<') {
+      const std::size_t slash = value.find('/');
+      const auto lat = NumberIn<double>(value.substr(0, slash));
+      const auto lon = slash == std::string_view::npos ? std::nullopt : NumberIn<double>(value.substr(slash + 1));
+      ok = lat && lon;
+      if (ok) {
+        where.latitude = *lat;
+        where.longitude = EastLongitude(*lon);
+      }
+    } else if (open == '{') {
+      ok = IsContinent(value);
+      if (ok) where.continent = {value[0], value[1]};
+    }
+    if (!ok) throw reader.Bad(at, "'" + std::string(rest.substr(0, end + 1)) + "' cannot be read");
+    rest.remove_prefix(end + 1);
+  }
+  return where;
+}
+
+// cty.csv: "Prefix,Name,DXCC,Continent,CQ,ITU,Lat,Lon,Offset,Prefixes;" per entity.
+std::unordered_map<std::string, int> DxccNumbers(std::string_view csv) {
+  std::unordered_map<std::string, int> numbers;
+  std::size_t at = 0;
+  while (at < csv.size()) {
+    const std::size_t end = std::min(csv.find('\n', at), csv.size());
+    const std::string_view line = TrimWhitespace(csv.substr(at, end - at));
+    if (!line.empty()) {
+      const std::size_t first = line.find(',');
+      const std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
+      const std::size_t third = second == std::string_view::npos ? second : line.find(',', second + 1);
+      const auto number =
+          third == std::string_view::npos ? std::nullopt : NumberIn<int>(line.substr(second + 1, third - second - 1));
+      if (!number || *number < 0) throw Unreadable("cty.csv", csv, at, "the third field is not a DXCC number");
+      numbers.emplace(std::string(TrimWhitespace(line.substr(0, first))), *number);
+    }
+    at = end + 1;
+  }
+  return numbers;
+}
+
+}  // namespace
+
+CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_csv) {
+  CountryTable table;
+  DatReader reader(cty_dat, table.entities_);
+  reader.Read([&](std::string_view item, const CallLocation& entity, std::size_t at) {
+    const bool exact = item.starts_with('=');
+    if (exact) item.remove_prefix(1);
+    const std::size_t marks = std::min(item.find_first_of("([<{~"), item.size());
+    const std::string call = UpperCase(item.substr(0, marks));
+    for (char c : call) {
+      if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && c != '/')
+        throw reader.Bad(at, "'" + std::string(item) + "' is not a prefix or a call");
+    }
+    if (call.empty()) throw reader.Bad(at, "an empty prefix");
+    const CallLocation where = WithOverrides(item.substr(marks), entity, reader, at);
+    if (exact)
+      table.exact_.emplace(call, where);
+    else
+      table.AddPrefix(call, where);
+  });
+  if (table.entities_.empty()) throw std::runtime_error("cty.dat holds no entity");
+
+  const auto numbers = DxccNumbers(cty_csv);
+  std::unordered_map<int, std::size_t> listed;
+  for (std::size_t i = 0; i < table.entities_.size(); ++i) {
+    CountryEntity& entity = table.entities_[i];
+    const auto number = numbers.find((entity.on_dxcc_list ? "" : "*") + entity.prefix);
+    if (number != numbers.end()) entity.dxcc = number->second;
+    entity.counts_as = i;
+    if (entity.on_dxcc_list && entity.dxcc != 0) listed.emplace(entity.dxcc, i);
+  }
+  for (CountryEntity& entity : table.entities_) {
+    if (entity.on_dxcc_list) continue;
+    if (const auto parent = listed.find(entity.dxcc); parent != listed.end()) entity.counts_as = parent->second;
+  }
+  return table;
+}
+
+}  // namespace duv

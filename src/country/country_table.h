@@ -1,0 +1,84 @@
+// The country file: the DXCC entities (and the other entities the file keeps apart, marked '*'),
+// the prefixes and the exact calls that belong to each, and the lookup of a callsign's entity by
+// the file's own rules.
+//
+// cty.dat holds one entity per header line, "Name: CQ: ITU: Continent: Lat: Lon: UTC offset:
+// Prefix:", its longitude positive to the west and a '*' before the prefix of an entity that is not
+// on the DXCC list, then its aliases, separated by commas and ended by a semicolon: a prefix, or
+// '=' and a whole call; each may be followed by its own (CQ zone), [ITU zone], <lat/lon>,
+// {continent} and ~UTC offset~. cty.csv gives, per entity prefix, the ADIF DXCC number.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace duv {
+
+struct CountryEntity {
+  std::string name;    // "United States of America"
+  std::string prefix;  // the file's own prefix: "K", "3D2/c"; without the '*'
+  bool on_dxcc_list = true;
+  int dxcc = 0;  // the ADIF DXCC number; 0 when cty.csv gives none
+  // The entity that counts for DXCC: itself, or for one off the list the listed entity that has
+  // its DXCC number (Sicily counts as Italy). Its index in the table.
+  std::size_t counts_as = 0;
+};
+
+// Where a callsign is: its entity, and the zones, continent and position that hold for it.
+struct CallLocation {
+  std::uint32_t entity = 0;  // index into CountryTable::entities()
+  int cq_zone = 0;
+  int itu_zone = 0;
+  std::array<char, 2> continent{};  // "NA", "EU", ...
+  double latitude = 0;               // degrees, north positive
+  double longitude = 0;              // degrees, east positive
+  std::string_view Continent() const { return {continent.data(), continent.size()}; }
+};
+
+class CountryTable {
+ public:
+  // The text of cty.dat and of cty.csv; throws std::runtime_error naming the line that cannot be read.
+  static CountryTable Parse(std::string_view cty_dat, std::string_view cty_csv);
+
+  // The callsign's location, in any case: an exact call first, then the longest prefix. With a
+  // slash, a prefix before or after the call (PA/DL1ABC, DL1ABC/PA) gives the prefix's entity; a
+  // portable mark (/P, /M, /QRP, /R, ...) or a call area digit keeps the call's; /MM and /AM are
+  // at sea or in the air and have none.
+  std::optional<CallLocation> Lookup(std::string_view callsign) const;
+
+  const std::vector<CountryEntity>& entities() const { return entities_; }
+  const CountryEntity& entity(std::uint32_t index) const { return entities_[index]; }
+  // The entity that counts for DXCC, whose name and number the export writes.
+  const CountryEntity& DxccEntity(const CallLocation& where) const {
+    return entities_[entities_[where.entity].counts_as];
+  }
+
+ private:
+  static constexpr int kSymbols = 37;  // 0-9, A-Z, '/'
+  struct Node {
+    std::array<std::int32_t, kSymbols> next{};  // 0: none (the root is never a child)
+    std::int32_t location = -1;                // index into locations_ when a prefix ends here
+  };
+
+  void AddPrefix(std::string_view prefix, const CallLocation& where);
+  std::optional<CallLocation> Exact(std::string_view call) const;
+  std::optional<CallLocation> LongestPrefix(std::string_view call, bool whole_call) const;
+  std::optional<CallLocation> OfCall(std::string_view call) const;
+
+  std::vector<CountryEntity> entities_;
+  std::vector<CallLocation> locations_;
+  std::vector<Node> trie_{Node{}};
+  struct CallHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view call) const { return std::hash<std::string_view>{}(call); }
+  };
+  std::unordered_map<std::string, CallLocation, CallHash, std::equal_to<>> exact_;
+};
+
+}  // namespace duv

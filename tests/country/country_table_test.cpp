@@ -1,0 +1,168 @@
+// The country file's rules on a small file made for each, and the callsigns operators meet on the
+// file Debian ships.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "country/country_files.h"
+#include "country/country_table.h"
+
+namespace duv {
+namespace {
+
+// Longitudes are west-positive in the file; one entity off the DXCC list; overrides of every kind.
+constexpr std::string_view kDat =
+    "Alphaland:                05:  08:  NA:   37.60:    91.87:     5.0:  K:\n"
+    "    K,N,W,K0(4)[7],=N1MM/MM(7),=W9XYZ<10.5/-20.25>{SA};\n"
+    "Betaland:                 14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n"
+    "    DL,DA0{AS},\n"
+    "    =DL0BETA;\n"
+    "Betaland Isle:            15:  28:  EU:   37.50:   -14.00:    -1.0:  *DL9:\n"
+    "    DL9;\n"
+    "Gammaland:                08:  11:  NA:   20.00:    75.00:     5.0:  KG4:\n"
+    "    KG4,=KG4ABC;\n";
+constexpr std::string_view kCsv =
+    "K,Alphaland,291,NA,5,8,37.60,-91.87,-5.0,K N W;\n"
+    "DL,Betaland,230,EU,14,28,51.00,10.00,-1.0,DL;\n"
+    "*DL9,Betaland Isle,230,EU,15,28,37.50,14.00,-1.0,DL9;\n"
+    "KG4,Gammaland,105,NA,8,11,20.00,-75.00,-5.0,KG4;\n";
+
+struct Expected {
+  std::string_view call;
+  std::string_view entity;  // empty: no entity
+  int cq = 0, itu = 0;
+  std::string_view continent = "";
+};
+
+TEST(CountryTable, FollowsTheFilesRules) {
+  const CountryTable table = CountryTable::Parse(kDat, kCsv);
+  const Expected cases[] = {
+      {"W1AW", "Alphaland", 5, 8, "NA"},
+      {"k0abc", "Alphaland", 4, 7, "NA"},          // a prefix's own zones, in any case
+      {"N1MM/MM", "Alphaland", 7, 8, "NA"},        // an exact call beats the /MM rule
+      {"N2MM/MM", ""},                             // at sea: no entity
+      {"N2MM/AM", ""},                             // in the air: no entity
+      {"W9XYZ", "Alphaland", 5, 8, "SA"},          // continent override
+      {"DL1ABC", "Betaland", 14, 28, "EU"},
+      {"DA0XX", "Betaland", 14, 28, "AS"},
+      {"DL0BETA", "Betaland", 14, 28, "EU"},
+      {"DL9AA", "Betaland Isle", 15, 28, "EU"},     // the longest prefix wins
+      {"KG4AB", "Gammaland", 8, 11, "NA"},          // two-by-two
+      {"KG4ABC", "Gammaland", 8, 11, "NA"},         // a longer call, but listed exactly
+      {"KG4ABD", "Alphaland", 5, 8, "NA"},          // a longer call: the United States' K
+      {"KG4A", "Alphaland", 5, 8, "NA"},
+      {"DL/W1AW", "Betaland", 14, 28, "EU"},        // PREFIX/CALL
+      {"W1AW/DL9", "Betaland Isle", 15, 28, "EU"},  // CALL/PREFIX
+      {"DL1ABC/P", "Betaland", 14, 28, "EU"},
+      {"DL1ABC/QRP", "Betaland", 14, 28, "EU"},
+      {"W1AW/R", "Alphaland", 5, 8, "NA"},          // a rover, not a prefix
+      {"W1AW/4", "Alphaland", 5, 8, "NA"},          // a call area
+      {"DL1ABC/M/P", "Betaland", 14, 28, "EU"},
+      {"  W1AW  ", "Alphaland", 5, 8, "NA"},
+      {"", ""},
+      {"1ABC", ""},
+      {"Q1ABC", ""},
+      {"W1AW/", "Alphaland", 5, 8, "NA"},
+  };
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(std::string(c.call));
+    const auto where = table.Lookup(c.call);
+    if (c.entity.empty()) {
+      EXPECT_FALSE(where.has_value()) << table.entity(where->entity).name;
+      continue;
+    }
+    ASSERT_TRUE(where.has_value());
+    EXPECT_EQ(table.entity(where->entity).name, c.entity);
+    EXPECT_EQ(where->cq_zone, c.cq);
+    EXPECT_EQ(where->itu_zone, c.itu);
+    EXPECT_EQ(where->Continent(), c.continent);
+  }
+}
+
+TEST(CountryTable, KeepsPositionsEastPositiveAndCountsStarredEntitiesAsTheirDxccEntity) {
+  const CountryTable table = CountryTable::Parse(kDat, kCsv);
+  const auto w9 = table.Lookup("W9XYZ");
+  ASSERT_TRUE(w9);
+  EXPECT_DOUBLE_EQ(w9->latitude, 10.5);
+  EXPECT_DOUBLE_EQ(w9->longitude, 20.25);
+  const auto w1 = table.Lookup("W1AW");
+  EXPECT_DOUBLE_EQ(w1->longitude, -91.87);
+
+  const auto isle = table.Lookup("DL9AA");
+  ASSERT_TRUE(isle);
+  const CountryEntity& own = table.entity(isle->entity);
+  EXPECT_FALSE(own.on_dxcc_list);
+  EXPECT_EQ(own.prefix, "DL9");
+  EXPECT_EQ(table.DxccEntity(*isle).name, "Betaland");
+  EXPECT_EQ(table.DxccEntity(*isle).dxcc, 230);
+  EXPECT_EQ(table.DxccEntity(*table.Lookup("KG4AB")).dxcc, 105);
+}
+
+TEST(CountryTable, NamesTheLineItCannotRead) {
+  const struct {
+    std::string_view dat, csv, message;
+  } cases[] = {
+      {"Alphaland: 5: 8: NA: 1: 2: 3: K:\n  K;\nBroken: 99: 8: NA: 1: 2: 3: B:\n  B;\n", kCsv,
+       "cty.dat line 3: the CQ zone"},
+      {"Alphaland: 5: 8: XX: 1: 2: 3: K:\n  K;\n", kCsv, "cty.dat line 1: 'XX' is not a continent"},
+      {"Alphaland: 5: 8: NA: 1: 2: 3: K:\n  K,\n  W(5;\n", kCsv, "cty.dat line 3: '(5' is not a zone"},
+      {"Alphaland: 5: 8: NA: 1: 2: 3: K:\n  K,W\n", kCsv, "not ended by ';'"},
+      {"Alphaland: 5: 8: NA: 1: 2\n", kCsv, "cty.dat line 1: an entity's line needs 8 fields"},
+      {"Alphaland: 5: 8: NA: 1: 2: 3: K:\n  K-1;\n", kCsv, "'K-1' is not a prefix or a call"},
+      {"\n\n", kCsv, "cty.dat holds no entity"},
+      {kDat, "K,Alphaland,291,NA\nDL,Betaland,x,EU,14\n", "cty.csv line 2: the third field"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.message));
+    try {
+      CountryTable::Parse(c.dat, c.csv);
+      ADD_FAILURE() << "read without a complaint";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The traps other loggers have met, on the country file the hamradio-files package installs.
+TEST(CountryTable, PlacesKnownCallsOnThePackagedFile) {
+  const CountryTable table = LoadCountryTable(CountryFolders{});
+  const struct {
+    std::string_view call, entity;
+    int dxcc;
+  } cases[] = {
+      {"W1AW", "United States of America", 291},
+      {"KG4AB", "Guantanamo Bay", 105},
+      {"KG4ABC", "United States of America", 291},
+      {"KG4AC", "Guantanamo Bay", 105},
+      {"W1AW/KG4", "Guantanamo Bay", 105},  // an exact entry beats the prefix form
+      {"K1ABC/R", "United States of America", 291},
+      {"UA1ABC/R", "European Russia", 54},
+      {"UA9ABC", "Asiatic Russia", 15},
+      {"DL1ABC", "Fed. Rep. of Germany", 230},
+      {"PA/DL1ABC", "Netherlands", 263},
+      {"DL1ABC/PA", "Netherlands", 263},
+      {"DL1ABC/P", "Fed. Rep. of Germany", 230},
+      {"W1AW/4", "United States of America", 291},
+      {"KH6/W1AW", "Hawaii", 110},
+      {"KH6ABC", "Hawaii", 110},
+      {"IT9ABC", "Italy", 248},  // Sicily counts as Italy for DXCC
+      {"3D2AG/P", "Rotuma Island", 460},
+      {"3D2ABC", "Fiji", 176},
+      {"VP2EXX", "Anguilla", 12},
+      {"G4ABC", "England", 223},
+      {"GM4ABC", "Scotland", 279},
+      {"VK9XX", "Christmas Island", 35},
+      {"JA1ABC", "Japan", 339},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call));
+    const auto where = table.Lookup(c.call);
+    ASSERT_TRUE(where.has_value());
+    EXPECT_EQ(table.DxccEntity(*where).name, c.entity);
+    EXPECT_EQ(table.DxccEntity(*where).dxcc, c.dxcc);
+  }
+  EXPECT_FALSE(table.Lookup("DL1ABC/MM"));
+}
+
+}  // namespace
+}  // namespace duv
