@@ -1,5 +1,6 @@
 #include "adif/adif_command.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <ostream>
@@ -105,6 +106,7 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
       throw AdifError(AdifFailure::BadArguments, "", *error);
     CommandLine command = std::get<CommandLine>(parsed);
     command.progress = err_is_terminal;
+    command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     tzset();  // the zone of the log's dates and times, read once
     switch (command.what) {
       case CommandLine::What::Help:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adif/contact_time.h"
+#include "country/country_files.h"
 #include "logstore/file_api.h"
 #include "logstore/log_store.h"
 
@@ -30,7 +31,8 @@ struct CommandLine {
   std::string input;
   bool dry_run = false;
   bool keep_duplicates = false;
-  bool progress = false;  // standard error is a terminal: a long run shows how far it has come
+  bool progress = false;           // standard error is a terminal: a long run shows how far it has come
+  CountryFolders country_folders;  // where the export's country file is read from
 };
 
 // The arguments after the program's name; the text of what is wrong with them otherwise.

@@ -109,6 +109,19 @@ void WriteMode(ContactWriter& w, const ContactRecord& record) {
   if (!mode->submode.empty()) w.Add("SUBMODE", mode->submode);
 }
 
+// Nothing of these is stored in the log: they follow from the callsign, through the country file.
+void WriteCountry(ContactWriter& w, const ContactRecord& record, const CountryTable& countries) {
+  const std::string_view call = TrimBlanks(FieldBytes(record, kCallsignField));
+  const std::optional<CallLocation> where = countries.Lookup(call);
+  if (!where) return;
+  const CountryEntity& entity = countries.DxccEntity(*where);
+  if (entity.dxcc != 0) w.Add("DXCC", std::to_string(entity.dxcc));
+  w.Add("COUNTRY", entity.name);
+  w.Add("CQZ", std::to_string(where->cq_zone));
+  w.Add("ITUZ", std::to_string(where->itu_zone));
+  w.Add("CONT", where->Continent());
+}
+
 }  // namespace
 
 std::optional<double> FrequencyMhz(std::string_view text) {
@@ -132,7 +145,7 @@ std::optional<double> FrequencyMhz(std::string_view text) {
   return mhz;
 }
 
-ExportedContact ExportContact(const ContactRecord& record, Zone zone) {
+ExportedContact ExportContact(const ContactRecord& record, Zone zone, const CountryTable* countries) {
   ExportedContact out;
   ContactWriter w(out);
   if (const auto call = w.Text("CALL", FieldBytes(record, kCallsignField))) {
@@ -156,6 +169,7 @@ ExportedContact ExportContact(const ContactRecord& record, Zone zone) {
   WriteMode(w, record);
   const char mark = FieldBytes(record, kConfirmedField)[0];
   w.Add("QSL_RCVD", mark == 'Y' || mark == 'y' ? "Y" : "N");
+  if (countries) WriteCountry(w, record, *countries);
   return out;
 }
 

@@ -1,5 +1,7 @@
 // One stored contact as ADIF fields: CALL, GRIDSQUARE, QSO_DATE, TIME_ON, FREQ, BAND, MODE, SUBMODE
-// and QSL_RCVD, in that order. A field that cannot be written validly is left out, with the reason.
+// and QSL_RCVD, in that order, then the callsign's DXCC, COUNTRY, CQZ, ITUZ and CONT when a country
+// table is given and knows its entity. A field that cannot be written validly is left out, with the
+// reason.
 #pragma once
 
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "adif/adi_field.h"
 #include "adif/contact_time.h"
+#include "country/country_table.h"
 #include "logstore/contact_record.h"
 
 namespace duv {
@@ -24,7 +27,7 @@ struct ExportedContact {
 };
 
 // `zone` is the zone the log's date and time are in; ADIF's are UTC.
-ExportedContact ExportContact(const ContactRecord& record, Zone zone);
+ExportedContact ExportContact(const ContactRecord& record, Zone zone, const CountryTable* countries = nullptr);
 
 // A frequency as ADIF writes a number of MHz: digits with at most one decimal point, above zero.
 std::optional<double> FrequencyMhz(std::string_view text);

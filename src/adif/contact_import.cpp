@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kKeptFields = {"CALL", "GRIDSQUARE", "QSO_DATE", "TIME_ON", "FREQ",
                                                          "BAND", "MODE",       "SUBMODE",  "QSL_RCVD"};
+// The export writes these from the callsign through the country file: nothing of them is lost when
+// the log keeps only the callsign.
+constexpr std::array<std::string_view, 5> kFromTheCallsign = {"DXCC", "COUNTRY", "CQZ", "ITUZ", "CONT"};
 
 bool IsPrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= ' ' && c <= '~'; });
@@ -93,8 +96,11 @@ void CheckFieldsOnce(const AdiRecord& adif, RecordReader& r, ImportedContact& ou
   std::array<bool, kKeptFields.size()> seen{};
   for (const AdiField& field : adif.fields) {
     const auto kept = std::find(kKeptFields.begin(), kKeptFields.end(), field.name);
+    const bool derived =
+        std::find(kFromTheCallsign.begin(), kFromTheCallsign.end(), field.name) != kFromTheCallsign.end();
     if (kept == kKeptFields.end()) {
-      if (!field.whole || !TrimWhitespace(field.value).empty()) out.no_place.push_back(field.name);
+      if (!derived && (!field.whole || !TrimWhitespace(field.value).empty()))
+        out.no_place.push_back(field.name);
       continue;
     }
     r.CheckWhole(field);

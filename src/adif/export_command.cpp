@@ -6,12 +6,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 #include "adif/adif_command.h"
 #include "adif/adif_failure.h"
 #include "adif/log_export.h"
 #include "adif/progress_line.h"
+#include "country/country_files.h"
 #include "logstore/log_append.h"
 #include "logstore/owned_fd.h"
 #include "version.h"
@@ -68,8 +72,18 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const off_t stray_bytes = size % static_cast<off_t>(kRecordSize);
 
+  // Without the country file the contacts are still exported, without their country fields.
+  std::optional<CountryTable> countries;
+  std::string country_problem;
+  try {
+    countries = LoadCountryTable(command.country_folders);
+  } catch (const std::runtime_error& e) {
+    country_problem = e.what();
+  }
   ExportOutput output(command, out);
-  LogExporter exporter(command.zone, {kVersion, now}, [&](std::string_view text) { output.Write(text); });
+  LogExporter exporter(
+      command.zone, {kVersion, now}, [&](std::string_view text) { output.Write(text); },
+      countries ? &*countries : nullptr);
   {
     ProgressLine progress(err, command.progress);
     const int error = ForEachRecord(files, log.get(), count, [&](const ContactRecord& record, long long n) {
@@ -81,7 +95,10 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   const LogExport& exported = exporter.Finish();
   output.Finish();
 
-  const bool complete = exported.left_out_count == 0 && stray_bytes == 0;
+  if (!country_problem.empty())
+    err << "duvlog-adif: " << country_problem
+        << "\nduvlog-adif: DXCC, COUNTRY, CQZ, ITUZ and CONT were left out of every record\n";
+  const bool complete = exported.left_out_count == 0 && stray_bytes == 0 && country_problem.empty();
   if (exported.left_out_count > 0) {
     err << "duvlog-adif: left out of the export, the rest of each record written:\n"
         << LeftOutReport(exported);

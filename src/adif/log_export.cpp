@@ -7,12 +7,13 @@ constexpr std::size_t kBlockBytes = std::size_t{1024} * 1024;
 
 }  // namespace
 
-LogExporter::LogExporter(Zone zone, const AdiHeader& header, std::function<void(std::string_view)> write)
-    : zone_(zone), write_(std::move(write)), block_(HeaderText(header)) {}
+LogExporter::LogExporter(Zone zone, const AdiHeader& header, std::function<void(std::string_view)> write,
+                         const CountryTable* countries)
+    : zone_(zone), write_(std::move(write)), countries_(countries), block_(HeaderText(header)) {}
 
 void LogExporter::Add(const ContactRecord& record) {
   const long long number = ++records_;
-  ExportedContact contact = ExportContact(record, zone_);
+  ExportedContact contact = ExportContact(record, zone_, countries_);
   if (contact.record_left_out) {
     ++result_.records_left_out;
   } else {
@@ -35,9 +36,11 @@ const LogExport& LogExporter::Finish() {
   return result_;
 }
 
-LogExport ExportLog(const std::vector<ContactRecord>& records, Zone zone, const AdiHeader& header) {
+LogExport ExportLog(const std::vector<ContactRecord>& records, Zone zone, const AdiHeader& header,
+                    const CountryTable* countries) {
   std::string text;
-  LogExporter exporter(zone, header, [&](std::string_view part) { text += part; });
+  LogExporter exporter(
+      zone, header, [&](std::string_view part) { text += part; }, countries);
   for (const ContactRecord& record : records) exporter.Add(record);
   LogExport out = exporter.Finish();
   out.text = std::move(text);

@@ -30,7 +30,9 @@ inline constexpr std::size_t kLeftOutLines = 20;
 // blocks of about a MiB, so the log's size never weighs on memory.
 class LogExporter {
  public:
-  LogExporter(Zone zone, const AdiHeader& header, std::function<void(std::string_view)> write);
+  // With a country table, each record whose callsign it places gets its country fields.
+  LogExporter(Zone zone, const AdiHeader& header, std::function<void(std::string_view)> write,
+              const CountryTable* countries = nullptr);
   void Add(const ContactRecord& record);
   // The rest of the text handed on; what was written and left out.
   const LogExport& Finish();
@@ -38,12 +40,14 @@ class LogExporter {
  private:
   Zone zone_;
   std::function<void(std::string_view)> write_;
+  const CountryTable* countries_;
   std::string block_;
   long long records_ = 0;
   LogExport result_;
 };
 
-LogExport ExportLog(const std::vector<ContactRecord>& records, Zone zone, const AdiHeader& header);
+LogExport ExportLog(const std::vector<ContactRecord>& records, Zone zone, const AdiHeader& header,
+                    const CountryTable* countries = nullptr);
 
 // One line per field left out: record 3, GRIDSQUARE: "FN3" is not a grid locator; after
 // kLeftOutLines of them, how many more.

@@ -125,8 +125,27 @@ TEST(AdifCommand, ExportNamesWhatItLeftOutAndEndsWithStatusTwo) {
   EXPECT_TRUE(Has(run.err, "exported 3 contacts, 2 fields left out\n")) << run.err;
   EXPECT_TRUE(Has(run.out,
                   "<CALL:6>N0CALL <QSO_DATE:8>19940305 <TIME_ON:6>120000 <FREQ:6>14.070 <BAND:3>20m "
-                  "<QSL_RCVD:1>N <EOR>"))
+                  "<QSL_RCVD:1>N <DXCC:3>291 <COUNTRY:24>United States of America <CQZ:1>4 <ITUZ:1>7 "
+                  "<CONT:2>NA <EOR>"))
       << run.out;
+}
+
+TEST(AdifCommand, ExportWithoutTheCountryFileLeavesTheCountryFieldsOutAndSaysSo) {
+  Station st;
+  const testing::TempDir empty;
+  CommandLine command;
+  command.what = CommandLine::What::Export;
+  command.log = st.log;
+  command.zone = Zone::Utc;
+  command.country_folders = {std::nullopt, empty.path()};
+  std::ostringstream out, err;
+  EXPECT_EQ(ExportCommand(command, 0, out, err), adif_exit::kLeftOut);
+  EXPECT_TRUE(Has(err.str(), "duvlog-adif: cannot read the country file " + (empty / "cty.dat").string() +
+                                 ": No such file or directory"))
+      << err.str();
+  EXPECT_TRUE(Has(err.str(), "DXCC, COUNTRY, CQZ, ITUZ and CONT were left out of every record\n")) << err.str();
+  EXPECT_TRUE(Has(out.str(), "<MODE:2>CW <QSL_RCVD:1>Y <EOR>")) << out.str();
+  EXPECT_FALSE(Has(out.str(), "<DXCC:")) << out.str();
 }
 
 TEST(AdifCommand, ExportReadsALogTheLogbookHoldsAndNeverCreatesOne) {

@@ -89,6 +89,41 @@ TEST(Export, FieldsThatCannotBeWrittenValidlyAreLeftOutAndNamed) {
   }
 }
 
+// The country fields follow from the callsign: the DXCC entity's number and name, the zones and
+// continent of the call itself, nothing for a call the table cannot place.
+TEST(Export, AddsTheCallsignsCountryWhereTheTableKnowsIt) {
+  const CountryTable countries = CountryTable::Parse(
+      "Alphaland: 05: 08: NA: 37.60: 91.87: 5.0: K:\n  K,K0(4)[7];\n"
+      "Alpha Isle: 06: 09: OC: 1: 2: 3: *KH9:\n  KH9;\n"
+      "Newland: 07: 10: SA: 1: 2: 3: ZZ:\n  ZZ;\n",
+      "K,Alphaland,291,NA,5,8,1,2,3,K;\n*KH9,Alpha Isle,291,OC,6,9,1,2,3,KH9;\n");
+  const struct {
+    const char* call;
+    std::vector<std::string> fields;  // after QSL_RCVD
+  } cases[] = {
+      {"K1ABC", {"DXCC=291", "COUNTRY=Alphaland", "CQZ=5", "ITUZ=8", "CONT=NA"}},
+      {"k0abc", {"DXCC=291", "COUNTRY=Alphaland", "CQZ=4", "ITUZ=7", "CONT=NA"}},
+      {"KH9AA", {"DXCC=291", "COUNTRY=Alphaland", "CQZ=6", "ITUZ=9", "CONT=OC"}},
+      {"ZZ1A", {"COUNTRY=Newland", "CQZ=7", "ITUZ=10", "CONT=SA"}},  // cty.csv gives no number
+      {"Q1ABC", {}},
+      {"K1ABC/MM", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const ExportedContact contact =
+        ExportContact(AsRecord(RecordBytes(c.call, "FN31", "03-05-1994", "23:30:07", "14.070", "CW", "Y")),
+                      Zone::Utc, &countries);
+    std::vector<std::string> after;
+    bool past = false;
+    for (const AdiField& field : contact.fields) {
+      if (past) after.push_back(field.name + "=" + field.value);
+      past = past || field.name == "QSL_RCVD";
+    }
+    EXPECT_EQ(after, c.fields);
+    EXPECT_TRUE(contact.left_out.empty());
+  }
+}
+
 TEST(Export, ALocalDateOrTimeAloneCannotBeTurnedIntoUtc) {
   testing::ZoneForTest zone(testing::kNewYork);
   const std::vector<ContactRecord> log = {
