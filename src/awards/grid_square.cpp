@@ -1,0 +1,52 @@
+#include "awards/grid_square.h"
+
+#include "core/text.h"
+
+namespace duv {
+namespace {
+
+int Letter(char c, char last) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return c >= 'A' && c <= last ? c - 'A' : -1;
+}
+int Digit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+
+}  // namespace
+
+std::string GridSquare::Name() const {
+  const std::size_t field = index / 100, square = index % 100;
+  return {static_cast<char>('A' + field / 18), static_cast<char>('A' + field % 18),
+          static_cast<char>('0' + square / 10), static_cast<char>('0' + square % 10)};
+}
+
+double GridSquare::West() const {
+  return -180.0 + 20.0 * static_cast<double>(index / 100 / 18) + 2.0 * static_cast<double>(index % 100 / 10);
+}
+double GridSquare::South() const {
+  return -90.0 + 10.0 * static_cast<double>(index / 100 % 18) + static_cast<double>(index % 10);
+}
+
+StoredGrid ReadStoredGrid(std::string_view field) {
+  const std::string_view grid = TrimBlanks(field);
+  StoredGrid out;
+  if (grid.empty()) return out;
+  out.kind = StoredGrid::Kind::NotALocator;
+  const int lon_field = grid.size() >= 2 ? Letter(grid[0], 'R') : -1;
+  const int lat_field = grid.size() >= 2 ? Letter(grid[1], 'R') : -1;
+  if (lon_field < 0 || lat_field < 0) return out;
+  if (grid.size() == 2) {
+    out.kind = StoredGrid::Kind::FieldOnly;
+    return out;
+  }
+  if (grid.size() < 4) return out;
+  const int lon_square = Digit(grid[2]), lat_square = Digit(grid[3]);
+  if (lon_square < 0 || lat_square < 0) return out;
+  // Five characters are what the field keeps of a six-character locator.
+  if (grid.size() == 5 && Letter(grid[4], 'X') < 0) return out;
+  if (grid.size() != 4 && grid.size() != 5) return out;
+  out.kind = StoredGrid::Kind::Square;
+  out.square.index = static_cast<std::size_t>(((lon_field * 18 + lat_field) * 10 + lon_square) * 10 + lat_square);
+  return out;
+}
+
+}  // namespace duv

@@ -1,0 +1,118 @@
+// The award counts on a log with known answers, and the tables as the operator reads them.
+#include "awards/award_tally.h"
+
+#include <gtest/gtest.h>
+
+#include "awards/award_tables.h"
+#include "awards_fixture.h"
+
+namespace duv {
+namespace {
+
+using testing::Contact;
+using testing::FixtureCountries;
+using testing::FixtureLog;
+
+std::vector<std::string> Rows(const std::vector<CountRow>& rows) {
+  std::vector<std::string> out;
+  for (const CountRow& row : rows)
+    out.push_back(row.label + " " + std::to_string(row.worked) + "/" + std::to_string(row.confirmed));
+  return out;
+}
+
+TEST(AwardTally, CountsEntitiesAndSquaresWorkedAndConfirmedByCardOrLotwOnly) {
+  const CountryTable countries = FixtureCountries();
+  const std::vector<ContactRecord> log = FixtureLog();
+  const AwardTally tally = TallyAwards(log, countries, ConfirmationMarks{});
+  EXPECT_EQ(tally.contacts, 10);
+  EXPECT_EQ(Rows(DxccRows(tally)), (std::vector<std::string>{"All bands and modes 3/2", "CW 2/2", "PHONE 2/1",
+                                                             "DIGITAL 2/1", "40m 1/0", "20m 1/1", "6m 2/2",
+                                                             "2m 1/0"}));
+  EXPECT_EQ(Rows(GridRows(tally)), (std::vector<std::string>{"6m 2/2", "2m 1/0"}));
+}
+
+TEST(AwardTally, TakesTheMarksLettersItIsGiven) {
+  const CountryTable countries = FixtureCountries();
+  const std::vector<ContactRecord> log = {Contact("W1AW", "FN31", "50.1", "CW", "Q"),
+                                          Contact("DL1AB", "JO62", "50.1", "CW", "Y"),
+                                          Contact("KG4AB", "FK29", "50.1", "CW", "E")};
+  const AwardTally tally = TallyAwards(log, countries, ConfirmationMarks{'Q', 'Z', 'Y'});
+  EXPECT_EQ(Rows(DxccRows(tally))[0], "All bands and modes 3/1");
+  EXPECT_EQ(Rows(GridRows(tally)), std::vector<std::string>{"6m 3/1"});
+}
+
+TEST(AwardTally, ListsEachContactCountedOnlyInPartOnce) {
+  const AwardTally tally = TallyAwards(FixtureLog(), FixtureCountries(), ConfirmationMarks{});
+  std::vector<std::string> listed;
+  for (const UncountedContact& c : tally.uncounted) {
+    std::string line = std::to_string(c.record) + " " + c.callsign + ":";
+    for (const std::string& why : c.why) line += " " + why + ";";
+    listed.push_back(line);
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "6 KG4AB: no MHz;",
+                        "7 W1AW/MM: no country for the callsign;",
+                        "8 K2XYZ: grid \"XX99\" is not a locator;",
+                        "9 K3ABC: mode \"XYZ\" is not known; grid \"FN\" is a field, not a square;",
+                    }));
+  const AwardTally odd = TallyAwards(std::vector<ContactRecord>{Contact("", "", "abc", "", ""),
+                                                                Contact("W1AW", "FN31", "15.0", "CW", "Y")},
+                                     FixtureCountries(), ConfirmationMarks{});
+  ASSERT_EQ(odd.uncounted.size(), 2u);
+  EXPECT_EQ(odd.uncounted[0].why,
+            (std::vector<std::string>{"MHz \"abc\" is not a number", "no mode", "no callsign"}));
+  EXPECT_EQ(odd.uncounted[1].why, std::vector<std::string>{"15.0 MHz is in no band"});
+}
+
+TEST(AwardTables, ReadInEightyColumns) {
+  const CountryTable countries = FixtureCountries();
+  const AwardTally tally = TallyAwards(FixtureLog(), countries, ConfirmationMarks{});
+  const std::string text = AwardTablesText(tally, countries, {"record.dat", Zone::Utc});
+  const std::string expected =
+      "AWARDS: record.dat, 10 contacts, 1994-03-05 to 2021-12-31 UTC\n"
+      "\n"
+      "DXCC ENTITIES                               WORKED  CONFIRMED\n"
+      "  All bands and modes                            3          2\n"
+      "  CW                                             2          2\n"
+      "  PHONE                                          2          1\n"
+      "  DIGITAL                                        2          1\n"
+      "  40m                                            1          0\n"
+      "  20m                                            1          1\n"
+      "  6m                                             2          2\n"
+      "  2m                                             1          0\n"
+      "\n"
+      "GRID SQUARES, 6 M AND UP                    WORKED  CONFIRMED\n"
+      "  6m                                             2          2\n"
+      "  2m                                             1          0\n"
+      "\n"
+      "CONTACTS BY BAND            CW     PHONE   DIGITAL     OTHER     TOTAL\n"
+      "  40m                        0         0         1         1         2\n"
+      "  20m                        1         0         1         0         2\n"
+      "  6m                         1         1         2         0         4\n"
+      "  2m                         0         0         1         0         1\n"
+      "  no band                    0         1         0         0         1\n"
+      "  all bands                  2         2         5         1        10\n"
+      "\n"
+      "CONTACTS BY MODE\n"
+      "  CW                   2     FT8                  5     SSB                  2\n"
+      "  unknown              1\n"
+      "\n"
+      "DXCC ENTITIES WORKED                      CONTACTS  BANDS  CONFIRMED\n"
+      "  291  Alphaland                                 4      3  confirmed\n"
+      "  230  Betaland                                  4      2  confirmed\n"
+      "  105  Gammaland                                 1      0\n"
+      "\n"
+      "COUNTED IN PART (4 contacts)\n"
+      "  record 6       KG4AB      no MHz\n"
+      "  record 7       W1AW/MM    no country for the callsign\n"
+      "  record 8       K2XYZ      grid \"XX99\" is not a locator\n"
+      "  record 9       K3ABC      mode \"XYZ\" is not known;\n"
+      "                            grid \"FN\" is a field, not a square\n";
+  EXPECT_EQ(text, expected) << text;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+}
+
+}  // namespace
+}  // namespace duv
