@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/fatal_error.h"
@@ -104,14 +105,14 @@ Response Ask(http_t* http, ipp_op_t operation, const char* uri_name, const char*
 
 // A new job on the queue, asked for on this connection alone (cupsCreateJob would look the queue up
 // again on a connection of its own, outside the deadline); its id, or 0 when it was refused.
-int CreateJob(http_t* http, const std::string& queue, bool makes_pages) {
+int CreateJob(http_t* http, const std::string& queue, bool makes_pages, const std::string& title) {
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
                    "/printers/%s", queue.c_str());
   ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Log listing");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
   if (makes_pages) {
     cups_option_t* options = nullptr;
     int count = 0;
@@ -170,8 +171,9 @@ std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int j
 
 }  // namespace
 
-CupsPrinter::CupsPrinter(std::chrono::milliseconds follow_limit, std::chrono::milliseconds exchange_limit)
-    : follow_limit_(follow_limit), exchange_limit_(exchange_limit) {}
+CupsPrinter::CupsPrinter(std::chrono::milliseconds follow_limit, std::chrono::milliseconds exchange_limit,
+                         std::optional<PrintDocument> document)
+    : follow_limit_(follow_limit), exchange_limit_(exchange_limit), document_(std::move(document)) {}
 
 void CupsPrinter::Fail(Failure failure, std::string account) {
   account_ = std::move(account);
@@ -243,12 +245,18 @@ void CupsPrinter::Submit(bool follow) {
   Connection http = Connect(&deadline);
   if (!http) Fail(Failure::DeviceUnavailable, std::string("no print service answers at ") + cupsServer());
   const std::string queue = "print queue " + queue_;
-  const int job = CreateJob(http.get(), queue_, makes_pages_);
+  // The listing's text is made into pages on a queue that makes them; a document that is pages
+  // already goes as it is.
+  const bool text_pages = makes_pages_ && !document_;
+  const int job = CreateJob(http.get(), queue_, text_pages, document_ ? document_->title : "Log listing");
   if (job == 0) FailRequest(deadline, queue + " refused the listing");
   const std::string named = queue + ", job " + std::to_string(job);
-  if (makes_pages_) bytes = PageText(bytes);
-  if (cupsStartDocument(http.get(), queue_.c_str(), job, "listing",
-                        makes_pages_ ? kPageTextFormat : CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE ||
+  if (text_pages) bytes = PageText(bytes);
+  const char* format = document_    ? document_->format.c_str()
+                       : text_pages ? kPageTextFormat
+                                    : CUPS_FORMAT_TEXT;
+  if (cupsStartDocument(http.get(), queue_.c_str(), job, document_ ? document_->title.c_str() : "listing",
+                        format, 1) != HTTP_STATUS_CONTINUE ||
       cupsWriteRequestData(http.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     CancelJob(queue_, job);
     if (Steady::now() >= deadline)

@@ -22,10 +22,18 @@ inline constexpr std::chrono::milliseconds kJobFollowLimit{5000};
 // hand-over of a listing (connecting, creating the job, sending it, finishing it).
 inline constexpr std::chrono::milliseconds kExchangeLimit{5000};
 
+// A document that is pages already (a PDF): sent as it is, under its own name and in its own
+// format, without the listing's text options.
+struct PrintDocument {
+  std::string title;
+  std::string format;  // "application/pdf"
+};
+
 class CupsPrinter final : public PrinterDevice {
  public:
   explicit CupsPrinter(std::chrono::milliseconds follow_limit = kJobFollowLimit,
-                       std::chrono::milliseconds exchange_limit = kExchangeLimit);
+                       std::chrono::milliseconds exchange_limit = kExchangeLimit,
+                       std::optional<PrintDocument> document = std::nullopt);
   // Submits what was sent and not yet submitted.
   ~CupsPrinter() override;
 
@@ -53,6 +61,7 @@ class CupsPrinter final : public PrinterDevice {
 
   std::chrono::milliseconds follow_limit_;
   std::chrono::milliseconds exchange_limit_;
+  std::optional<PrintDocument> document_;  // none: the listing, as text
   std::string account_;
   std::string queue_;        // the default queue found by the last check
   std::string pending_;      // the current job's bytes
