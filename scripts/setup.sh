@@ -9,6 +9,8 @@ purpose=${1:-test}
 
 # The compiler and the libraries the programs link.
 run_packages=(g++ cmake make pkg-config libncurses-dev libcups2-dev libasound2-dev libhamlib-dev)
+# duvlog-awards: the country file, the drawing library and its font, the shoreline file's reader.
+run_packages+=(hamradio-files libcairo2-dev fonts-dejavu-core libnetcdf-dev)
 # cpack's DEB generator: dpkg-shlibdeps for the dependencies, file to find the binaries.
 package_packages=(dpkg-dev file)
 # Unit tests and benchmarks, the terminal and print-service and sound test parts (a private
@@ -22,6 +24,8 @@ test_packages=(libgtest-dev googletest libbenchmark-dev tmux locales time ncurse
                sox libhamlib-utils pulseaudio pulseaudio-utils libasound2-plugins valgrind
                clang libclang-rt-dev clang-tidy clang-format cppcheck
                lintian mandoc groff-base man-db desktop-file-utils)
+# The shorelines the award map's tests draw and read.
+test_packages+=(gmt-gshhg-low)
 
 case "$purpose" in
   run) packages=("${run_packages[@]}") ;;

@@ -97,6 +97,17 @@ TEST(Installed, AnOperatorLogsAContactInAFreshFolderAndExportsIt) {
                                     "<TIME_ON:6>210500", "<FREQ:6>14.074", "<MODE:3>FT8", "<QSL_RCVD:1>Y"})
       EXPECT_NE(exported.out.find(field), std::string::npos) << field << "\n" << exported.out;
     EXPECT_NE(exported.out.find(std::string(">") + DUVLOG_VERSION), std::string::npos) << exported.out;
+    EXPECT_NE(exported.out.find("<COUNTRY:24>United States of America"), std::string::npos) << exported.out;
+
+    const Ran awards = RunProgram(AsOperator(in.op, {"duvlog-awards"}), in.log, in.Environment());
+    EXPECT_EQ(awards.status, 0) << awards.err;
+    EXPECT_NE(awards.out.find("  291  United States of America                  1      1  confirmed\n"),
+              std::string::npos)
+        << awards.out;
+    const Ran map = RunProgram(AsOperator(in.op, {"duvlog-awards", "--png", "map.png"}), in.log, in.Environment());
+    EXPECT_EQ(map.status, 0) << map.err;
+    EXPECT_TRUE(ReadFileBytes(in.log / "map.png").starts_with("\x89PNG")) << map.err;
+    fs::remove(in.log / "map.png");
   }
   // The scratch install goes with the test.
   EXPECT_FALSE(fs::exists(scratch));
@@ -106,7 +117,8 @@ TEST(Installed, ProgramsManualPagesDesktopEntryAndDocumentsInTheirFolders) {
   Installed in;
   ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
   for (const char* file :
-       {"bin/duvlog", "bin/duvlog-adif", "share/man/man1/duvlog.1.gz", "share/man/man1/duvlog-adif.1.gz",
+       {"bin/duvlog", "bin/duvlog-adif", "bin/duvlog-awards", "share/man/man1/duvlog.1.gz",
+        "share/man/man1/duvlog-adif.1.gz", "share/man/man1/duvlog-awards.1.gz",
         "share/applications/duvlog.desktop", "share/doc/duvlog/README.md", "share/doc/duvlog/copyright"})
     EXPECT_TRUE(fs::is_regular_file(in.prefix / file)) << file;
   // Nothing lands outside the prefix.
@@ -129,6 +141,7 @@ TEST(Installed, ManualPagesRenderWithoutWarningsAndHoldTheirSections) {
   const std::vector<ManualPage> pages = {
       {"duvlog.1.gz", {"SCREENS AND KEYS", "THE LOG FILE", "THE LOCK", "PRINTER", "SOUND"}},
       {"duvlog-adif.1.gz", {"COMMANDS"}},
+      {"duvlog-awards.1.gz", {"THE TABLES", "THE MAP"}},
   };
   for (const ManualPage& page : pages) {
     SCOPED_TRACE(page.file);

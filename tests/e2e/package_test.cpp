@@ -46,8 +46,9 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
 
   // The files, all root's.
   const std::vector<std::string> listing = Lines(RunProgram({"dpkg-deb", "-c", deb.string()}, "/").out);
-  for (const char* file : {"./usr/bin/duvlog", "./usr/bin/duvlog-adif", "./usr/share/man/man1/duvlog.1.gz",
-                           "./usr/share/man/man1/duvlog-adif.1.gz", "./usr/share/applications/duvlog.desktop",
+  for (const char* file : {"./usr/bin/duvlog", "./usr/bin/duvlog-adif", "./usr/bin/duvlog-awards",
+                           "./usr/share/man/man1/duvlog.1.gz", "./usr/share/man/man1/duvlog-adif.1.gz",
+                           "./usr/share/man/man1/duvlog-awards.1.gz", "./usr/share/applications/duvlog.desktop",
                            "./usr/share/doc/duvlog/copyright", "./usr/share/doc/duvlog/changelog.gz",
                            "./usr/share/doc/duvlog/README.md"}) {
     EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [&](const std::string& line) {
@@ -66,8 +67,10 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
   EXPECT_EQ(field("Section"), "hamradio");
   const std::string depends = field("Depends");
   for (const char* library :
-       {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ", "libcups2 (>= ", "libasound2 (>= "})
+       {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ", "libcups2 (>= ", "libasound2 (>= ", "libcairo2 (>= ",
+        "libnetcdf19 (>= ", "hamradio-files", "fonts-dejavu-core"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+  EXPECT_EQ(field("Suggests"), "gmt-gshhg-low");
   const std::vector<std::string> description = Lines(field("Description"));
   ASSERT_GE(description.size(), 3u);
   EXPECT_LE(description[0].size(), 80u);
@@ -90,6 +93,8 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
   EXPECT_EQ(version.out, std::string("duvlog ") + DUVLOG_VERSION + "\n");
   const Ran adif = RunProgram({(tree / "usr/bin/duvlog-adif").string(), "--version"}, tree);
   EXPECT_EQ(adif.out, std::string("duvlog-adif ") + DUVLOG_VERSION + "\n");
+  const Ran awards = RunProgram({(tree / "usr/bin/duvlog-awards").string(), "--version"}, tree);
+  EXPECT_EQ(awards.out, std::string("duvlog-awards ") + DUVLOG_VERSION + "\n");
   const Ran page = RunProgram({"zcat", (tree / "usr/share/man/man1/duvlog.1.gz").string()}, tree);
   EXPECT_NE(page.out.find(std::string("\"duvlog ") + DUVLOG_VERSION + "\""), std::string::npos) << page.out;
 }
