@@ -1,94 +1,138 @@
 #include "awards/award_tally.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <unordered_map>
+#include <initializer_list>
+#include <stdexcept>
+#include <thread>
 
 #include "adif/band_table.h"
 #include "adif/contact_export.h"
 #include "adif/mode_table.h"
 #include "core/text.h"
+#include "logstore/owned_fd.h"
 
 namespace duv {
 namespace {
 
-std::uint64_t Key(const char* bytes, std::size_t size) {
+// The parts joined; the optimiser warns of overlapping copies in chains of string operator+.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
+}
+
+// A field without the blanks that fill it.
+template <std::size_t N>
+std::string_view Text(const char (&field)[N]) {
+  std::size_t begin = 0, end = N;
+  while (begin < end && field[begin] == ' ') ++begin;
+  while (end > begin && field[end - 1] == ' ') --end;
+  return {field + begin, end - begin};
+}
+
+template <std::size_t N>
+std::uint64_t Key(const char (&field)[N]) {
+  static_assert(N <= 8);
   std::uint64_t key = 0;
-  std::memcpy(&key, bytes, std::min(size, sizeof key));
+  std::memcpy(&key, field, N);
   return key;
 }
 
-// The band slot of each frequency text met, looked up once: a log holds few distinct texts.
-class BandCache {
- public:
-  // Nothing when the text is empty; kNoBand with `why` set when it is no band's frequency.
-  std::size_t Slot(const char (&mhz)[7], std::string& why) {
-    const std::uint64_t key = Key(mhz, sizeof mhz);
-    auto [it, added] = slots_.try_emplace(key, Entry{});
-    if (added) it->second = Find(std::string_view(mhz, sizeof mhz));
-    why = it->second.why;
-    return it->second.slot;
-  }
+std::size_t Spread(std::uint64_t key, int bits) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
+}
 
- private:
-  struct Entry {
-    std::size_t slot = kNoBand;
-    std::string why;
-  };
-  static Entry Find(std::string_view field) {
-    const std::string_view text = TrimBlanks(field);
-    if (text.empty()) return {kNoBand, "no MHz"};
-    const std::optional<double> mhz = FrequencyMhz(text);
-    if (!mhz) return {kNoBand, "MHz \"" + std::string(text) + "\" is not a number"};
-    const auto bands = AdifBands();
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-      if (*mhz >= bands[i].lowest_mhz && *mhz <= bands[i].highest_mhz) return {i, ""};
-    }
-    return {kNoBand, std::string(text) + " MHz is in no band"};
-  }
-  std::unordered_map<std::uint64_t, Entry> slots_;
+// What a frequency text means, looked up once for each text a cache line holds: a log holds few.
+struct BandEntry {
+  std::uint64_t key = ~std::uint64_t{0};
+  std::size_t slot = kNoBand;
+  std::string why;
 };
 
-// The ADIF mode of each mode text met, and its group.
-class ModeCache {
- public:
-  struct Mode {
-    std::optional<ModeGroup> group;
-    std::size_t by_mode = 0;  // index into AwardTally::by_mode
-    std::string why;
-  };
-  const Mode& Of(const char (&field)[4], AwardTally& tally) {
-    const std::uint64_t key = Key(field, sizeof field);
-    auto [it, added] = modes_.try_emplace(key, Mode{});
-    if (!added) return it->second;
-    const std::string_view text = TrimBlanks(std::string_view(field, sizeof field));
-    const bool may_be_cut = field[sizeof field - 1] != ' ';
-    const std::optional<AdifMode> mode = text.empty() ? std::nullopt : ModeFor(text, may_be_cut);
-    std::string name = mode ? std::string(mode->mode) : "";
-    if (mode) {
-      it->second.group = GroupOfAdifMode(mode->mode);
-    } else {
-      it->second.why = text.empty() ? "no mode" : "mode \"" + std::string(text) + "\" is not known";
-      name = "?";
-    }
-    std::size_t i = 0;
-    while (i < tally.by_mode.size() && tally.by_mode[i].first != name) ++i;
-    if (i == tally.by_mode.size()) tally.by_mode.emplace_back(name, 0);
-    it->second.by_mode = i;
-    return it->second;
+BandEntry FindBand(const char (&field)[7]) {
+  BandEntry entry;
+  entry.key = Key(field);
+  const std::string_view text = Text(field);
+  if (text.empty()) {
+    entry.why = "no MHz";
+    return entry;
   }
+  const std::optional<double> mhz = FrequencyMhz(text);
+  if (!mhz) {
+    entry.why = Joined({"MHz \"", text, "\" is not a number"});
+    return entry;
+  }
+  const auto bands = AdifBands();
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    if (*mhz >= bands[i].lowest_mhz && *mhz <= bands[i].highest_mhz) {
+      entry.slot = i;
+      return entry;
+    }
+  }
+  entry.why = Joined({text, " MHz is in no band"});
+  return entry;
+}
 
- private:
-  std::unordered_map<std::uint64_t, Mode> modes_;
+struct ModeEntry {
+  std::uint64_t key = ~std::uint64_t{0};
+  std::optional<ModeGroup> group;
+  std::string name;  // the ADIF MODE, or "?"
+  std::string why;
+  std::size_t by_mode = 0;  // its place in the part's by_mode
 };
 
-// A date and time as one number that sorts as they do, with no zone applied.
+ModeEntry FindMode(const char (&field)[4]) {
+  ModeEntry entry;
+  entry.key = Key(field);
+  const std::string_view text = Text(field);
+  const bool may_be_cut = field[sizeof field - 1] != ' ';
+  const std::optional<AdifMode> mode = text.empty() ? std::nullopt : ModeFor(text, may_be_cut);
+  entry.name = mode ? mode->mode : std::string_view("?");
+  if (mode)
+    entry.group = GroupOfAdifMode(mode->mode);
+  else
+    entry.why = text.empty() ? "no mode" : Joined({"mode \"", text, "\" is not known"});
+  return entry;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The digits of a canonical date and time ("03-05-1994", "09:05:07") read in place; any other
+// form through the parsers that read every form the log may hold.
 std::optional<long long> WhenKey(const ContactRecord& record) {
-  const auto date = ParseLogDate(TrimBlanks(std::string_view(record.date, sizeof record.date)));
-  const auto time = ParseLogTime(TrimBlanks(std::string_view(record.time, sizeof record.time)));
-  if (!date || !time) return std::nullopt;
-  return ((((date->year * 100LL + date->month) * 100 + date->day) * 100 + time->hour) * 100 + time->minute) *
-             100 +
-         time->second;
+  const auto digits = [](const char* at, int n) {
+    int value = 0;
+    for (int i = 0; i < n; ++i) {
+      if (at[i] < '0' || at[i] > '9') return -1;
+      value = value * 10 + (at[i] - '0');
+    }
+    return value;
+  };
+  const char* d = record.date;
+  const char* t = record.time;
+  int month = -1, day = -1, year = -1, hour = -1, minute = -1, second = -1;
+  if (d[2] == '-' && d[5] == '-' && t[2] == ':' && t[5] == ':') {
+    month = digits(d, 2), day = digits(d + 3, 2), year = digits(d + 6, 4);
+    hour = digits(t, 2), minute = digits(t + 3, 2), second = digits(t + 6, 2);
+  }
+  if (month < 0 || day < 0 || year < 0 || hour < 0 || minute < 0 || second < 0) {
+    const auto date = ParseLogDate(Text(record.date));
+    const auto time = ParseLogTime(Text(record.time));
+    if (!date || !time) return std::nullopt;
+    month = date->month, day = date->day, year = date->year;
+    hour = time->hour, minute = time->minute, second = time->second;
+  } else {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < kFirstAdifYear || month < 1 || month > 12 || day < 1 ||
+        day > (month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1]) || hour > 23 || minute > 59 ||
+        second > 59)
+      return std::nullopt;
+  }
+  return ((((year * 100LL + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + second;
 }
 
 Moment MomentOf(long long key) {
@@ -104,33 +148,42 @@ Moment MomentOf(long long key) {
 
 std::uint64_t Bit(std::size_t slot) { return std::uint64_t{1} << slot; }
 
-}  // namespace
-
-AwardTally TallyAwards(std::span<const ContactRecord> records, const CountryTable& countries,
-                       const ConfirmationMarks& marks) {
+// One part of the log counted; the parts are then added up in order.
+struct PartTally {
   AwardTally tally;
-  tally.entities.resize(countries.entities().size());
-  BandCache bands;
-  ModeCache modes;
   std::optional<long long> first, last;
-  std::string band_why;
-  long long number = 0;
-  for (const ContactRecord& record : records) {
-    ++number;
-    std::vector<std::string> why;
-    const bool confirmed = marks.ConfirmsForAwards(record.confirmed[0]);
+};
 
-    const std::size_t slot = bands.Slot(record.mhz, band_why);
-    if (!band_why.empty()) why.push_back(band_why);
-    const ModeCache::Mode& mode = modes.Of(record.mode, tally);
+class PartCounter {
+ public:
+  PartCounter(const CountryTable& countries, const ConfirmationMarks& marks, std::size_t entities)
+      : countries_(countries), marks_(marks) {
+    part_.tally.entities.resize(entities);
+  }
+
+  void Count(const ContactRecord& record, long long number) {
+    AwardTally& tally = part_.tally;
+    std::vector<std::string> why;
+    const bool confirmed = marks_.ConfirmsForAwards(record.confirmed[0]);
+
+    BandEntry& band = bands_[Spread(Key(record.mhz), kBandBits)];
+    if (band.key != Key(record.mhz)) band = FindBand(record.mhz);
+    if (!band.why.empty()) why.push_back(band.why);
+    const std::size_t slot = band.slot;
+
+    ModeEntry& mode = modes_[Spread(Key(record.mode), kModeBits)];
+    if (mode.key != Key(record.mode)) {
+      mode = FindMode(record.mode);
+      mode.by_mode = ModePlace(mode.name);
+    }
     if (!mode.why.empty()) why.push_back(mode.why);
     ++tally.by_mode[mode.by_mode].second;
     const std::size_t group = mode.group ? static_cast<std::size_t>(*mode.group) : kModeGroups.size();
     ++tally.by_band_and_group[slot][group];
 
-    const std::string_view call = TrimBlanks(std::string_view(record.callsign, sizeof record.callsign));
-    if (const auto where = countries.Lookup(call)) {
-      EntityTally& entity = tally.entities[countries.entity(where->entity).counts_as];
+    const std::string_view call = Text(record.callsign);
+    if (const auto where = countries_.Lookup(call)) {
+      EntityTally& entity = tally.entities[countries_.entity(where->entity).counts_as];
       ++entity.contacts;
       entity.worked = true;
       entity.confirmed = entity.confirmed || confirmed;
@@ -150,21 +203,148 @@ AwardTally TallyAwards(std::span<const ContactRecord> records, const CountryTabl
       square.worked |= Bit(slot);
       if (confirmed) square.confirmed |= Bit(slot);
     } else if (grid.kind != StoredGrid::Kind::Empty) {
-      const std::string text(TrimBlanks(std::string_view(record.grid, sizeof record.grid)));
-      why.push_back(grid.kind == StoredGrid::Kind::FieldOnly ? "grid \"" + text + "\" is a field, not a square"
-                                                             : "grid \"" + text + "\" is not a locator");
+      why.push_back(Joined({"grid \"", Text(record.grid),
+                            grid.kind == StoredGrid::Kind::FieldOnly ? "\" is a field, not a square"
+                                                                     : "\" is not a locator"}));
     }
 
     if (const auto when = WhenKey(record)) {
-      if (!first || *when < *first) first = when;
-      if (!last || *when > *last) last = when;
+      if (!part_.first || *when < *part_.first) part_.first = when;
+      if (!part_.last || *when > *part_.last) part_.last = when;
     }
+    ++tally.contacts;
     if (!why.empty()) tally.uncounted.push_back({number, std::string(call), std::move(why)});
   }
-  tally.contacts = number;
-  if (first) tally.first = MomentOf(*first);
-  if (last) tally.last = MomentOf(*last);
-  return tally;
+
+  PartTally& part() { return part_; }
+
+ private:
+  static constexpr int kBandBits = 9, kModeBits = 6;
+
+  std::size_t ModePlace(const std::string& name) {
+    auto& modes = part_.tally.by_mode;
+    std::size_t i = 0;
+    while (i < modes.size() && modes[i].first != name) ++i;
+    if (i == modes.size()) modes.emplace_back(name, 0);
+    return i;
+  }
+
+  const CountryTable& countries_;
+  const ConfirmationMarks& marks_;
+  PartTally part_;
+  std::vector<BandEntry> bands_ = std::vector<BandEntry>(std::size_t{1} << kBandBits);
+  std::vector<ModeEntry> modes_ = std::vector<ModeEntry>(std::size_t{1} << kModeBits);
+};
+
+void AddUp(PartTally& into, PartTally&& part) {
+  AwardTally& a = into.tally;
+  AwardTally& b = part.tally;
+  a.contacts += b.contacts;
+  for (std::size_t i = 0; i < a.entities.size(); ++i) {
+    EntityTally& x = a.entities[i];
+    const EntityTally& y = b.entities[i];
+    x.contacts += y.contacts;
+    x.worked = x.worked || y.worked;
+    x.confirmed = x.confirmed || y.confirmed;
+    x.bands.worked |= y.bands.worked;
+    x.bands.confirmed |= y.bands.confirmed;
+    x.groups_worked |= y.groups_worked;
+    x.groups_confirmed |= y.groups_confirmed;
+  }
+  for (std::size_t i = 0; i < kGridSquares; ++i) {
+    a.squares[i].worked |= b.squares[i].worked;
+    a.squares[i].confirmed |= b.squares[i].confirmed;
+  }
+  for (std::size_t s = 0; s < kBandSlots; ++s)
+    for (std::size_t g = 0; g < a.by_band_and_group[s].size(); ++g) a.by_band_and_group[s][g] += b.by_band_and_group[s][g];
+  for (auto& [name, count] : b.by_mode) {
+    auto it = std::find_if(a.by_mode.begin(), a.by_mode.end(), [&](const auto& m) { return m.first == name; });
+    if (it == a.by_mode.end())
+      a.by_mode.emplace_back(std::move(name), count);
+    else
+      it->second += count;
+  }
+  std::move(b.uncounted.begin(), b.uncounted.end(), std::back_inserter(a.uncounted));
+  if (part.first && (!into.first || *part.first < *into.first)) into.first = part.first;
+  if (part.last && (!into.last || *part.last > *into.last)) into.last = part.last;
+}
+
+// Parts of at least this many contacts are worth a thread of their own.
+constexpr std::size_t kContactsAPart = 1 << 16;
+constexpr std::size_t kMostParts = 16;
+// A part reads the file this many records at a time.
+constexpr std::size_t kRecordsARead = 2048;
+
+std::size_t PartsFor(std::size_t records) {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp(records / kContactsAPart, std::size_t{1}, std::min(cores, kMostParts));
+}
+
+// Runs `count_part(p, counter)` for each part, side by side, and adds the parts up in order.
+template <typename CountPart>
+AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const ConfirmationMarks& marks,
+                        CountPart count_part) {
+  std::vector<PartCounter> counters;
+  counters.reserve(parts);
+  for (std::size_t p = 0; p < parts; ++p) counters.emplace_back(countries, marks, countries.entities().size());
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t p = 1; p < parts; ++p) threads.emplace_back([&, p] { count_part(p, counters[p]); });
+    count_part(0, counters[0]);
+  }
+  PartTally whole = std::move(counters[0].part());
+  for (std::size_t p = 1; p < parts; ++p) AddUp(whole, std::move(counters[p].part()));
+  if (whole.first) whole.tally.first = MomentOf(*whole.first);
+  if (whole.last) whole.tally.last = MomentOf(*whole.last);
+  return std::move(whole.tally);
+}
+
+std::runtime_error ReadFailure(const std::string& path, int error) {
+  return std::runtime_error("cannot read the log " + path + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+AwardTally TallyAwards(std::span<const ContactRecord> records, const CountryTable& countries,
+                       const ConfirmationMarks& marks) {
+  const std::size_t parts = PartsFor(records.size());
+  return TallyInParts(parts, countries, marks, [&](std::size_t p, PartCounter& counter) {
+    const std::size_t begin = records.size() * p / parts, end = records.size() * (p + 1) / parts;
+    for (std::size_t i = begin; i < end; ++i) counter.Count(records[i], static_cast<long long>(i) + 1);
+  });
+}
+
+LogTally TallyLogFile(const std::string& path, const CountryTable& countries, const ConfirmationMarks& marks,
+                      FileApi& files) {
+  const OwnedFd fd = OwnedFd::Open(files, path.c_str(), O_RDONLY);
+  if (!fd.IsOpen()) throw ReadFailure(path, errno);
+  const off_t size = files.Size(fd.get());
+  if (size < 0) throw ReadFailure(path, errno);
+  const std::size_t records = static_cast<std::size_t>(size) / kRecordSize;
+  LogTally out;
+  out.stray_bytes = static_cast<std::size_t>(size) % kRecordSize;
+  const std::size_t parts = PartsFor(records);
+  std::vector<int> errors(parts, 0);
+  out.tally = TallyInParts(parts, countries, marks, [&](std::size_t p, PartCounter& counter) {
+    std::vector<ContactRecord> block(kRecordsARead);
+    const std::size_t end = records * (p + 1) / parts;
+    for (std::size_t at = records * p / parts; at < end;) {
+      const std::size_t wanted = std::min(kRecordsARead, end - at);
+      const Transfer read =
+          fd.ReadFullyAt(block.data(), wanted * kRecordSize, static_cast<off_t>(at * kRecordSize));
+      if (read.error != 0) {
+        errors[p] = read.error;
+        return;
+      }
+      const std::size_t got = read.bytes / kRecordSize;
+      for (std::size_t i = 0; i < got; ++i) counter.Count(block[i], static_cast<long long>(at + i) + 1);
+      if (got < wanted) return;  // shortened meanwhile: the records up to where it ends now
+      at += got;
+    }
+  });
+  for (int error : errors)
+    if (error != 0) throw ReadFailure(path, error);
+  return out;
 }
 
 }  // namespace duv

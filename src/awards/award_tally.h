@@ -1,4 +1,5 @@
-// Everything the award tables and the map show, counted in one pass over the log: the DXCC
+// Everything the award tables and the map show, counted in one pass over the log (a large log in
+// parts side by side, added up in record order): the DXCC
 // entities worked and confirmed overall, per band and per mode group; the grid squares per band;
 // the contacts per band and mode group and per mode; and each contact that could not be counted
 // everywhere, with why.
@@ -17,6 +18,7 @@
 #include "awards/mode_group.h"
 #include "country/country_table.h"
 #include "logstore/contact_record.h"
+#include "logstore/file_api.h"
 
 namespace duv {
 
@@ -61,5 +63,16 @@ struct AwardTally {
 // `countries` places the callsigns; `marks` says which letters confirm.
 AwardTally TallyAwards(std::span<const ContactRecord> records, const CountryTable& countries,
                        const ConfirmationMarks& marks);
+
+struct LogTally {
+  AwardTally tally;
+  std::size_t stray_bytes = 0;  // a last part shorter than a record, not counted
+};
+
+// The log file read once, without its lock and for reading only, a block at a time: the records
+// it holds when the reading begins, up to where it ends if it is shortened meanwhile. Throws
+// std::runtime_error naming the log and the reason when it cannot be read.
+LogTally TallyLogFile(const std::string& path, const CountryTable& countries, const ConfirmationMarks& marks,
+                      FileApi& files = PosixFiles());
 
 }  // namespace duv

@@ -9,7 +9,6 @@
 #include "awards/award_tables.h"
 #include "awards/award_tally.h"
 #include "core/text.h"
-#include "logstore/log_snapshot.h"
 #include "logstore/log_store.h"
 #include "version.h"
 
@@ -129,8 +128,8 @@ std::string AwardsUsageText() {
 int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& out, std::ostream& err,
               PdfPrinter print) {
   const CountryTable countries = LoadCountryTable(command.country_folders);
-  const LogSnapshot log = ReadLogSnapshot(command.log, false);
-  const AwardTally tally = TallyAwards(log.records, countries, command.marks);
+  const LogTally log = TallyLogFile(command.log, countries, command.marks);
+  const AwardTally& tally = log.tally;
   if (log.stray_bytes > 0)
     err << "duvlog-awards: the last " << log.stray_bytes << " bytes of " << command.log
         << " are less than a whole record and were not counted\n";

@@ -39,7 +39,15 @@ void CountryTable::AddPrefix(std::string_view prefix, const CallLocation& where)
   locations_.push_back(where);
 }
 
+std::size_t CountryTable::FilterBit(std::string_view call) {
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return static_cast<std::size_t>(hash >> 44) % kFilterBits;
+}
+
 std::optional<CallLocation> CountryTable::Exact(std::string_view call) const {
+  const std::size_t bit = FilterBit(call);
+  if (((exact_filter_[bit / 64] >> (bit % 64)) & 1) == 0) return std::nullopt;
   if (const auto found = exact_.find(call); found != exact_.end()) return found->second;
   return std::nullopt;
 }
@@ -67,10 +75,31 @@ std::optional<CallLocation> CountryTable::OfCall(std::string_view call) const {
 }
 
 std::optional<CallLocation> CountryTable::Lookup(std::string_view callsign) const {
-  const std::string call = UpperCase(TrimWhitespace(callsign));
+  // Trimmed by hand: this runs once a contact, and the library's search for a set of bytes is slow
+  // on a text this short.
+  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!callsign.empty() && is_space(callsign.front())) callsign.remove_prefix(1);
+  while (!callsign.empty() && is_space(callsign.back())) callsign.remove_suffix(1);
+  const std::string_view trimmed = callsign;
+  char buffer[32];
+  if (trimmed.size() > sizeof buffer) return LookupUpper(UpperCase(trimmed));
+  bool slash = false;
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    const char c = trimmed[i];
+    buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    slash = slash || c == '/';
+  }
+  const std::string_view call(buffer, trimmed.size());
+  if (call.empty()) return std::nullopt;
+  if (slash) return LookupUpper(call);
+  if (auto exact = Exact(call)) return exact;
+  return LongestPrefix(call, true);
+}
+
+std::optional<CallLocation> CountryTable::LookupUpper(std::string_view call) const {
   if (call.empty()) return std::nullopt;
   if (auto exact = Exact(call)) return exact;
-  if (call.find('/') == std::string::npos) return LongestPrefix(call, true);
+  if (call.find('/') == std::string_view::npos) return LongestPrefix(call, true);
 
   std::string_view parts[4];
   std::size_t count = 0;

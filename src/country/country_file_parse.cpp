@@ -172,6 +172,8 @@ std::unordered_map<std::string, int> DxccNumbers(std::string_view csv) {
 
 CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_csv) {
   CountryTable table;
+  table.exact_.reserve(1 << 15);
+  table.trie_.reserve(1 << 14);
   DatReader reader(cty_dat, table.entities_);
   reader.Read([&](std::string_view item, const CallLocation& entity, std::size_t at) {
     const bool exact = item.starts_with('=');
@@ -184,10 +186,13 @@ CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_
     }
     if (call.empty()) throw reader.Bad(at, "an empty prefix");
     const CallLocation where = WithOverrides(item.substr(marks), entity, reader, at);
-    if (exact)
+    if (exact) {
       table.exact_.emplace(call, where);
-    else
+      const std::size_t bit = FilterBit(call);
+      table.exact_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    } else {
       table.AddPrefix(call, where);
+    }
   });
   if (table.entities_.empty()) throw std::runtime_error("cty.dat holds no entity");
 

@@ -79,6 +79,12 @@ class CountryTable {
     std::size_t operator()(std::string_view call) const { return std::hash<std::string_view>{}(call); }
   };
   std::unordered_map<std::string, CallLocation, CallHash, std::equal_to<>> exact_;
+  // One bit per hash of each exact call: most calls are none, and are known not to be without a
+  // probe of the map, whose nodes lie all over memory.
+  static constexpr std::size_t kFilterBits = std::size_t{1} << 20;
+  std::vector<std::uint64_t> exact_filter_ = std::vector<std::uint64_t>(kFilterBits / 64);
+  static std::size_t FilterBit(std::string_view call);
+  std::optional<CallLocation> LookupUpper(std::string_view call) const;
 };
 
 }  // namespace duv

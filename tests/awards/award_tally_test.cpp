@@ -116,3 +116,46 @@ TEST(AwardTables, ReadInEightyColumns) {
 
 }  // namespace
 }  // namespace duv
+
+namespace duv {
+namespace {
+
+// A log large enough to be counted in parts side by side: the parts add up to the whole, in order.
+TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {
+  const testing::TempDir dir;
+  const long long records = 300'000;
+  std::vector<ContactRecord> log;
+  log.reserve(records);
+  for (long long n = 1; n <= records; ++n) {
+    const bool odd = n % 1000 == 0;
+    log.push_back(Contact(n % 2 ? "W1AW" : "DL1ABC", n == records - 3 ? "JO62" : "FN31", odd ? "" : "14.074",
+                          n > records / 2 ? "CW" : "FT8", n == 7 ? "Y" : "N", "03-05-1994",
+                          n == records - 1 ? "23:59:59" : "12:00:00"));
+  }
+  std::string bytes(reinterpret_cast<const char*>(log.data()), log.size() * sizeof(ContactRecord));
+  testing::WriteFileBytes(dir / "record.dat", bytes + "W1AW");
+  const LogTally read = TallyLogFile((dir / "record.dat").string(), FixtureCountries(), ConfirmationMarks{});
+  EXPECT_EQ(read.stray_bytes, 4u);
+  const AwardTally& tally = read.tally;
+  EXPECT_EQ(tally.contacts, records);
+  ASSERT_EQ(tally.uncounted.size(), static_cast<std::size_t>(records / 1000));
+  for (std::size_t i = 0; i < tally.uncounted.size(); ++i)
+    ASSERT_EQ(tally.uncounted[i].record, static_cast<long long>(i + 1) * 1000);
+  EXPECT_EQ(tally.by_mode, (std::vector<std::pair<std::string, long long>>{{"FT8", records / 2}, {"CW", records / 2}}));
+  EXPECT_EQ(Rows(DxccRows(tally))[0], "All bands and modes 2/1");
+  EXPECT_EQ(tally.by_band_and_group[kNoBand][static_cast<std::size_t>(ModeGroup::Cw)], records / 2000);
+  ASSERT_TRUE(tally.last.has_value());
+  EXPECT_EQ(tally.last->time, (TimeOfDay{23, 59, 59}));
+  EXPECT_EQ(tally.squares[ReadStoredGrid("JO62").square.index].worked, std::uint64_t{1} << 8);  // 20m
+
+  try {
+    TallyLogFile((dir / "missing.dat").string(), FixtureCountries(), ConfirmationMarks{});
+    ADD_FAILURE() << "read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot read the log " + (dir / "missing.dat").string() +
+                                         ": No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace duv
