@@ -7,7 +7,8 @@
 
 namespace duv {
 
-// Throws FatalError with the failure the listing would report (Device unavailable, Out of paper, ...).
+// Throws std::runtime_error naming the failure the listing would report (Device unavailable, Out of
+// paper, ...).
 void PrintPdfOnDefaultQueue(const std::string& pdf);
 
 }  // namespace duv
