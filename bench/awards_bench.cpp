@@ -23,18 +23,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 std::filesystem::path StationLog(long long records) {
   static const char* const kPrefixes[] = {
-      "K",   "W",   "N",   "AA",  "DL",  "G",   "F",   "I",   "JA",  "VK",  "VE",  "PY",  "LU",  "ZS",  "UA",
-      "UA9", "EA",  "EA8", "OH",  "SM",  "LA",  "OZ",  "SP",  "OK",  "OM",  "HA",  "YO",  "LZ",  "9A",  "S5",
-      "YU",  "SV",  "5B",  "4X",  "JY",  "A6",  "VU",  "BY",  "BV",  "HL",  "DU",  "YB",  "9M",  "ZL",  "KH6",
-      "KL7", "KP4", "XE",  "CO",  "HK",  "YV",  "CE",  "OA",  "CX",  "ZP",  "5N",  "CN",  "SU",  "IT9", "KG4"};
-  static const char* const kMhz[] = {"1.840", "3.573", "7.074", "10.136", "14.074", "18.100", "21.074",
-                                     "24.915", "28.074", "50.313", "144.174", "432.065"};
+      "K",   "W",   "N",   "AA", "DL", "G",  "F",  "I",  "JA", "VK", "VE", "PY", "LU", "ZS",  "UA",
+      "UA9", "EA",  "EA8", "OH", "SM", "LA", "OZ", "SP", "OK", "OM", "HA", "YO", "LZ", "9A",  "S5",
+      "YU",  "SV",  "5B",  "4X", "JY", "A6", "VU", "BY", "BV", "HL", "DU", "YB", "9M", "ZL",  "KH6",
+      "KL7", "KP4", "XE",  "CO", "HK", "YV", "CE", "OA", "CX", "ZP", "5N", "CN", "SU", "IT9", "KG4"};
+  static const char* const kMhz[] = {"1.840",  "3.573",  "7.074",  "10.136", "14.074",  "18.100",
+                                     "21.074", "24.915", "28.074", "50.313", "144.174", "432.065"};
   static const char* const kModes[] = {"FT8", "CW", "USB", "RTTY", "FM"};
-  const std::filesystem::path path = LogOfSize(1).parent_path() / ("station-" + std::to_string(records) + ".dat");
+  const std::filesystem::path path =
+      LogOfSize(1).parent_path() / ("station-" + std::to_string(records) + ".dat");
   if (std::filesystem::exists(path)) return path;
   std::mt19937 random(25);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };

@@ -27,7 +27,8 @@ struct ExportedContact {
 };
 
 // `zone` is the zone the log's date and time are in; ADIF's are UTC.
-ExportedContact ExportContact(const ContactRecord& record, Zone zone, const CountryTable* countries = nullptr);
+ExportedContact ExportContact(const ContactRecord& record, Zone zone,
+                              const CountryTable* countries = nullptr);
 
 // A frequency as ADIF writes a number of MHz: digits with at most one decimal point, above zero.
 std::optional<double> FrequencyMhz(std::string_view text);

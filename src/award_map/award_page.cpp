@@ -20,7 +20,8 @@ constexpr double kTextSize = 7.5, kLine = 9.2;
 void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 void SetGrey(cairo_t* cr, double level) { cairo_set_source_rgb(cr, level, level, level); }
 
-void Text(cairo_t* cr, double x, double y, const std::string& text, double size = kTextSize, bool bold = false) {
+void Text(cairo_t* cr, double x, double y, const std::string& text, double size = kTextSize,
+          bool bold = false) {
   cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
@@ -99,7 +100,8 @@ void DrawFields(cairo_t* cr) {
 }
 
 // Rows of a worked / confirmed table, as many as fit above the page's foot.
-void DrawCountTable(cairo_t* cr, double x, double y, const std::string& title, const std::vector<CountRow>& rows) {
+void DrawCountTable(cairo_t* cr, double x, double y, const std::string& title,
+                    const std::vector<CountRow>& rows) {
   SetGrey(cr, 0);
   Text(cr, x, y, Column(title, 22) + "WORKED CONF.", kTextSize, true);
   std::size_t shown = 0;
@@ -109,8 +111,9 @@ void DrawCountTable(cairo_t* cr, double x, double y, const std::string& title, c
       Text(cr, x, y, "... " + std::to_string(rows.size() - shown) + " more");
       return;
     }
-    Text(cr, x, y, Column(row.label, 22) + Column(std::to_string(row.worked), 6, true) +
-                       Column(std::to_string(row.confirmed), 6, true));
+    Text(cr, x, y,
+         Column(row.label, 22) + Column(std::to_string(row.worked), 6, true) +
+             Column(std::to_string(row.confirmed), 6, true));
     ++shown;
   }
   if (rows.empty()) Text(cr, x, y + kLine, "none");
@@ -209,8 +212,9 @@ void WriteAwardPicture(const AwardPage& page, PictureFormat format, const std::f
     Check(cairo_surface_write_to_png(surface.get(), file.c_str()), what);
     return;
   }
-  Surface surface(format == PictureFormat::Pdf ? cairo_pdf_surface_create(file.c_str(), kPageWidth, kPageHeight)
-                                               : cairo_svg_surface_create(file.c_str(), kPageWidth, kPageHeight));
+  Surface surface(format == PictureFormat::Pdf
+                      ? cairo_pdf_surface_create(file.c_str(), kPageWidth, kPageHeight)
+                      : cairo_svg_surface_create(file.c_str(), kPageWidth, kPageHeight));
   Check(cairo_surface_status(surface.get()), what);
   Draw(surface.get(), page, 1);
   cairo_surface_finish(surface.get());

@@ -87,7 +87,8 @@ Coastlines ReadCoastlines(const std::filesystem::path& path) {
       if (s < 0 || s >= segments) throw file.Bad("a bin names a segment past the last");
       const int start = first_point[n(s)];
       const int count = packed[n(s)] >> 9;
-      if (start < 0 || count < 0 || start + count > points) throw file.Bad("a segment's points run past the last");
+      if (start < 0 || count < 0 || start + count > points)
+        throw file.Bad("a segment's points run past the last");
       std::vector<LonLat> line;
       line.reserve(n(count));
       for (int p = start; p < start + count; ++p) {

@@ -91,11 +91,13 @@ std::string HeadingLine(const AwardTally& tally, const AwardHeading& heading) {
   std::string line = "AWARDS: " + heading.log_name + ", " + std::to_string(tally.contacts) +
                      (tally.contacts == 1 ? " contact" : " contacts");
   if (tally.first && tally.last)
-    line += ", " + DateText(*tally.first, heading.zone) + " to " + DateText(*tally.last, heading.zone) + " UTC";
+    line +=
+        ", " + DateText(*tally.first, heading.zone) + " to " + DateText(*tally.last, heading.zone) + " UTC";
   return line;
 }
 
-std::string AwardTablesText(const AwardTally& tally, const CountryTable& countries, const AwardHeading& heading) {
+std::string AwardTablesText(const AwardTally& tally, const CountryTable& countries,
+                            const AwardHeading& heading) {
   std::string text = HeadingLine(tally, heading) + "\n\n";
   text += CountTable("DXCC ENTITIES", DxccRows(tally)) + "\n";
   const std::vector<CountRow> grids = GridRows(tally);
@@ -128,7 +130,8 @@ std::string AwardTablesText(const AwardTally& tally, const CountryTable& countri
     return std::pair(a.first == "?", a.first) < std::pair(b.first == "?", b.first);  // unknown last
   });
   for (std::size_t i = 0; i < modes.size(); ++i) {
-    text += "  " + Padded(modes[i].first == "?" ? "unknown" : modes[i].first, 12) + Number(modes[i].second, 10);
+    text +=
+        "  " + Padded(modes[i].first == "?" ? "unknown" : modes[i].first, 12) + Number(modes[i].second, 10);
     text += i % 3 == 2 || i + 1 == modes.size() ? "\n" : "   ";
   }
   if (modes.empty()) text += "  none\n";
@@ -138,8 +141,9 @@ std::string AwardTablesText(const AwardTally& tally, const CountryTable& countri
   std::vector<std::size_t> worked;
   for (std::size_t i = 0; i < tally.entities.size(); ++i)
     if (tally.entities[i].worked) worked.push_back(i);
-  std::sort(worked.begin(), worked.end(),
-            [&](std::size_t a, std::size_t b) { return countries.entities()[a].name < countries.entities()[b].name; });
+  std::sort(worked.begin(), worked.end(), [&](std::size_t a, std::size_t b) {
+    return countries.entities()[a].name < countries.entities()[b].name;
+  });
   for (std::size_t i : worked) {
     const CountryEntity& entity = countries.entities()[i];
     const EntityTally& t = tally.entities[i];
@@ -154,7 +158,8 @@ std::string AwardTablesText(const AwardTally& tally, const CountryTable& countri
     text += "\nCOUNTED IN PART (" + std::to_string(tally.uncounted.size()) +
             (tally.uncounted.size() == 1 ? " contact)\n" : " contacts)\n");
     for (const UncountedContact& contact : tally.uncounted) {
-      std::string line = "  record " + Padded(std::to_string(contact.record), 8) + Padded(contact.callsign, 11);
+      std::string line =
+          "  record " + Padded(std::to_string(contact.record), 8) + Padded(contact.callsign, 11);
       const std::size_t indent = line.size();
       for (std::size_t r = 0; r < contact.why.size(); ++r) {
         const std::string reason = contact.why[r] + (r + 1 < contact.why.size() ? ";" : "");

@@ -31,6 +31,7 @@ std::vector<CountRow> GridRows(const AwardTally& tally);
 // The first line: the log, its contacts, and the span of their dates in UTC.
 std::string HeadingLine(const AwardTally& tally, const AwardHeading& heading);
 
-std::string AwardTablesText(const AwardTally& tally, const CountryTable& countries, const AwardHeading& heading);
+std::string AwardTablesText(const AwardTally& tally, const CountryTable& countries,
+                            const AwardHeading& heading);
 
 }  // namespace duv

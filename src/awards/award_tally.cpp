@@ -256,9 +256,11 @@ void AddUp(PartTally& into, PartTally&& part) {
     a.squares[i].confirmed |= b.squares[i].confirmed;
   }
   for (std::size_t s = 0; s < kBandSlots; ++s)
-    for (std::size_t g = 0; g < a.by_band_and_group[s].size(); ++g) a.by_band_and_group[s][g] += b.by_band_and_group[s][g];
+    for (std::size_t g = 0; g < a.by_band_and_group[s].size(); ++g)
+      a.by_band_and_group[s][g] += b.by_band_and_group[s][g];
   for (auto& [name, count] : b.by_mode) {
-    auto it = std::find_if(a.by_mode.begin(), a.by_mode.end(), [&](const auto& m) { return m.first == name; });
+    auto it =
+        std::find_if(a.by_mode.begin(), a.by_mode.end(), [&](const auto& m) { return m.first == name; });
     if (it == a.by_mode.end())
       a.by_mode.emplace_back(std::move(name), count);
     else
@@ -286,7 +288,8 @@ AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const 
                         CountPart count_part) {
   std::vector<PartCounter> counters;
   counters.reserve(parts);
-  for (std::size_t p = 0; p < parts; ++p) counters.emplace_back(countries, marks, countries.entities().size());
+  for (std::size_t p = 0; p < parts; ++p)
+    counters.emplace_back(countries, marks, countries.entities().size());
   {
     std::vector<std::jthread> threads;
     for (std::size_t p = 1; p < parts; ++p) threads.emplace_back([&, p] { count_part(p, counters[p]); });

@@ -45,7 +45,8 @@ StoredGrid ReadStoredGrid(std::string_view field) {
   if (grid.size() == 5 && Letter(grid[4], 'X') < 0) return out;
   if (grid.size() != 4 && grid.size() != 5) return out;
   out.kind = StoredGrid::Kind::Square;
-  out.square.index = static_cast<std::size_t>(((lon_field * 18 + lat_field) * 10 + lon_square) * 10 + lat_square);
+  out.square.index =
+      static_cast<std::size_t>(((lon_field * 18 + lat_field) * 10 + lon_square) * 10 + lat_square);
   return out;
 }
 

@@ -37,7 +37,8 @@ std::string DayText(std::time_t now, Zone zone) {
 std::string CountedInPart(const AwardTally& tally) {
   std::string text;
   for (const UncountedContact& contact : tally.uncounted) {
-    text += "duvlog-awards: record " + std::to_string(contact.record) + " (" + contact.callsign + ") counted in part:";
+    text += "duvlog-awards: record " + std::to_string(contact.record) + " (" + contact.callsign +
+            ") counted in part:";
     for (std::size_t i = 0; i < contact.why.size(); ++i) text += (i ? "; " : " ") + contact.why[i];
     text += "\n";
   }
@@ -91,7 +92,9 @@ std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::v
       if (command.format) return std::string("only one of --png, --pdf and --svg");
       const auto file = value();
       if (!file || file->empty()) return name + " needs a file name";
-      command.format = name == "--png" ? PictureFormat::Png : name == "--pdf" ? PictureFormat::Pdf : PictureFormat::Svg;
+      command.format = name == "--png"   ? PictureFormat::Png
+                       : name == "--pdf" ? PictureFormat::Pdf
+                                         : PictureFormat::Svg;
       command.picture = *file;
     } else if (name == "--print") {
       if (attached) return std::string("--print takes no value");

@@ -72,7 +72,8 @@ class DatReader {
 
  private:
   bool SkipSpace() {
-    while (pos_ < text_.size() && std::string_view(" \t\r\n").find(text_[pos_]) != std::string_view::npos) ++pos_;
+    while (pos_ < text_.size() && std::string_view(" \t\r\n").find(text_[pos_]) != std::string_view::npos)
+      ++pos_;
     return pos_ < text_.size();
   }
 
@@ -111,7 +112,8 @@ class DatReader {
 };
 
 // The alias's own overrides, after its call or prefix: (cq) [itu] <lat/lon> {continent} ~offset~.
-CallLocation WithOverrides(std::string_view rest, CallLocation where, const DatReader& reader, std::size_t at) {
+CallLocation WithOverrides(std::string_view rest, CallLocation where, const DatReader& reader,
+                           std::size_t at) {
   while (!rest.empty()) {
     const char open = rest.front();
     const char close = open == '(' ? ')' : open == '[' ? ']' : open == '<' ? '>' : open == '{' ? '}' : '~';
@@ -131,7 +133,8 @@ CallLocation WithOverrides(std::string_view rest, CallLocation where, const DatR
     } else if (open == '<') {
       const std::size_t slash = value.find('/');
       const auto lat = NumberIn<double>(value.substr(0, slash));
-      const auto lon = slash == std::string_view::npos ? std::nullopt : NumberIn<double>(value.substr(slash + 1));
+      const auto lon =
+          slash == std::string_view::npos ? std::nullopt : NumberIn<double>(value.substr(slash + 1));
       ok = lat && lon;
       if (ok) {
         where.latitude = *lat;
@@ -158,9 +161,11 @@ std::unordered_map<std::string, int> DxccNumbers(std::string_view csv) {
       const std::size_t first = line.find(',');
       const std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
       const std::size_t third = second == std::string_view::npos ? second : line.find(',', second + 1);
-      const auto number =
-          third == std::string_view::npos ? std::nullopt : NumberIn<int>(line.substr(second + 1, third - second - 1));
-      if (!number || *number < 0) throw Unreadable("cty.csv", csv, at, "the third field is not a DXCC number");
+      const auto number = third == std::string_view::npos
+                              ? std::nullopt
+                              : NumberIn<int>(line.substr(second + 1, third - second - 1));
+      if (!number || *number < 0)
+        throw Unreadable("cty.csv", csv, at, "the third field is not a DXCC number");
       numbers.emplace(std::string(TrimWhitespace(line.substr(0, first))), *number);
     }
     at = end + 1;
@@ -207,7 +212,8 @@ CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_
   }
   for (CountryEntity& entity : table.entities_) {
     if (entity.on_dxcc_list) continue;
-    if (const auto parent = listed.find(entity.dxcc); parent != listed.end()) entity.counts_as = parent->second;
+    if (const auto parent = listed.find(entity.dxcc); parent != listed.end())
+      entity.counts_as = parent->second;
   }
   return table;
 }

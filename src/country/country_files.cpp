@@ -15,19 +15,23 @@ constexpr std::uintmax_t kLargestCountryFile = 16u << 20;
 std::string ReadCountryFile(const std::filesystem::path& path) {
   std::error_code error;
   const bool regular = std::filesystem::is_regular_file(path, error);
-  const std::string hint = " (the hamradio-files package installs it; a newer copy may go in ~/.config/duvlog/)";
+  const std::string hint =
+      " (the hamradio-files package installs it; a newer copy may go in ~/.config/duvlog/)";
   if (!regular) {
-    const std::string why = error ? error.message() : std::filesystem::exists(path) ? "not a regular file"
-                                                                                     : "No such file or directory";
+    const std::string why = error                           ? error.message()
+                            : std::filesystem::exists(path) ? "not a regular file"
+                                                            : "No such file or directory";
     throw std::runtime_error("cannot read the country file " + path.string() + ": " + why + hint);
   }
   if (std::filesystem::file_size(path, error) > kLargestCountryFile)
     throw std::runtime_error("the country file " + path.string() + " is too large to be one");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the country file " + path.string() + ": " + std::strerror(errno));
+  if (!in)
+    throw std::runtime_error("cannot read the country file " + path.string() + ": " + std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read the country file " + path.string() + ": " + std::strerror(errno));
+  if (in.bad())
+    throw std::runtime_error("cannot read the country file " + path.string() + ": " + std::strerror(errno));
   return text.str();
 }
 

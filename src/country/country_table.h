@@ -36,8 +36,8 @@ struct CallLocation {
   int cq_zone = 0;
   int itu_zone = 0;
   std::array<char, 2> continent{};  // "NA", "EU", ...
-  double latitude = 0;               // degrees, north positive
-  double longitude = 0;              // degrees, east positive
+  double latitude = 0;              // degrees, north positive
+  double longitude = 0;             // degrees, east positive
   std::string_view Continent() const { return {continent.data(), continent.size()}; }
 };
 
@@ -63,7 +63,7 @@ class CountryTable {
   static constexpr int kSymbols = 37;  // 0-9, A-Z, '/'
   struct Node {
     std::array<std::int32_t, kSymbols> next{};  // 0: none (the root is never a child)
-    std::int32_t location = -1;                // index into locations_ when a prefix ends here
+    std::int32_t location = -1;                 // index into locations_ when a prefix ends here
   };
 
   void AddPrefix(std::string_view prefix, const CallLocation& where);

@@ -143,7 +143,8 @@ TEST(AdifCommand, ExportWithoutTheCountryFileLeavesTheCountryFieldsOutAndSaysSo)
   EXPECT_TRUE(Has(err.str(), "duvlog-adif: cannot read the country file " + (empty / "cty.dat").string() +
                                  ": No such file or directory"))
       << err.str();
-  EXPECT_TRUE(Has(err.str(), "DXCC, COUNTRY, CQZ, ITUZ and CONT were left out of every record\n")) << err.str();
+  EXPECT_TRUE(Has(err.str(), "DXCC, COUNTRY, CQZ, ITUZ and CONT were left out of every record\n"))
+      << err.str();
   EXPECT_TRUE(Has(out.str(), "<MODE:2>CW <QSL_RCVD:1>Y <EOR>")) << out.str();
   EXPECT_FALSE(Has(out.str(), "<DXCC:")) << out.str();
 }

@@ -20,7 +20,8 @@ using testing::Contact;
 constexpr double kScale = 2;
 
 struct Png {
-  explicit Png(const std::filesystem::path& file) : surface(cairo_image_surface_create_from_png(file.c_str())) {}
+  explicit Png(const std::filesystem::path& file)
+      : surface(cairo_image_surface_create_from_png(file.c_str())) {}
   ~Png() { cairo_surface_destroy(surface); }
   Png(const Png&) = delete;
   Png& operator=(const Png&) = delete;
@@ -40,7 +41,8 @@ struct Png {
     const PagePoint se = MapPoint(square.West() + 2, square.South());
     int same = 0, all = 0;
     for (int y = static_cast<int>(std::lround(nw.y * kScale)) + 1; y < std::lround(se.y * kScale) - 1; ++y) {
-      for (int x = static_cast<int>(std::lround(nw.x * kScale)) + 1; x < std::lround(se.x * kScale) - 1; ++x) {
+      for (int x = static_cast<int>(std::lround(nw.x * kScale)) + 1; x < std::lround(se.x * kScale) - 1;
+           ++x) {
         same += At(x, y) == colour;
         ++all;
       }

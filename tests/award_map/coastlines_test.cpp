@@ -30,11 +30,11 @@ TEST(Coastlines, ThePackagedShorelinesLieWhereTheWorldHasThem) {
       ASSERT_LE(p.lat, 90);
     }
   }
-  EXPECT_TRUE(PassesNear(coast, 18.4, -33.9, 0.3));  // the Cape of Good Hope
-  EXPECT_TRUE(PassesNear(coast, -70.0, 41.7, 0.3));  // Cape Cod
+  EXPECT_TRUE(PassesNear(coast, 18.4, -33.9, 0.3));   // the Cape of Good Hope
+  EXPECT_TRUE(PassesNear(coast, -70.0, 41.7, 0.3));   // Cape Cod
   EXPECT_TRUE(PassesNear(coast, 151.2, -33.9, 0.3));  // Sydney
-  EXPECT_FALSE(PassesNear(coast, -130, -40, 3));  // the open South Pacific
-  EXPECT_FALSE(PassesNear(coast, -30, -45, 3));   // the South Atlantic
+  EXPECT_FALSE(PassesNear(coast, -130, -40, 3));      // the open South Pacific
+  EXPECT_FALSE(PassesNear(coast, -30, -45, 3));       // the South Atlantic
 }
 
 TEST(Coastlines, AFileThatIsNotOneIsNamed) {

@@ -25,9 +25,9 @@ TEST(AwardTally, CountsEntitiesAndSquaresWorkedAndConfirmedByCardOrLotwOnly) {
   const std::vector<ContactRecord> log = FixtureLog();
   const AwardTally tally = TallyAwards(log, countries, ConfirmationMarks{});
   EXPECT_EQ(tally.contacts, 10);
-  EXPECT_EQ(Rows(DxccRows(tally)), (std::vector<std::string>{"All bands and modes 3/2", "CW 2/2", "PHONE 2/1",
-                                                             "DIGITAL 2/1", "40m 1/0", "20m 1/1", "6m 2/2",
-                                                             "2m 1/0"}));
+  EXPECT_EQ(Rows(DxccRows(tally)),
+            (std::vector<std::string>{"All bands and modes 3/2", "CW 2/2", "PHONE 2/1", "DIGITAL 2/1",
+                                      "40m 1/0", "20m 1/1", "6m 2/2", "2m 1/0"}));
   EXPECT_EQ(Rows(GridRows(tally)), (std::vector<std::string>{"6m 2/2", "2m 1/0"}));
 }
 
@@ -55,9 +55,9 @@ TEST(AwardTally, ListsEachContactCountedOnlyInPartOnce) {
                         "8 K2XYZ: grid \"XX99\" is not a locator;",
                         "9 K3ABC: mode \"XYZ\" is not known; grid \"FN\" is a field, not a square;",
                     }));
-  const AwardTally odd = TallyAwards(std::vector<ContactRecord>{Contact("", "", "abc", "", ""),
-                                                                Contact("W1AW", "FN31", "15.0", "CW", "Y")},
-                                     FixtureCountries(), ConfirmationMarks{});
+  const AwardTally odd = TallyAwards(
+      std::vector<ContactRecord>{Contact("", "", "abc", "", ""), Contact("W1AW", "FN31", "15.0", "CW", "Y")},
+      FixtureCountries(), ConfirmationMarks{});
   ASSERT_EQ(odd.uncounted.size(), 2u);
   EXPECT_EQ(odd.uncounted[0].why,
             (std::vector<std::string>{"MHz \"abc\" is not a number", "no mode", "no callsign"}));
@@ -141,7 +141,8 @@ TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {
   ASSERT_EQ(tally.uncounted.size(), static_cast<std::size_t>(records / 1000));
   for (std::size_t i = 0; i < tally.uncounted.size(); ++i)
     ASSERT_EQ(tally.uncounted[i].record, static_cast<long long>(i + 1) * 1000);
-  EXPECT_EQ(tally.by_mode, (std::vector<std::pair<std::string, long long>>{{"FT8", records / 2}, {"CW", records / 2}}));
+  EXPECT_EQ(tally.by_mode,
+            (std::vector<std::pair<std::string, long long>>{{"FT8", records / 2}, {"CW", records / 2}}));
   EXPECT_EQ(Rows(DxccRows(tally))[0], "All bands and modes 2/1");
   EXPECT_EQ(tally.by_band_and_group[kNoBand][static_cast<std::size_t>(ModeGroup::Cw)], records / 2000);
   ASSERT_TRUE(tally.last.has_value());
@@ -152,8 +153,8 @@ TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {
     TallyLogFile((dir / "missing.dat").string(), FixtureCountries(), ConfirmationMarks{});
     ADD_FAILURE() << "read";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "cannot read the log " + (dir / "missing.dat").string() +
-                                         ": No such file or directory");
+    EXPECT_EQ(std::string(e.what()),
+              "cannot read the log " + (dir / "missing.dat").string() + ": No such file or directory");
   }
 }
 

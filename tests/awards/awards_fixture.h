@@ -20,8 +20,9 @@ inline CountryTable FixtureCountries() {
       "*DL9,Beta Isle,230,EU,15,28,1,2,3,DL9;\nKG4,Gammaland,105,NA,8,11,1,2,3,KG4;\n");
 }
 
-inline ContactRecord Contact(const char* call, const char* grid, const char* mhz, const char* mode, const char* mark,
-                             const char* date = "03-05-1994", const char* time = "12:00:00") {
+inline ContactRecord Contact(const char* call, const char* grid, const char* mhz, const char* mode,
+                             const char* mark, const char* date = "03-05-1994",
+                             const char* time = "12:00:00") {
   ContactRecord record;
   const std::string bytes = RecordBytes(call, grid, date, time, mhz, mode, mark);
   bytes.copy(reinterpret_cast<char*>(&record), sizeof record);

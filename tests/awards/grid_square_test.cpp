@@ -13,9 +13,9 @@ TEST(GridSquare, ReadsTheStoredGrid) {
     Kind kind;
     const char* square;
   } cases[] = {
-      {"FN31 ", Kind::Square, "FN31"}, {"fn31p", Kind::Square, "FN31"}, {" FN31", Kind::Square, "FN31"},
-      {"AA00 ", Kind::Square, "AA00"}, {"RR99X", Kind::Square, "RR99"}, {"     ", Kind::Empty, ""},
-      {"FN   ", Kind::FieldOnly, ""},  {"SN31 ", Kind::NotALocator, ""}, {"FN3  ", Kind::NotALocator, ""},
+      {"FN31 ", Kind::Square, "FN31"},  {"fn31p", Kind::Square, "FN31"},  {" FN31", Kind::Square, "FN31"},
+      {"AA00 ", Kind::Square, "AA00"},  {"RR99X", Kind::Square, "RR99"},  {"     ", Kind::Empty, ""},
+      {"FN   ", Kind::FieldOnly, ""},   {"SN31 ", Kind::NotALocator, ""}, {"FN3  ", Kind::NotALocator, ""},
       {"FN31Y", Kind::NotALocator, ""}, {"FNAB ", Kind::NotALocator, ""}, {"F N31", Kind::NotALocator, ""},
   };
   for (const auto& c : cases) {
@@ -32,7 +32,8 @@ TEST(GridSquare, CornersAreTheSquaresSouthWest) {
   const struct {
     const char* grid;
     double west, south;
-  } cases[] = {{"AA00", -180, -90}, {"FN31", -74, 41}, {"JO62", 12, 52}, {"RR99", 178, 89}, {"PM95", 138, 35}};
+  } cases[] = {
+      {"AA00", -180, -90}, {"FN31", -74, 41}, {"JO62", 12, 52}, {"RR99", 178, 89}, {"PM95", 138, 35}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.grid);
     const StoredGrid grid = ReadStoredGrid(c.grid);

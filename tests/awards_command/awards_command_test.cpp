@@ -55,7 +55,8 @@ struct Station {
 };
 
 TEST(AwardsCommand, ReadsItsArguments) {
-  const auto parsed = ParseAwardsCommandLine({"--log", "x.dat", "--zone=utc", "--band", "2M", "--png", "m.png"});
+  const auto parsed =
+      ParseAwardsCommandLine({"--log", "x.dat", "--zone=utc", "--band", "2M", "--png", "m.png"});
   ASSERT_TRUE(std::holds_alternative<AwardsCommandLine>(parsed)) << std::get<std::string>(parsed);
   const AwardsCommandLine& command = std::get<AwardsCommandLine>(parsed);
   EXPECT_EQ(command.log, "x.dat");
@@ -89,7 +90,8 @@ TEST(AwardsCommand, ReadsItsArguments) {
   EXPECT_EQ(RunAwardsCommand({"--version"}, out, err, nullptr), 0);
   EXPECT_EQ(out.str(), std::string("duvlog-awards ") + DUVLOG_VERSION + "\n");
   EXPECT_EQ(RunAwardsCommand({"--zone"}, out, err, nullptr), 1);
-  EXPECT_TRUE(Has(err.str(), "duvlog-awards: --zone takes local or utc\nTry 'duvlog-awards --help'.\n")) << err.str();
+  EXPECT_TRUE(Has(err.str(), "duvlog-awards: --zone takes local or utc\nTry 'duvlog-awards --help'.\n"))
+      << err.str();
 }
 
 TEST(AwardsCommand, WritesTheTablesOnThePackagedCountryFile) {
@@ -98,7 +100,8 @@ TEST(AwardsCommand, WritesTheTablesOnThePackagedCountryFile) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(Has(run.out, "  All bands and modes                            3          2\n")) << run.out;
-  EXPECT_TRUE(Has(run.out, "  291  United States of America                  1      1  confirmed\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "  291  United States of America                  1      1  confirmed\n"))
+      << run.out;
   EXPECT_TRUE(Has(run.out, "  230  Fed. Rep. of Germany                      1      1\n")) << run.out;
   EXPECT_TRUE(Has(run.out, "  record 3       JA1XYZ     no MHz; grid \"PM9\" is not a locator\n")) << run.out;
 }
@@ -109,7 +112,8 @@ TEST(AwardsCommand, AMissingCountryFileOrLogIsAClearMessage) {
   command.country_folders = {std::nullopt, st.dir / "nothing"};
   const Outcome no_country = st.Run(command);
   EXPECT_EQ(no_country.status, -1);
-  EXPECT_TRUE(Has(no_country.err, "cannot read the country file " + (st.dir / "nothing" / "cty.dat").string() +
+  EXPECT_TRUE(Has(no_country.err, "cannot read the country file " +
+                                      (st.dir / "nothing" / "cty.dat").string() +
                                       ": No such file or directory"))
       << no_country.err;
   EXPECT_EQ(no_country.out, "");
@@ -118,7 +122,8 @@ TEST(AwardsCommand, AMissingCountryFileOrLogIsAClearMessage) {
   command.log = (st.dir / "missing.dat").string();
   const Outcome no_log = st.Run(command);
   EXPECT_EQ(no_log.status, -1);
-  EXPECT_TRUE(Has(no_log.err, "cannot read the log " + command.log + ": No such file or directory")) << no_log.err;
+  EXPECT_TRUE(Has(no_log.err, "cannot read the log " + command.log + ": No such file or directory"))
+      << no_log.err;
   EXPECT_FALSE(std::filesystem::exists(command.log));
 }
 
@@ -130,9 +135,10 @@ TEST(AwardsCommand, DrawsThePictureAndSaysOnceWhenThereAreNoCoastlines) {
   const Outcome run = st.Run(command);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "duvlog-awards: no coastline data (" + command.coastline_file +
-                         ", from the gmt-gshhg-low package): the map shows the grid alone\n"
-                         "duvlog-awards: record 3 (JA1XYZ) counted in part: no MHz; grid \"PM9\" is not a locator\n");
+  EXPECT_EQ(run.err,
+            "duvlog-awards: no coastline data (" + command.coastline_file +
+                ", from the gmt-gshhg-low package): the map shows the grid alone\n"
+                "duvlog-awards: record 3 (JA1XYZ) counted in part: no MHz; grid \"PM9\" is not a locator\n");
   EXPECT_TRUE(ReadFileBytes(command.picture).starts_with("\x89PNG"));
 
   command.coastline_file = kPackagedCoastlines;

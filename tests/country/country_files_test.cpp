@@ -1,9 +1,10 @@
 // Where the country file is read from, and what a missing or broken one says.
+#include "country/country_files.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "country/country_files.h"
 #include "support/scratch_dir.h"
 
 namespace duv {
@@ -52,17 +53,19 @@ TEST(CountryFiles, EachFileInTheSettingsFolderTakesThePackagedOnesPlace) {
 TEST(CountryFiles, AMissingOrBrokenFileIsNamedNeverGuessed) {
   TempDir packaged;
   const CountryFolders folders{std::nullopt, packaged.path()};
-  EXPECT_EQ(MessageOf(folders), "cannot read the country file " + (packaged / "cty.dat").string() +
-                                    ": No such file or directory (the hamradio-files package installs it; a newer "
-                                    "copy may go in ~/.config/duvlog/)");
+  EXPECT_EQ(MessageOf(folders),
+            "cannot read the country file " + (packaged / "cty.dat").string() +
+                ": No such file or directory (the hamradio-files package installs it; a newer "
+                "copy may go in ~/.config/duvlog/)");
   WriteFileBytes(packaged / "cty.dat", kDat);
   EXPECT_NE(MessageOf(folders).find((packaged / "cty.csv").string() + ": No such file"), std::string::npos);
   WriteFileBytes(packaged / "cty.csv", kCsv);
   EXPECT_EQ(MessageOf(folders), "");
 
   WriteFileBytes(packaged / "cty.dat", "Alphaland: 5: 8: NA: 1: 2: 3: K:\n  K\n");
-  EXPECT_EQ(MessageOf(folders), "the country file " + (packaged / "cty.dat").string() +
-                                    " cannot be read: cty.dat line 1: the entity's prefixes are not ended by ';'");
+  EXPECT_EQ(MessageOf(folders),
+            "the country file " + (packaged / "cty.dat").string() +
+                " cannot be read: cty.dat line 1: the entity's prefixes are not ended by ';'");
   std::filesystem::remove(packaged / "cty.dat");
   std::filesystem::create_directory(packaged / "cty.dat");
   EXPECT_NE(MessageOf(folders).find("cty.dat: not a regular file"), std::string::npos);

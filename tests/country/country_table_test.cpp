@@ -1,11 +1,12 @@
 // The country file's rules on a small file made for each, and the callsigns operators meet on the
 // file Debian ships.
+#include "country/country_table.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "country/country_files.h"
-#include "country/country_table.h"
 
 namespace duv {
 namespace {
@@ -38,25 +39,25 @@ TEST(CountryTable, FollowsTheFilesRules) {
   const CountryTable table = CountryTable::Parse(kDat, kCsv);
   const Expected cases[] = {
       {"W1AW", "Alphaland", 5, 8, "NA"},
-      {"k0abc", "Alphaland", 4, 7, "NA"},          // a prefix's own zones, in any case
-      {"N1MM/MM", "Alphaland", 7, 8, "NA"},        // an exact call beats the /MM rule
-      {"N2MM/MM", ""},                             // at sea: no entity
-      {"N2MM/AM", ""},                             // in the air: no entity
-      {"W9XYZ", "Alphaland", 5, 8, "SA"},          // continent override
+      {"k0abc", "Alphaland", 4, 7, "NA"},    // a prefix's own zones, in any case
+      {"N1MM/MM", "Alphaland", 7, 8, "NA"},  // an exact call beats the /MM rule
+      {"N2MM/MM", ""},                       // at sea: no entity
+      {"N2MM/AM", ""},                       // in the air: no entity
+      {"W9XYZ", "Alphaland", 5, 8, "SA"},    // continent override
       {"DL1ABC", "Betaland", 14, 28, "EU"},
       {"DA0XX", "Betaland", 14, 28, "AS"},
       {"DL0BETA", "Betaland", 14, 28, "EU"},
-      {"DL9AA", "Betaland Isle", 15, 28, "EU"},     // the longest prefix wins
-      {"KG4AB", "Gammaland", 8, 11, "NA"},          // two-by-two
-      {"KG4ABC", "Gammaland", 8, 11, "NA"},         // a longer call, but listed exactly
-      {"KG4ABD", "Alphaland", 5, 8, "NA"},          // a longer call: the United States' K
+      {"DL9AA", "Betaland Isle", 15, 28, "EU"},  // the longest prefix wins
+      {"KG4AB", "Gammaland", 8, 11, "NA"},       // two-by-two
+      {"KG4ABC", "Gammaland", 8, 11, "NA"},      // a longer call, but listed exactly
+      {"KG4ABD", "Alphaland", 5, 8, "NA"},       // a longer call: the United States' K
       {"KG4A", "Alphaland", 5, 8, "NA"},
       {"DL/W1AW", "Betaland", 14, 28, "EU"},        // PREFIX/CALL
       {"W1AW/DL9", "Betaland Isle", 15, 28, "EU"},  // CALL/PREFIX
       {"DL1ABC/P", "Betaland", 14, 28, "EU"},
       {"DL1ABC/QRP", "Betaland", 14, 28, "EU"},
-      {"W1AW/R", "Alphaland", 5, 8, "NA"},          // a rover, not a prefix
-      {"W1AW/4", "Alphaland", 5, 8, "NA"},          // a call area
+      {"W1AW/R", "Alphaland", 5, 8, "NA"},  // a rover, not a prefix
+      {"W1AW/4", "Alphaland", 5, 8, "NA"},  // a call area
       {"DL1ABC/M/P", "Betaland", 14, 28, "EU"},
       {"  W1AW  ", "Alphaland", 5, 8, "NA"},
       {"", ""},

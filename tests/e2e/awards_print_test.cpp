@@ -16,11 +16,13 @@ struct AwardsPrintTest : ::testing::Test {
     } catch (const PrintServerError& e) {
       FAIL() << "cannot run a print service for the test: " << e.what();
     }
-    WriteFileBytes(dir / "record.dat", testing::RecordBytes("W1AW", "FN31", "03-05-1994", "12:00:00", "50.1", "CW", "Y"));
+    WriteFileBytes(dir / "record.dat",
+                   testing::RecordBytes("W1AW", "FN31", "03-05-1994", "12:00:00", "50.1", "CW", "Y"));
   }
   int Print(std::string& output) const {
-    return RunCommand({"sh", "-c", "cd \"$0\" && exec \"$1\" --print", dir.path().string(), DUVLOG_AWARDS_BINARY},
-                      server->ClientEnvironment(), output, std::chrono::seconds(30));
+    return RunCommand(
+        {"sh", "-c", "cd \"$0\" && exec \"$1\" --print", dir.path().string(), DUVLOG_AWARDS_BINARY},
+        server->ClientEnvironment(), output, std::chrono::seconds(30));
   }
   TempDir dir;
   std::unique_ptr<PrintServer> server;
@@ -45,7 +47,8 @@ TEST_F(AwardsPrintTest, AQueueThatCannotPrintItIsReportedAndNothingIsPrinted) {
   } cases[] = {
       {{}, false, "duvlog-awards: the page was not printed: Device unavailable\n"},
       {{{"cupsdisable", "capture"}}, true, "duvlog-awards: the page was not printed: Device timeout\n"},
-      {{{"cupsenable", "capture"}, {"cupsreject", "capture"}}, true,
+      {{{"cupsenable", "capture"}, {"cupsreject", "capture"}},
+       true,
        "duvlog-awards: the page was not printed: Device unavailable\n"},
   };
   for (const auto& c : cases) {

@@ -104,7 +104,8 @@ TEST(Installed, AnOperatorLogsAContactInAFreshFolderAndExportsIt) {
     EXPECT_NE(awards.out.find("  291  United States of America                  1      1  confirmed\n"),
               std::string::npos)
         << awards.out;
-    const Ran map = RunProgram(AsOperator(in.op, {"duvlog-awards", "--png", "map.png"}), in.log, in.Environment());
+    const Ran map =
+        RunProgram(AsOperator(in.op, {"duvlog-awards", "--png", "map.png"}), in.log, in.Environment());
     EXPECT_EQ(map.status, 0) << map.err;
     EXPECT_TRUE(ReadFileBytes(in.log / "map.png").starts_with("\x89PNG")) << map.err;
     fs::remove(in.log / "map.png");

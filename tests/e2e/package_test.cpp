@@ -48,9 +48,9 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
   const std::vector<std::string> listing = Lines(RunProgram({"dpkg-deb", "-c", deb.string()}, "/").out);
   for (const char* file : {"./usr/bin/duvlog", "./usr/bin/duvlog-adif", "./usr/bin/duvlog-awards",
                            "./usr/share/man/man1/duvlog.1.gz", "./usr/share/man/man1/duvlog-adif.1.gz",
-                           "./usr/share/man/man1/duvlog-awards.1.gz", "./usr/share/applications/duvlog.desktop",
-                           "./usr/share/doc/duvlog/copyright", "./usr/share/doc/duvlog/changelog.gz",
-                           "./usr/share/doc/duvlog/README.md"}) {
+                           "./usr/share/man/man1/duvlog-awards.1.gz",
+                           "./usr/share/applications/duvlog.desktop", "./usr/share/doc/duvlog/copyright",
+                           "./usr/share/doc/duvlog/changelog.gz", "./usr/share/doc/duvlog/README.md"}) {
     EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [&](const std::string& line) {
       return line.ends_with(std::string(" ") + file);
     })) << file;
@@ -67,8 +67,8 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
   EXPECT_EQ(field("Section"), "hamradio");
   const std::string depends = field("Depends");
   for (const char* library :
-       {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ", "libcups2 (>= ", "libasound2 (>= ", "libcairo2 (>= ",
-        "libnetcdf19 (>= ", "hamradio-files", "fonts-dejavu-core"})
+       {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ", "libcups2 (>= ", "libasound2 (>= ",
+        "libcairo2 (>= ", "libnetcdf19 (>= ", "hamradio-files", "fonts-dejavu-core"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   EXPECT_EQ(field("Suggests"), "gmt-gshhg-low");
   const std::vector<std::string> description = Lines(field("Description"));
