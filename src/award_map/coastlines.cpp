@@ -79,9 +79,10 @@ Coastlines ReadCoastlines(const std::filesystem::path& path) {
   const double size = minutes / 60.0;
   Coastlines coast;
   for (int bin = 0; bin < bins; ++bin) {
-    double west = (bin % columns) * size;
+    const int column = bin % columns, row = bin / columns;
+    double west = column * size;
     if (west >= 180) west -= 360;
-    const double south = 90 - (bin / columns + 1) * size;
+    const double south = 90 - (row + 1) * size;
     const int first = first_segment[n(bin)];
     for (int s = first; s < first + segments_in_bin[n(bin)]; ++s) {
       if (s < 0 || s >= segments) throw file.Bad("a bin names a segment past the last");

@@ -258,13 +258,13 @@ void AddUp(PartTally& into, PartTally&& part) {
   for (std::size_t s = 0; s < kBandSlots; ++s)
     for (std::size_t g = 0; g < a.by_band_and_group[s].size(); ++g)
       a.by_band_and_group[s][g] += b.by_band_and_group[s][g];
-  for (auto& [name, count] : b.by_mode) {
-    auto it =
-        std::find_if(a.by_mode.begin(), a.by_mode.end(), [&](const auto& m) { return m.first == name; });
+  for (auto& mode : b.by_mode) {
+    auto it = std::find_if(a.by_mode.begin(), a.by_mode.end(),
+                           [&](const auto& m) { return m.first == mode.first; });
     if (it == a.by_mode.end())
-      a.by_mode.emplace_back(std::move(name), count);
+      a.by_mode.push_back(std::move(mode));
     else
-      it->second += count;
+      it->second += mode.second;
   }
   std::move(b.uncounted.begin(), b.uncounted.end(), std::back_inserter(a.uncounted));
   if (part.first && (!into.first || *part.first < *into.first)) into.first = part.first;
@@ -286,17 +286,18 @@ std::size_t PartsFor(std::size_t records) {
 template <typename CountPart>
 AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const ConfirmationMarks& marks,
                         CountPart count_part) {
-  std::vector<PartCounter> counters;
-  counters.reserve(parts);
-  for (std::size_t p = 0; p < parts; ++p)
-    counters.emplace_back(countries, marks, countries.entities().size());
+  // The first part is counted on this thread, the others each on one of its own.
+  PartCounter first(countries, marks, countries.entities().size());
+  std::vector<PartCounter> others;
+  others.reserve(parts - 1);
+  for (std::size_t p = 1; p < parts; ++p) others.emplace_back(countries, marks, countries.entities().size());
   {
     std::vector<std::jthread> threads;
-    for (std::size_t p = 1; p < parts; ++p) threads.emplace_back([&, p] { count_part(p, counters[p]); });
-    count_part(0, counters[0]);
+    for (std::size_t p = 1; p < parts; ++p) threads.emplace_back([&, p] { count_part(p, others[p - 1]); });
+    count_part(0, first);
   }
-  PartTally whole = std::move(counters[0].part());
-  for (std::size_t p = 1; p < parts; ++p) AddUp(whole, std::move(counters[p].part()));
+  PartTally whole = std::move(first.part());
+  for (PartCounter& other : others) AddUp(whole, std::move(other.part()));
   if (whole.first) whole.tally.first = MomentOf(*whole.first);
   if (whole.last) whole.tally.last = MomentOf(*whole.last);
   return std::move(whole.tally);

@@ -20,10 +20,12 @@ std::string GridSquare::Name() const {
 }
 
 double GridSquare::West() const {
-  return -180.0 + 20.0 * static_cast<double>(index / 100 / 18) + 2.0 * static_cast<double>(index % 100 / 10);
+  const std::size_t field_column = index / 100 / 18, square_column = index % 100 / 10;
+  return -180.0 + 20.0 * static_cast<double>(field_column) + 2.0 * static_cast<double>(square_column);
 }
 double GridSquare::South() const {
-  return -90.0 + 10.0 * static_cast<double>(index / 100 % 18) + static_cast<double>(index % 10);
+  const std::size_t field_row = index / 100 % 18, square_row = index % 10;
+  return -90.0 + 10.0 * static_cast<double>(field_row) + static_cast<double>(square_row);
 }
 
 StoredGrid ReadStoredGrid(std::string_view field) {
@@ -45,8 +47,8 @@ StoredGrid ReadStoredGrid(std::string_view field) {
   if (grid.size() == 5 && Letter(grid[4], 'X') < 0) return out;
   if (grid.size() != 4 && grid.size() != 5) return out;
   out.kind = StoredGrid::Kind::Square;
-  out.square.index =
-      static_cast<std::size_t>(((lon_field * 18 + lat_field) * 10 + lon_square) * 10 + lat_square);
+  const auto n = [](int value) { return static_cast<std::size_t>(value); };
+  out.square.index = ((n(lon_field) * 18 + n(lat_field)) * 10 + n(lon_square)) * 10 + n(lat_square);
   return out;
 }
 

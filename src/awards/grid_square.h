@@ -9,7 +9,7 @@
 
 namespace duv {
 
-inline constexpr std::size_t kGridSquares = 18 * 18 * 10 * 10;
+inline constexpr std::size_t kGridSquares = std::size_t{18} * 18 * 10 * 10;
 
 struct GridSquare {
   std::size_t index = 0;

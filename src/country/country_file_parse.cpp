@@ -11,7 +11,8 @@
 namespace duv {
 namespace {
 
-std::runtime_error Unreadable(std::string_view file, std::string_view text, std::size_t at, std::string why) {
+std::runtime_error Unreadable(std::string_view file, std::string_view text, std::size_t at,
+                              const std::string& why) {
   const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
   return std::runtime_error(std::string(file) + " line " + std::to_string(line) + ": " + why);
 }
@@ -66,8 +67,8 @@ class DatReader {
     }
   }
 
-  std::runtime_error Bad(std::size_t at, std::string why) const {
-    return Unreadable("cty.dat", text_, at, std::move(why));
+  std::runtime_error Bad(std::size_t at, const std::string& why) const {
+    return Unreadable("cty.dat", text_, at, why);
   }
 
  private:

@@ -49,7 +49,7 @@ CountryFolders CountryFoldersFrom(const char* xdg_config_home, const char* home)
 std::filesystem::path CountryFilePath(const CountryFolders& folders, const std::string& name) {
   if (folders.settings) {
     std::error_code ignored;
-    const std::filesystem::path own = *folders.settings / name;
+    std::filesystem::path own = *folders.settings / name;
     if (std::filesystem::exists(own, ignored)) return own;
   }
   return folders.packaged / name;
