@@ -83,6 +83,7 @@ bench: setup
 	cmake --build --preset bench -j $(JOBS)
 	build-bench/bench/startup_bench
 	build-bench/bench/scan_bench
+	build-bench/bench/awards_bench
 	bash bench/peak_memory.sh build-bench/duvlog
 	bash bench/terminal_bytes.sh build-bench/duvlog
 	bash bench/idle_cpu.sh build-bench/duvlog
