@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "awards/awards_fixture.h"
+#include "award_map/fonts_released.h"
 #include "support/scratch_dir.h"
 
 namespace duv {

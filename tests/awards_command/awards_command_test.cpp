@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "awards/awards_fixture.h"
+#include "award_map/fonts_released.h"
 #include "support/scratch_dir.h"
 
 namespace duv {
