@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "awards/awards_fixture.h"
 #include "award_map/fonts_released.h"
+#include "awards/awards_fixture.h"
 #include "support/scratch_dir.h"
 
 namespace duv {

@@ -6,8 +6,8 @@
 
 #include <sstream>
 
-#include "awards/awards_fixture.h"
 #include "award_map/fonts_released.h"
+#include "awards/awards_fixture.h"
 #include "support/scratch_dir.h"
 
 namespace duv {
