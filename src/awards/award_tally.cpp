@@ -216,6 +216,13 @@ class PartCounter {
     if (!why.empty()) tally.uncounted.push_back({number, std::string(call), std::move(why)});
   }
 
+  // Asks for the square of a contact still to come: on a log worked all over the world the squares
+  // lie all over their table, and the wait for each would otherwise be most of a contact's time.
+  void Prefetch(const ContactRecord& record) const {
+    const StoredGrid grid = ReadStoredGrid(std::string_view(record.grid, sizeof record.grid));
+    if (grid.kind == StoredGrid::Kind::Square) __builtin_prefetch(&part_.tally.squares[grid.square.index], 1);
+  }
+
   PartTally& part() { return part_; }
 
  private:
@@ -274,6 +281,8 @@ void AddUp(PartTally& into, PartTally&& part) {
 // Parts of at least this many contacts are worth a thread of their own.
 constexpr std::size_t kContactsAPart = 1 << 16;
 constexpr std::size_t kMostParts = 16;
+// How many contacts ahead a part asks for the square it will mark.
+constexpr std::size_t kPrefetchAhead = 8;
 // A part reads the file this many records at a time.
 constexpr std::size_t kRecordsARead = 2048;
 
@@ -314,7 +323,10 @@ AwardTally TallyAwards(std::span<const ContactRecord> records, const CountryTabl
   const std::size_t parts = PartsFor(records.size());
   return TallyInParts(parts, countries, marks, [&](std::size_t p, PartCounter& counter) {
     const std::size_t begin = records.size() * p / parts, end = records.size() * (p + 1) / parts;
-    for (std::size_t i = begin; i < end; ++i) counter.Count(records[i], static_cast<long long>(i) + 1);
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i + kPrefetchAhead < end) counter.Prefetch(records[i + kPrefetchAhead]);
+      counter.Count(records[i], static_cast<long long>(i) + 1);
+    }
   });
 }
 
@@ -341,7 +353,10 @@ LogTally TallyLogFile(const std::string& path, const CountryTable& countries, co
         return;
       }
       const std::size_t got = read.bytes / kRecordSize;
-      for (std::size_t i = 0; i < got; ++i) counter.Count(block[i], static_cast<long long>(at + i) + 1);
+      for (std::size_t i = 0; i < got; ++i) {
+        if (i + kPrefetchAhead < got) counter.Prefetch(block[i + kPrefetchAhead]);
+        counter.Count(block[i], static_cast<long long>(at + i) + 1);
+      }
       if (got < wanted) return;  // shortened meanwhile: the records up to where it ends now
       at += got;
     }

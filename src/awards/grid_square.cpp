@@ -1,7 +1,5 @@
 #include "awards/grid_square.h"
 
-#include "core/text.h"
-
 namespace duv {
 namespace {
 
@@ -29,7 +27,11 @@ double GridSquare::South() const {
 }
 
 StoredGrid ReadStoredGrid(std::string_view field) {
-  const std::string_view grid = TrimBlanks(field);
+  // Trimmed by hand: this runs once a contact, and the library's search for a byte that is not a
+  // blank calls memchr once a byte.
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  const std::string_view grid = field;
   StoredGrid out;
   if (grid.empty()) return out;
   out.kind = StoredGrid::Kind::NotALocator;
