@@ -87,7 +87,12 @@ TEST(AwardsCommand, ReadsItsArguments) {
     EXPECT_TRUE(Has(std::get<std::string>(wrong), c.message)) << std::get<std::string>(wrong);
   }
 
-  std::ostringstream out, err;
+  std::ostringstream help, out, err;
+  EXPECT_EQ(RunAwardsCommand({"--help"}, help, err, nullptr), 0);
+  std::istringstream lines(help.str());
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_TRUE(Has(help.str(), "  duvlog-awards [--log FILE] [--zone local|utc] [--band BAND]\n"))
+      << help.str();
   EXPECT_EQ(RunAwardsCommand({"--version"}, out, err, nullptr), 0);
   EXPECT_EQ(out.str(), std::string("duvlog-awards ") + DUVLOG_VERSION + "\n");
   EXPECT_EQ(RunAwardsCommand({"--zone"}, out, err, nullptr), 1);
