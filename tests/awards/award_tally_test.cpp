@@ -2,6 +2,9 @@
 #include "awards/award_tally.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <ctime>
 
 #include "awards/award_tables.h"
 #include "awards_fixture.h"
@@ -156,6 +159,28 @@ TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {
     EXPECT_EQ(std::string(e.what()),
               "cannot read the log " + (dir / "missing.dat").string() + ": No such file or directory");
   }
+}
+
+}  // namespace
+}  // namespace duv
+
+namespace duv {
+namespace {
+
+// The heading gives the log's span in UTC: a log kept in local time is moved, one kept in UTC not.
+TEST(AwardTables, TheHeadingsSpanIsInUtc) {
+  // New York's rule; the test main set TZ=UTC for the process, and it is put back after.
+  setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+  tzset();
+  const std::vector<ContactRecord> log = {
+      Contact("W1AW", "FN31", "14.0", "CW", "Y", "03-05-1994", "23:30:00"),
+      Contact("W1AW", "FN31", "14.0", "CW", "Y", "07-04-2021", "01:00:00"),
+      Contact("W1AW", "FN31", "14.0", "CW", "Y", "someday", "01:00:00")};
+  const AwardTally tally = TallyAwards(log, FixtureCountries(), ConfirmationMarks{});
+  EXPECT_EQ(HeadingLine(tally, {"my.dat", Zone::Local}),
+            "AWARDS: my.dat, 3 contacts, 1994-03-06 to 2021-07-04 UTC");
+  EXPECT_EQ(HeadingLine(tally, {"my.dat", Zone::Utc}),
+            "AWARDS: my.dat, 3 contacts, 1994-03-05 to 2021-07-04 UTC");
 }
 
 }  // namespace
