@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "listing_print_server.h"
+#include "print_simulator.h"
 #include "support/scratch_dir.h"
 #include "support/test_station.h"
 
@@ -37,6 +38,27 @@ TEST_F(AwardsPrintTest, ThePageGoesToTheDefaultQueueAsOnePdfJob) {
   EXPECT_TRUE(job->starts_with("%PDF-")) << job->substr(0, 40);
   EXPECT_NE(job->find("%%EOF"), std::string::npos);
   EXPECT_FALSE(server->WaitForJob(2, std::chrono::milliseconds(300)));
+}
+
+// A queue that makes pages takes the page as the PDF it is, not as text to be set in lines.
+TEST_F(AwardsPrintTest, ADriverlessPrinterGetsThePageAsDrawn) {
+  std::unique_ptr<PrintSimulator> printer;
+  try {
+    printer =
+        std::make_unique<PrintSimulator>(std::vector<std::string>{"application/pdf", "image/pwg-raster"});
+  } catch (const PrintServerError& e) {
+    FAIL() << "cannot run the printer simulator: " << e.what();
+  }
+  server->AddDriverlessQueue("office", printer->uri());
+  std::string output;
+  EXPECT_EQ(Print(output), 0) << output;
+  const std::optional<std::filesystem::path> pdf =
+      printer->WaitForDocument(1, ".pdf", std::chrono::seconds(30));
+  ASSERT_TRUE(pdf) << server->ErrorLogTail() << printer->Log();
+  std::string text;
+  ASSERT_EQ(RunCommand({"pdftotext", pdf->string(), "-"}, {}, text), 0) << text;
+  for (const char* shown : {"duvlog", "record.dat", "DXCC ENTITIES", "GRID SQUARES", "worked 1", "FN"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
 TEST_F(AwardsPrintTest, AQueueThatCannotPrintItIsReportedAndNothingIsPrinted) {
