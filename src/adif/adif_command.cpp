@@ -80,20 +80,24 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
 std::string UsageText() {
   return "Usage:\n"
          "  duvlog-adif export [--log FILE] [--zone local|utc] [-o OUT.adi]\n"
-         "  duvlog-adif import FILE.adi [--log FILE] [--zone local|utc] [--dry-run] [--keep-duplicates]\n"
+         "  duvlog-adif import FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
+         "                     [--keep-duplicates]\n"
          "  duvlog-adif --help | --version\n"
          "\n"
-         "export   writes the log as an ADIF file, to standard output unless -o names a file.\n"
-         "import   appends the contacts of an ADIF (.adi) file to the log, all of them or none.\n"
+         "export  writes the log as an ADIF file, to standard output unless -o names one.\n"
+         "import  appends the contacts of an ADIF .adi file to the log, all or none.\n"
+         "        ADIF's XML form (.adx) is not read.\n"
          "\n"
          "  --log FILE         the log file (default record.dat in this directory)\n"
-         "  --zone local|utc   the zone the log's dates and times are in: the machine's own zone,\n"
-         "                     TZ honoured (the default), or UTC. ADIF files are always UTC.\n"
+         "  --zone local|utc   the zone the log's dates and times are in: the machine's\n"
+         "                     own, TZ honoured (the default), or UTC; ADIF is always UTC\n"
          "  -o, --output OUT   where the export goes (- for standard output)\n"
          "  --dry-run          check and count everything, write nothing\n"
-         "  --keep-duplicates  also add contacts whose callsign, date and time are already in the log\n"
+         "  --keep-duplicates  also add contacts whose callsign, date and time are\n"
+         "                     already in the log\n"
          "\n"
-         "Exit status: 0 done; 1 failed, nothing written; 2 exported, but fields were left out.\n";
+         "Exit status: 0 done; 1 failed, nothing written; 2 exported, but fields were\n"
+         "left out (standard error names them).\n";
 }
 
 std::string VersionText() { return std::string("duvlog-adif ") + kVersion + "\n"; }

@@ -32,6 +32,7 @@ class ContactWriter {
   void LeaveOut(std::string_view name, std::string why) {
     out_.left_out.push_back({std::string(name), std::move(why)});
   }
+  void Cut(std::string_view name, std::string why) { out_.cut.push_back({std::string(name), std::move(why)}); }
 
   // The field's text without the blanks around it; nothing (and the field left out) when it holds a
   // byte ADI text cannot carry.
@@ -159,10 +160,14 @@ ExportedContact ExportContact(const ContactRecord& record, Zone zone, const Coun
     out.left_out.back().why += "; the whole record was left out";
   }
   if (const auto grid = w.Text("GRIDSQUARE", FieldBytes(record, kGridField)); grid && !grid->empty()) {
-    if (const auto locator = ExportedGrid(*grid))
+    if (const auto locator = ExportedGrid(*grid)) {
       w.Add("GRIDSQUARE", *locator);
-    else
+      if (locator->size() < grid->size())
+        w.Cut("GRIDSQUARE", Quoted(*grid) + " is a six-character locator the log cut to five; written as its square " +
+                                *locator);
+    } else {
       w.LeaveOut("GRIDSQUARE", Quoted(*grid) + " is not a grid locator");
+    }
   }
   WriteDateAndTime(w, record, zone);
   WriteFrequency(w, record);

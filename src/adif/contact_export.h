@@ -1,7 +1,7 @@
 // One stored contact as ADIF fields: CALL, GRIDSQUARE, QSO_DATE, TIME_ON, FREQ, BAND, MODE, SUBMODE
 // and QSL_RCVD, in that order, then the callsign's DXCC, COUNTRY, CQZ, ITUZ and CONT when a country
 // table is given and knows its entity. A field that cannot be written validly is left out, with the
-// reason.
+// reason; one written shorter than the log holds it is named as cut.
 #pragma once
 
 #include <string>
@@ -24,6 +24,7 @@ struct ExportedContact {
   std::vector<LeftOutField> left_out;
   // No record without a CALL is written: an import, this one's included, refuses it.
   bool record_left_out = false;
+  std::vector<LeftOutField> cut;
 };
 
 // `zone` is the zone the log's date and time are in; ADIF's are UTC.

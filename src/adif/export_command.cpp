@@ -103,6 +103,9 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
     err << "duvlog-adif: left out of the export, the rest of each record written:\n"
         << LeftOutReport(exported);
   }
+  // A cut is told, as the import tells its cuts, but the field is written: the export is complete.
+  if (exported.cut_count > 0)
+    err << "duvlog-adif: written shorter than the log holds them:\n" << CutReport(exported);
   if (stray_bytes > 0) {
     err << "duvlog-adif: the last " << stray_bytes << " bytes of " << command.log
         << " are less than a whole record and were not exported\n";
@@ -114,6 +117,8 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   if (exported.records_left_out > 0)
     err << ", " << exported.records_left_out << (exported.records_left_out == 1 ? " record" : " records")
         << " left out whole";
+  if (exported.cut_count > 0)
+    err << ", " << exported.cut_count << (exported.cut_count == 1 ? " field" : " fields") << " cut";
   err << "\n";
   return complete ? adif_exit::kDone : adif_exit::kLeftOut;
 }

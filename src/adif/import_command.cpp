@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "adif/adi_parser.h"
 #include "adif/adif_command.h"
@@ -16,11 +17,32 @@
 #include "adif/import_file.h"
 #include "adif/import_plan.h"
 #include "adif/progress_line.h"
+#include "core/text.h"
 #include "logstore/log_append.h"
 #include "logstore/owned_fd.h"
 
 namespace duv {
 namespace {
+
+// ADIF's XML form opens with the XML declaration or its root element, perhaps after a byte-order mark
+// and blank lines; read as ADI text, its first tag would only be called bad. The file is read again
+// from its start afterwards.
+bool IsXmlForm(ByteSource& input) {
+  char head[64];
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    const std::size_t n = input.Read(head + got, sizeof head - got);
+    if (n == 0) break;
+    got += n;
+  }
+  input.Rewind();
+  std::string_view bytes(head, got);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  const std::string start = UpperCase(bytes.substr(first, 5));
+  return start == "<?XML" || start.starts_with("<ADX");
+}
 
 std::string Contacts(long long n) { return std::to_string(n) + (n == 1 ? " contact" : " contacts"); }
 std::string Records(long long n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
@@ -103,6 +125,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   // Caught from the start, so that no signal ends the import between the log's opening and its end.
   const CaughtSignals signals;
   ImportFile input(command.input);
+  if (IsXmlForm(input)) throw AdifError(AdifFailure::InputIsXml, command.input);
   AdiStream stream(input);
   ImportPlanner planner(command.keep_duplicates);
 

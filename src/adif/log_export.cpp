@@ -5,6 +5,23 @@ namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1024} * 1024;
 
+// The first kLeftOutLines of a list kept, and the whole counted.
+void Keep(std::vector<LeftOutOfRecord>& list, long long& count, long long record, LeftOutField field) {
+  if (list.size() < kLeftOutLines) list.push_back({record, std::move(field)});
+  ++count;
+}
+
+std::string FieldReport(const std::vector<LeftOutOfRecord>& fields, long long count) {
+  std::string text;
+  for (const LeftOutOfRecord& item : fields) {
+    text +=
+        "  record " + std::to_string(item.record) + ", " + item.field.field + ": " + item.field.why + "\n";
+  }
+  if (const long long more = count - static_cast<long long>(fields.size()); more > 0)
+    text += "  and " + std::to_string(more) + " more\n";
+  return text;
+}
+
 }  // namespace
 
 LogExporter::LogExporter(Zone zone, const AdiHeader& header, std::function<void(std::string_view)> write,
@@ -20,10 +37,8 @@ void LogExporter::Add(const ContactRecord& record) {
     ++result_.contacts;
     block_ += RecordText(contact.fields);
   }
-  for (LeftOutField& field : contact.left_out) {
-    if (result_.left_out.size() < kLeftOutLines) result_.left_out.push_back({number, std::move(field)});
-    ++result_.left_out_count;
-  }
+  for (LeftOutField& field : contact.left_out) Keep(result_.left_out, result_.left_out_count, number, std::move(field));
+  for (LeftOutField& field : contact.cut) Keep(result_.cut, result_.cut_count, number, std::move(field));
   if (block_.size() >= kBlockBytes) {
     write_(block_);
     block_.clear();
@@ -48,15 +63,9 @@ LogExport ExportLog(const std::vector<ContactRecord>& records, Zone zone, const 
 }
 
 std::string LeftOutReport(const LogExport& exported) {
-  std::string text;
-  for (const LeftOutOfRecord& item : exported.left_out) {
-    text +=
-        "  record " + std::to_string(item.record) + ", " + item.field.field + ": " + item.field.why + "\n";
-  }
-  if (const long long more = exported.left_out_count - static_cast<long long>(exported.left_out.size());
-      more > 0)
-    text += "  and " + std::to_string(more) + " more\n";
-  return text;
+  return FieldReport(exported.left_out, exported.left_out_count);
 }
+
+std::string CutReport(const LogExport& exported) { return FieldReport(exported.cut, exported.cut_count); }
 
 }  // namespace duv

@@ -22,6 +22,8 @@ struct LogExport {
   long long records_left_out = 0;
   std::vector<LeftOutOfRecord> left_out;  // the first kLeftOutLines of them
   long long left_out_count = 0;
+  std::vector<LeftOutOfRecord> cut;  // written shorter than the log holds them; the first kLeftOutLines
+  long long cut_count = 0;
 };
 
 inline constexpr std::size_t kLeftOutLines = 20;
@@ -52,5 +54,7 @@ LogExport ExportLog(const std::vector<ContactRecord>& records, Zone zone, const 
 // One line per field left out: record 3, GRIDSQUARE: "FN3" is not a grid locator; after
 // kLeftOutLines of them, how many more.
 std::string LeftOutReport(const LogExport& exported);
+// The same, and as capped, for the fields written shorter than the log holds them.
+std::string CutReport(const LogExport& exported);
 
 }  // namespace duv

@@ -1,5 +1,6 @@
-// The logbook's command line: it takes no arguments but --help, --version and --check-radio, so
-// that nobody is led to think a file named on the command line was opened in place of record.dat.
+// The logbook's command line: it takes no arguments but --help, --version (-h and -v for short) and
+// --check-radio, so that nobody is led to think a file named on the command line was opened in place
+// of record.dat.
 #pragma once
 
 #include <iosfwd>

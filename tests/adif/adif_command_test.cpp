@@ -63,6 +63,9 @@ TEST(AdifCommand, HelpVersionAndWrongArguments) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(Has(help.out, "duvlog-adif export [--log FILE] [--zone local|utc] [-o OUT.adi]")) << help.out;
   EXPECT_TRUE(Has(help.out, "duvlog-adif import FILE.adi")) << help.out;
+  // It fits an 80-column terminal, with the cursor's column to spare.
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
   EXPECT_EQ(Command({"import", "--help"}).status, 0);
   const Outcome version = Command({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -149,6 +152,26 @@ TEST(AdifCommand, ExportWithoutTheCountryFileLeavesTheCountryFieldsOutAndSaysSo)
   EXPECT_FALSE(Has(out.str(), "<DXCC:")) << out.str();
 }
 
+TEST(AdifCommand, ExportNamesAGridCutToItsSquareAndStillEndsWithStatusZero) {
+  Station st;
+  WriteFileBytes(st.log, kLog + RecordBytes("DL1ABC", "jo62q", "01-02-2023", "09:30:00", "14.074", "FT4", "Y") +
+                             RecordBytes("N0CALL", "FN3", "03-05-1994", "12:00:00", "14.070", "CW", "N"));
+  const Outcome run = Command({"export", "--log", st.log, "--zone", "utc"});
+  EXPECT_TRUE(Has(run.out, "<CALL:6>DL1ABC <GRIDSQUARE:4>JO62 ")) << run.out;
+  EXPECT_TRUE(Has(run.err,
+                  "duvlog-adif: written shorter than the log holds them:\n"
+                  "  record 3, GRIDSQUARE: \"jo62q\" is a six-character locator the log cut to five; "
+                  "written as its square JO62\n"))
+      << run.err;
+  EXPECT_TRUE(Has(run.err, "exported 4 contacts, 1 field left out, 1 field cut\n")) << run.err;
+  EXPECT_EQ(run.status, 2);  // for the grid left out, not the one cut
+
+  WriteFileBytes(st.log, kLog + RecordBytes("DL1ABC", "JO62Q", "01-02-2023", "09:30:00", "14.074", "FT4", "Y"));
+  const Outcome cut_only = Command({"export", "--log", st.log, "--zone", "utc"});
+  EXPECT_EQ(cut_only.status, 0) << cut_only.err;
+  EXPECT_TRUE(Has(cut_only.err, "exported 3 contacts, 1 field cut\n")) << cut_only.err;
+}
+
 TEST(AdifCommand, ExportReadsALogTheLogbookHoldsAndNeverCreatesOne) {
   Station st;
   LogStore logbook;
@@ -220,6 +243,25 @@ TEST(AdifCommand, ADryRunWritesNothingAndCreatesNoLog) {
   EXPECT_EQ(fresh.status, 0) << fresh.err;
   EXPECT_TRUE(Has(fresh.out, "the log would then hold 2 records.")) << fresh.out;
   EXPECT_FALSE(std::filesystem::exists(st.Path("new.dat")));
+}
+
+TEST(AdifCommand, ImportSaysTheXmlFormIsNotRead) {
+  Station st;
+  const std::string said = "in.adx is in ADIF's XML form (.adx), which is not read; save the contacts as an "
+                           ".adi file and import that. Nothing was written to " + st.log + "\n";
+  for (const char* adx : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX><HEADER></HEADER></ADX>\n",
+                          "\xEF\xBB\xBF\r\n  <?XML version=\"1.0\"?><ADX/>", "<adx><records/></adx>"}) {
+    SCOPED_TRACE(adx);
+    WriteFileBytes(st.Path("in.adx"), adx);
+    const Outcome run = Command({"import", st.Path("in.adx"), "--log", st.log});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "duvlog-adif: " + st.Path(said.c_str())) << run.err;
+    EXPECT_EQ(ReadFileBytes(st.log), kLog);
+  }
+  // A header's free text may speak of XML: that is still an .adi file.
+  WriteFileBytes(st.Path("in.adi"), "  xml, but not the XML form\n<EOH>\n<CALL:5>F5ABC<QSO_DATE:8>20230103<TIME_ON:4>1200<EOR>\n");
+  const Outcome adi = Command({"import", st.Path("in.adi"), "--log", st.log, "--dry-run"});
+  EXPECT_EQ(adi.status, 0) << adi.err;
 }
 
 TEST(AdifCommand, AMalformedFileWritesNothingAndSaysWhere) {

@@ -55,6 +55,12 @@ TEST(Export, LocalTimesBecomeUtcAcrossMidnightAndTheYear) {
   ExpectSameAdi(exported.text, Fixture("export_local_new_york.adi"));
   EXPECT_EQ(exported.contacts, 5);
   EXPECT_TRUE(exported.left_out.empty()) << LeftOutReport(exported);
+  // The one grid the log holds cut short is written as its square, and named.
+  ASSERT_EQ(exported.cut.size(), 1u) << CutReport(exported);
+  EXPECT_EQ(exported.cut[0].record, 2);
+  EXPECT_EQ(CutReport(exported),
+            "  record 2, GRIDSQUARE: \"FN20P\" is a six-character locator the log cut to five; written as its "
+            "square FN20\n");
 }
 
 TEST(Export, FieldsThatCannotBeWrittenValidlyAreLeftOutAndNamed) {

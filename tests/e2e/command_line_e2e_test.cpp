@@ -1,5 +1,6 @@
 // The logbook's command line, as the real program answers it: --help and --version print and end
-// with 0; any other argument is refused on one line of standard error with 2, and no log is opened.
+// with 0 (-h and -v too); any other argument is refused on one line of standard error with 2, and no
+// log is opened. A refused file name is told where the log is; a refused option only gets the usage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ struct CommandLineCase {
   int status;
   std::string out_begins;  // standard output begins with this; empty: standard output is empty
   std::string named;       // for a refusal, the argument the message names
+  bool told_of_log = false;  // the refusal says where the log is
 };
 
 const std::string kUsage = "Usage: duvlog [--help | --version | --check-radio]";
@@ -27,13 +29,14 @@ TEST(CommandLine, HelpAndVersionPrintAndEveryOtherArgumentIsRefused) {
       {{"--help"}, 0, kUsage + "\n\n", ""},
       {{"-h"}, 0, kUsage + "\n\n", ""},
       {{"--version"}, 0, std::string("duvlog ") + DUVLOG_VERSION + "\n", ""},
-      {{"mylog.dat"}, 2, "", "mylog.dat"},
-      {{"record.dat"}, 2, "", "record.dat"},
+      {{"-v"}, 0, std::string("duvlog ") + DUVLOG_VERSION + "\n", ""},
+      {{"mylog.dat"}, 2, "", "mylog.dat", true},
+      {{"record.dat"}, 2, "", "record.dat", true},
       {{"--verbose"}, 2, "", "--verbose"},
-      {{"-v"}, 2, "", "-v"},
+      {{"-x"}, 2, "", "-x"},
       {{"--"}, 2, "", "--"},
-      {{""}, 2, "", ""},
-      {{"--help", "mylog.dat"}, 2, "", "mylog.dat"},
+      {{""}, 2, "", "", true},
+      {{"--help", "mylog.dat"}, 2, "", "mylog.dat", true},
       {{"--version", "--help"}, 2, "", "--help"},
   };
   const std::string help = RunProgram({DUVLOG_BINARY, "--help"}, "/").out;
@@ -50,7 +53,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEveryOtherArgumentIsRefused) {
     if (c.status == 0) {
       EXPECT_TRUE(ran.out.starts_with(c.out_begins)) << ran.out;
       EXPECT_EQ(ran.err, "");
-      if (c.args[0] != "--version") {
+      if (c.args[0] != "--version" && c.args[0] != "-v") {
         EXPECT_EQ(ran.out, help);
       }
     } else {
@@ -58,14 +61,14 @@ TEST(CommandLine, HelpAndVersionPrintAndEveryOtherArgumentIsRefused) {
       EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
       EXPECT_TRUE(ran.err.ends_with(kUsage + "\n")) << ran.err;
       EXPECT_NE(ran.err.find("'" + c.named + "'"), std::string::npos) << ran.err;
-      EXPECT_NE(ran.err.find("record.dat"), std::string::npos) << ran.err;
+      EXPECT_EQ(ran.err.find("record.dat") != std::string::npos, c.told_of_log) << ran.err;
     }
     // Nothing is opened or created, whatever the argument names.
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
   }
-  // The help says where the log is and what the exit statuses are.
-  EXPECT_NE(help.find("record.dat"), std::string::npos) << help;
-  EXPECT_NE(help.find("Exit status"), std::string::npos) << help;
+  // The help says where the log and the settings are, and what each exit status means.
+  for (const char* said : {"record.dat", "duvlog/duvlog.conf", "Exit status: 0 ", "; 1 ", "; 2 "})
+    EXPECT_NE(help.find(said), std::string::npos) << said << "\n" << help;
 }
 
 }  // namespace

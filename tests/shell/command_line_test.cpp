@@ -20,17 +20,23 @@ struct Case {
 TEST(CommandLine, EachArgumentListHasItsAnswer) {
   const std::string refused_tail =
       "': the log is always record.dat in the current directory. " + UsageLine() + "\n";
+  const std::string option_tail = "'. " + UsageLine() + "\n";
   const std::vector<Case> cases = {
       {{}, std::nullopt, "", ""},
       {{"--help"}, 0, HelpText(), ""},
       {{"-h"}, 0, HelpText(), ""},
       {{"--version"}, 0, VersionLine(), ""},
+      {{"-v"}, 0, VersionLine(), ""},
       {{"mylog.dat"}, kUsageStatus, "", "duvlog: unexpected argument 'mylog.dat" + refused_tail},
-      {{"--HELP"}, kUsageStatus, "", "duvlog: unexpected argument '--HELP" + refused_tail},
-      {{"--version=1"}, kUsageStatus, "", "duvlog: unexpected argument '--version=1" + refused_tail},
+      {{"-"}, kUsageStatus, "", "duvlog: unexpected argument '-" + refused_tail},
+      {{"--HELP"}, kUsageStatus, "", "duvlog: unexpected option '--HELP" + option_tail},
+      {{"-V"}, kUsageStatus, "", "duvlog: unexpected option '-V" + option_tail},
+      {{"--version=1"}, kUsageStatus, "", "duvlog: unexpected option '--version=1" + option_tail},
       {{"--help", "x"}, kUsageStatus, "", "duvlog: unexpected argument 'x" + refused_tail},
       {{"y", "--help"}, kUsageStatus, "", "duvlog: unexpected argument 'y" + refused_tail},
-      {{"--help", "--help"}, kUsageStatus, "", "duvlog: unexpected argument '--help" + refused_tail},
+      {{"-v", "-x"}, kUsageStatus, "", "duvlog: unexpected option '-x" + option_tail},
+      {{"--help", "--help"}, kUsageStatus, "", "duvlog: unexpected option '--help" + option_tail},
+      {{"-h", "-v"}, kUsageStatus, "", "duvlog: unexpected option '-v" + option_tail},
   };
   for (const Case& c : cases) {
     std::string shown;
