@@ -46,7 +46,8 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 else
-  echo "Missing packages. Install them with:"
-  echo "  sudo apt-get install ${missing[*]}"
+  echo "Missing packages. As root (or with sudo), install them with:"
+  echo "  apt-get install ${missing[*]}"
+  echo "and then run the same make command again."
   exit 1
 fi

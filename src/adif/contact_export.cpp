@@ -32,7 +32,9 @@ class ContactWriter {
   void LeaveOut(std::string_view name, std::string why) {
     out_.left_out.push_back({std::string(name), std::move(why)});
   }
-  void Cut(std::string_view name, std::string why) { out_.cut.push_back({std::string(name), std::move(why)}); }
+  void Cut(std::string_view name, std::string why) {
+    out_.cut.push_back({std::string(name), std::move(why)});
+  }
 
   // The field's text without the blanks around it; nothing (and the field left out) when it holds a
   // byte ADI text cannot carry.
@@ -163,7 +165,8 @@ ExportedContact ExportContact(const ContactRecord& record, Zone zone, const Coun
     if (const auto locator = ExportedGrid(*grid)) {
       w.Add("GRIDSQUARE", *locator);
       if (locator->size() < grid->size())
-        w.Cut("GRIDSQUARE", Quoted(*grid) + " is a six-character locator the log cut to five; written as its square " +
+        w.Cut("GRIDSQUARE", Quoted(*grid) +
+                                " is a six-character locator the log cut to five; written as its square " +
                                 *locator);
     } else {
       w.LeaveOut("GRIDSQUARE", Quoted(*grid) + " is not a grid locator");

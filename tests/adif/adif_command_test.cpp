@@ -154,7 +154,8 @@ TEST(AdifCommand, ExportWithoutTheCountryFileLeavesTheCountryFieldsOutAndSaysSo)
 
 TEST(AdifCommand, ExportNamesAGridCutToItsSquareAndStillEndsWithStatusZero) {
   Station st;
-  WriteFileBytes(st.log, kLog + RecordBytes("DL1ABC", "jo62q", "01-02-2023", "09:30:00", "14.074", "FT4", "Y") +
+  WriteFileBytes(st.log, kLog +
+                             RecordBytes("DL1ABC", "jo62q", "01-02-2023", "09:30:00", "14.074", "FT4", "Y") +
                              RecordBytes("N0CALL", "FN3", "03-05-1994", "12:00:00", "14.070", "CW", "N"));
   const Outcome run = Command({"export", "--log", st.log, "--zone", "utc"});
   EXPECT_TRUE(Has(run.out, "<CALL:6>DL1ABC <GRIDSQUARE:4>JO62 ")) << run.out;
@@ -166,7 +167,8 @@ TEST(AdifCommand, ExportNamesAGridCutToItsSquareAndStillEndsWithStatusZero) {
   EXPECT_TRUE(Has(run.err, "exported 4 contacts, 1 field left out, 1 field cut\n")) << run.err;
   EXPECT_EQ(run.status, 2);  // for the grid left out, not the one cut
 
-  WriteFileBytes(st.log, kLog + RecordBytes("DL1ABC", "JO62Q", "01-02-2023", "09:30:00", "14.074", "FT4", "Y"));
+  WriteFileBytes(st.log,
+                 kLog + RecordBytes("DL1ABC", "JO62Q", "01-02-2023", "09:30:00", "14.074", "FT4", "Y"));
   const Outcome cut_only = Command({"export", "--log", st.log, "--zone", "utc"});
   EXPECT_EQ(cut_only.status, 0) << cut_only.err;
   EXPECT_TRUE(Has(cut_only.err, "exported 3 contacts, 1 field cut\n")) << cut_only.err;
@@ -247,8 +249,10 @@ TEST(AdifCommand, ADryRunWritesNothingAndCreatesNoLog) {
 
 TEST(AdifCommand, ImportSaysTheXmlFormIsNotRead) {
   Station st;
-  const std::string said = "in.adx is in ADIF's XML form (.adx), which is not read; save the contacts as an "
-                           ".adi file and import that. Nothing was written to " + st.log + "\n";
+  const std::string said =
+      "in.adx is in ADIF's XML form (.adx), which is not read; save the contacts as an "
+      ".adi file and import that. Nothing was written to " +
+      st.log + "\n";
   for (const char* adx : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX><HEADER></HEADER></ADX>\n",
                           "\xEF\xBB\xBF\r\n  <?XML version=\"1.0\"?><ADX/>", "<adx><records/></adx>"}) {
     SCOPED_TRACE(adx);
@@ -259,7 +263,9 @@ TEST(AdifCommand, ImportSaysTheXmlFormIsNotRead) {
     EXPECT_EQ(ReadFileBytes(st.log), kLog);
   }
   // A header's free text may speak of XML: that is still an .adi file.
-  WriteFileBytes(st.Path("in.adi"), "  xml, but not the XML form\n<EOH>\n<CALL:5>F5ABC<QSO_DATE:8>20230103<TIME_ON:4>1200<EOR>\n");
+  WriteFileBytes(
+      st.Path("in.adi"),
+      "  xml, but not the XML form\n<EOH>\n<CALL:5>F5ABC<QSO_DATE:8>20230103<TIME_ON:4>1200<EOR>\n");
   const Outcome adi = Command({"import", st.Path("in.adi"), "--log", st.log, "--dry-run"});
   EXPECT_EQ(adi.status, 0) << adi.err;
 }

@@ -58,9 +58,10 @@ TEST(Export, LocalTimesBecomeUtcAcrossMidnightAndTheYear) {
   // The one grid the log holds cut short is written as its square, and named.
   ASSERT_EQ(exported.cut.size(), 1u) << CutReport(exported);
   EXPECT_EQ(exported.cut[0].record, 2);
-  EXPECT_EQ(CutReport(exported),
-            "  record 2, GRIDSQUARE: \"FN20P\" is a six-character locator the log cut to five; written as its "
-            "square FN20\n");
+  EXPECT_EQ(
+      CutReport(exported),
+      "  record 2, GRIDSQUARE: \"FN20P\" is a six-character locator the log cut to five; written as its "
+      "square FN20\n");
 }
 
 TEST(Export, FieldsThatCannotBeWrittenValidlyAreLeftOutAndNamed) {

@@ -120,8 +120,10 @@ TEST(Installed, ProgramsManualPagesDesktopEntryAndDocumentsInTheirFolders) {
   for (const char* file :
        {"bin/duvlog", "bin/duvlog-adif", "bin/duvlog-awards", "share/man/man1/duvlog.1.gz",
         "share/man/man1/duvlog-adif.1.gz", "share/man/man1/duvlog-awards.1.gz",
-        "share/applications/duvlog.desktop", "share/doc/duvlog/README.md", "share/doc/duvlog/copyright"})
+        "share/applications/duvlog.desktop", "share/doc/duvlog/guide.md",
+        "share/doc/duvlog/examples/duvlog.conf", "share/doc/duvlog/copyright"})
     EXPECT_TRUE(fs::is_regular_file(in.prefix / file)) << file;
+  EXPECT_FALSE(fs::exists(in.prefix / "share/doc/duvlog/README.md"));
   // Nothing lands outside the prefix.
   for (const auto& entry : fs::directory_iterator(in.root))
     EXPECT_EQ(entry.path().filename(), "opt") << entry.path();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "support/example_settings.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -50,11 +51,14 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
                            "./usr/share/man/man1/duvlog.1.gz", "./usr/share/man/man1/duvlog-adif.1.gz",
                            "./usr/share/man/man1/duvlog-awards.1.gz",
                            "./usr/share/applications/duvlog.desktop", "./usr/share/doc/duvlog/copyright",
-                           "./usr/share/doc/duvlog/changelog.gz", "./usr/share/doc/duvlog/README.md"}) {
+                           "./usr/share/doc/duvlog/changelog.gz", "./usr/share/doc/duvlog/guide.md",
+                           "./usr/share/doc/duvlog/examples/duvlog.conf"}) {
     EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [&](const std::string& line) {
       return line.ends_with(std::string(" ") + file);
     })) << file;
   }
+  // The developers' README stays with the sources; the operator gets the guide.
+  for (const std::string& line : listing) EXPECT_EQ(line.find("README"), std::string::npos) << line;
   for (const std::string& line : listing) EXPECT_NE(line.find(" root/root "), std::string::npos) << line;
 
   // The fields: the dependencies found from the libraries the programs link, a long description.
@@ -65,12 +69,14 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
   EXPECT_EQ(field("Version"), DUVLOG_VERSION);
   EXPECT_EQ(field("Architecture"), arch);
   EXPECT_EQ(field("Section"), "hamradio");
+  // The helpers the manual pages send the operator to: rigctld and rigctl, lpoptions and lpstat, and
+  // the shorelines of the awards map.
+  EXPECT_EQ(field("Suggests"), "libhamlib-utils, cups-client, gmt-gshhg-low");
   const std::string depends = field("Depends");
   for (const char* library :
        {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ", "libcups2 (>= ", "libasound2 (>= ",
         "libcairo2 (>= ", "libnetcdf19 (>= ", "hamradio-files", "fonts-dejavu-core"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
-  EXPECT_EQ(field("Suggests"), "gmt-gshhg-low");
   const std::vector<std::string> description = Lines(field("Description"));
   ASSERT_GE(description.size(), 3u);
   EXPECT_LE(description[0].size(), 80u);
@@ -97,6 +103,22 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
   EXPECT_EQ(awards.out, std::string("duvlog-awards ") + DUVLOG_VERSION + "\n");
   const Ran page = RunProgram({"zcat", (tree / "usr/share/man/man1/duvlog.1.gz").string()}, tree);
   EXPECT_NE(page.out.find(std::string("\"duvlog ") + DUVLOG_VERSION + "\""), std::string::npos) << page.out;
+
+  // The example settings file is the sources' own; taken up as its text says, the packaged program
+  // reads it (a radio on rigctld, which is only opened at the new-contact form) and starts.
+  const std::string example = ReadFileBytes(tree / "usr/share/doc/duvlog/examples/duvlog.conf");
+  EXPECT_EQ(example, ReadFileBytes(fs::path(DUVLOG_SOURCE_DIR) / "packaging/duvlog.conf"));
+  const testing::TakenUpSettings taken = testing::TakeUpSettings(example);
+  EXPECT_GT(taken.settings, 0) << example;
+  fs::create_directories(home / ".config/duvlog");
+  WriteFileBytes(home / ".config/duvlog/duvlog.conf", taken.text);
+  const fs::path errors = scratch.path() / "stderr.txt";
+  TmuxSession tm(
+      {"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", (tree / "usr/bin/duvlog").string(), errors.string()},
+      scratch.path(), {{"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / ".config").string()}});
+  EXPECT_TRUE(tm.WaitForText("CHOOSE YOUR OPTIONS")) << tm.Screen() << ReadFileBytes(errors);
+  tm.SendKeys("5");
+  EXPECT_EQ(tm.WaitForExit(20s), 0) << tm.Screen() << ReadFileBytes(errors);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "settings/settings_file.h"
+#include "support/example_settings.h"
 #include "support/test_station.h"
 
 namespace duv {
@@ -192,6 +193,19 @@ TEST(SettingsFile, TheOperatorsOwnTerminalIsNoRadio) {
   const StartupSettings read = LoadSettings(file, Known);
   EXPECT_EQ(read.error, file.string() + ", line 3: rig-device /dev/tty is the terminal the logbook runs in");
   EXPECT_FALSE(read.radio);
+}
+
+// The example file the package installs: as shipped, every setting is commented out and the file
+// sets nothing up; with the "#" taken off each setting, as its own text tells the operator to, the
+// reader takes every key it shows.
+TEST(SettingsFile, TheInstalledExampleReadsAsShippedAndWithEverySettingTakenUp) {
+  const std::string shipped = testing::ReadFileBytes(DUVLOG_EXAMPLE_SETTINGS);
+  const ReadSettings as_shipped = ParseSettings(shipped, Known);
+  EXPECT_EQ(Summary(as_shipped), "none");
+
+  const testing::TakenUpSettings taken = testing::TakeUpSettings(shipped);
+  EXPECT_EQ(taken.settings, 3) << shipped;
+  EXPECT_EQ(Summary(ParseSettings(taken.text, Known)), "2 127.0.0.1:4532 19200") << taken.text;
 }
 
 }  // namespace
