@@ -17,8 +17,8 @@ namespace {
 struct CommandLineCase {
   std::vector<std::string> args;
   int status;
-  std::string out_begins;  // standard output begins with this; empty: standard output is empty
-  std::string named;       // for a refusal, the argument the message names
+  std::string out_begins;    // standard output begins with this; empty: standard output is empty
+  std::string named;         // for a refusal, the argument the message names
   bool told_of_log = false;  // the refusal says where the log is
 };
 
