@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +21,16 @@
 #include <vector>
 
 #include "core/cp437.h"
+#include "core/devices.h"
 #include "core/text.h"
 #include "terminal/curses_keys.h"
+#include "terminal/window_size.h"
 
 namespace duv {
 namespace {
+
+// How long a terminal asked to grow is given to do it: it costs only a window too small to begin with.
+constexpr std::chrono::milliseconds kGrowWait{500};
 
 Terminal* g_active = nullptr;
 
@@ -135,6 +141,9 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
           "' cannot place the cursor, so no screen can be drawn (TERM)";
     return nullptr;
   }
+  // Before curses reads the size, so that a window that grows is taken at its new size; one that
+  // does not shows the request to enlarge it.
+  AskTerminalToGrow(STDOUT_FILENO, kRows, kColumns, kGrowWait);
   std::unique_ptr<Terminal> term(new Terminal);
   // Curses writes to a descriptor of the terminal of its own: standard output and error are set
   // aside while the screen is the program's, so that nothing a library writes there lands on it.
