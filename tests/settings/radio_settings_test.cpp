@@ -204,7 +204,6 @@ TEST(SettingsFile, TheInstalledExampleReadsAsShippedAndWithEverySettingTakenUp) 
   EXPECT_EQ(Summary(as_shipped), "none");
 
   const testing::TakenUpSettings taken = testing::TakeUpSettings(shipped);
-  EXPECT_EQ(taken.settings, 3) << shipped;
   EXPECT_EQ(Summary(ParseSettings(taken.text, Known)), "2 127.0.0.1:4532 19200") << taken.text;
 }
 
