@@ -37,7 +37,8 @@ void LogExporter::Add(const ContactRecord& record) {
     ++result_.contacts;
     block_ += RecordText(contact.fields);
   }
-  for (LeftOutField& field : contact.left_out) Keep(result_.left_out, result_.left_out_count, number, std::move(field));
+  for (LeftOutField& field : contact.left_out)
+    Keep(result_.left_out, result_.left_out_count, number, std::move(field));
   for (LeftOutField& field : contact.cut) Keep(result_.cut, result_.cut_count, number, std::move(field));
   if (block_.size() >= kBlockBytes) {
     write_(block_);

@@ -251,8 +251,7 @@ TEST(AdifCommand, ImportSaysTheXmlFormIsNotRead) {
   Station st;
   const std::string said =
       "in.adx is in ADIF's XML form (.adx), which is not read; save the contacts as an "
-      ".adi file and import that. Nothing was written to " +
-      st.log + "\n";
+      ".adi file and import that. Nothing was written.\n";
   for (const char* adx : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX><HEADER></HEADER></ADX>\n",
                           "\xEF\xBB\xBF\r\n  <?XML version=\"1.0\"?><ADX/>", "<adx><records/></adx>"}) {
     SCOPED_TRACE(adx);
