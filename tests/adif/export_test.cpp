@@ -131,6 +131,19 @@ TEST(Export, AddsTheCallsignsCountryWhereTheTableKnowsIt) {
   }
 }
 
+TEST(Export, TheCutGridsAreCountedAllAndListedAsFarAsTheCap) {
+  std::vector<ContactRecord> log;
+  for (int i = 0; i < 25; ++i)
+    log.push_back(AsRecord(RecordBytes("W1AW", "FN31P", "03-05-1994", "23:30:07", "14.070", "CW", "Y")));
+  log.push_back(AsRecord(RecordBytes("K2XYZ", "FN20", "12-31-1999", "22:00:00", "7.074", "FT4", "N")));
+  const LogExport exported = ExportLog(log, Zone::Utc, kHeader);
+  EXPECT_EQ(exported.cut_count, 25);
+  ASSERT_EQ(exported.cut.size(), kLeftOutLines);
+  EXPECT_EQ(exported.cut.back().record, static_cast<long long>(kLeftOutLines));
+  EXPECT_TRUE(CutReport(exported).ends_with("  and 5 more\n")) << CutReport(exported);
+  EXPECT_EQ(exported.left_out_count, 0);
+}
+
 TEST(Export, ALocalDateOrTimeAloneCannotBeTurnedIntoUtc) {
   testing::ZoneForTest zone(testing::kNewYork);
   const std::vector<ContactRecord> log = {
