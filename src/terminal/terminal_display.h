@@ -19,12 +19,13 @@ class TerminalDisplay : public Display {
 
   // Whether the request to enlarge the window stands in place of the screen.
   bool ShowingEnlargeRequest() const { return showing_request_; }
+  // Whether the window is smaller than the screen, as the terminal last reported it.
+  bool TooSmall() const;
 
   // The last grid the program rendered, shown or not.
   const Grid& grid() const { return grid_; }
 
  private:
-  bool TooSmall() const;
   void DrawCell(int row, int column, const Cell& cell);
   void DrawEnlargeRequest();
   void PlaceCursor();

@@ -31,13 +31,13 @@ bool TerminalKeyboard::ReadOnce(int timeout_ms) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
   if (rc == ERR) return false;
   if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
-    const bool was_hidden = display_.ShowingEnlargeRequest();
-    display_.Resized();
-    // What was typed behind the request and not yet read goes with it.
-    if (was_hidden && !display_.ShowingEnlargeRequest()) {
+    // What was typed behind the request and not yet read goes with it, before the screen it hid is
+    // drawn: a key typed once that screen shows is the operator's answer to it.
+    if (display_.ShowingEnlargeRequest() && !display_.TooSmall()) {
       flushinp();
       decoder_.Reset();
     }
+    display_.Resized();
     return true;
   }
   const InputEvent event =
