@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "entry/edit_card.h"
+#include "logstore/field_match.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
+#include "logstore/record_scan.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 
@@ -22,12 +24,6 @@ std::string AskForCallsign(Console& con) {
   return UpperCase(PromptLine(con, "", true));
 }
 
-// The first characters of the whole field, blanks included, as many as the key has: a key longer
-// than the field never matches.
-bool CallsignBeginsWithKey(std::string_view callsign_field, std::string_view key) {
-  return callsign_field.substr(0, key.size()) == key;
-}
-
 // Drawn over whatever the screen shows: the key screen, the last card or the item editor's blue.
 void ShowEndOfList(Console& con) {
   con.DrawPanel(22, 28, 24, 50, 1, 7);
@@ -40,14 +36,17 @@ void ShowEndOfList(Console& con) {
 void EditByCallsign(Context& ctx) {
   const std::string key = AskForCallsign(ctx.console);
   const long long last = ctx.log.recordCount();
+  // The first characters of the whole field, blanks included, as many as the key has: a key longer
+  // than the field never matches.
+  const FieldPrefix begins(kCallsignField, key);
   ctx.log.BeginPass();
   for (long long i = 1; i <= last; ++i) {
-    ctx.log.ReadContact(i);
-    if (!CallsignBeginsWithKey(FieldBytes(ctx.log.currentRecord, kCallsignField), key)) continue;
+    i = VisitRecords(ctx.log, i, last, [&](std::string_view run) { return begins.First(run, true); });
+    if (i > last) break;
     // An edit writes the whole record back: the card shows the record as it is on disk now, not
     // as it was read ahead while an earlier card waited for the operator.
     ctx.log.ReadContactAfresh(i);
-    if (!CallsignBeginsWithKey(FieldBytes(ctx.log.currentRecord, kCallsignField), key)) continue;
+    if (!begins.In(BytesOf(ctx.log.currentRecord).data())) continue;
     if (ShowEditCard(ctx, i) == CardOutcome::LeaveToMenu) return;
   }
   ShowEndOfList(ctx.console);

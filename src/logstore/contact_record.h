@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <type_traits>
 
 namespace duv {
@@ -19,5 +20,10 @@ static_assert(sizeof(ContactRecord) == 45);
 static_assert(std::is_standard_layout_v<ContactRecord> && std::is_trivially_copyable_v<ContactRecord>);
 
 inline constexpr std::size_t kRecordSize = sizeof(ContactRecord);
+
+// The record's 45 bytes in place.
+inline std::string_view BytesOf(const ContactRecord& record) {
+  return {reinterpret_cast<const char*>(&record), kRecordSize};
+}
 
 }  // namespace duv

@@ -111,6 +111,19 @@ void LogStore::ReadContact(long long n) {
   at_end_ = false;
 }
 
+std::string_view LogStore::RecordsFrom(long long n, long long last) {
+  if (n < 1 || n > last || n > kLastAddressable) return {};
+  const off_t offset = RecordOffset(n);
+  std::string_view held = read_ahead_.HeldFrom(offset);
+  if (held.size() < kRecordSize) {
+    read_ahead_.Fill(files_, fd_.get(), offset);
+    held = read_ahead_.HeldFrom(offset);
+  }
+  const auto wanted = static_cast<unsigned long long>(std::min(last, kLastAddressable) - n + 1);
+  const std::size_t whole = std::min<unsigned long long>(held.size() / kRecordSize, wanted);
+  return held.substr(0, whole * kRecordSize);
+}
+
 // One record straight from the file: what the file has, zeros for what it lacks.
 void LogStore::ReadPlainly(off_t offset) {
   char bytes[kRecordSize] = {};

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "logstore/contact_record.h"
 #include "logstore/file_api.h"
@@ -46,6 +47,11 @@ class LogStore {
     read_ahead_.Forget();
     ReadContact(n);
   }
+  // Whole records from n on, at most up to record `last`, in place in the block read ahead for them
+  // (read now when it does not hold record n), record n first: what a scan compares without copying
+  // each record out. Empty when the file does not hold record n whole or its read fails:
+  // ReadContact(n) then gives what the record holds, or its failure. currentRecord is left alone.
+  std::string_view RecordsFrom(long long n, long long last);
   bool LogAtEnd() const { return at_end_; }
   void CloseLog();  // releases the lock; closing again does nothing
   bool IsOpen() const { return fd_.IsOpen(); }

@@ -1,5 +1,5 @@
 // One block of the log read ahead of a scan, so that reading records 1, 2, 3 ... costs one read
-// per block rather than one per record. It only ever hands out whole records it holds; anything
+// per block rather than one per record, and a scan can compare the block's records where they lie. It only ever hands out whole records it holds; anything
 // else (the end of the file, a failing read) is left to the plain read of the one record, so the
 // caller's zero fill, end flag and error messages stay exactly those of the unbuffered read.
 #pragma once
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "logstore/file_api.h"
 
@@ -16,7 +17,10 @@ namespace duv {
 
 class ReadAhead {
  public:
-  static constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
+  // Large enough that the system call's own cost vanishes beside the copy (a scan then reads the
+  // file about as fast as the kernel hands it out), small enough to stay in the core's own cache
+  // while the scan compares it.
+  static constexpr std::size_t kBlockBytes = std::size_t{512} * 1024;
 
   // Copies the `size` bytes at `offset` into `out` when the block holds all of them. Inline: a scan
   // calls it once per record.
@@ -26,6 +30,13 @@ class ReadAhead {
     if (from > static_cast<off_t>(held_) || held_ - static_cast<std::size_t>(from) < size) return false;
     std::memcpy(out, block_.get() + from, size);
     return true;
+  }
+  // The bytes held from `offset` to the block's end, in place; empty when the block does not hold
+  // `offset`.
+  std::string_view HeldFrom(off_t offset) const {
+    if (held_ == 0 || offset < start_ || offset - start_ >= static_cast<off_t>(held_)) return {};
+    const auto from = static_cast<std::size_t>(offset - start_);
+    return {block_.get() + from, held_ - from};
   }
   // Reads the block that holds `offset` afresh. A failing or short read just leaves a shorter
   // block; the plain read reports the failure.

@@ -64,6 +64,9 @@ class Console {
   // PollKey until it returns a key.
   std::string WaitKey();
   void Tone(double frequency, double ticks, CallPlace where = CallPlace());
+  // True while a tone queued earlier still sounds, so that a Tone now would first wait for its end:
+  // work can go on meanwhile and queue the next tone on time.
+  bool ToneSounding() const { return devices_.clock.MonotonicNow() < tone_ends_; }
   void Pause(double seconds);
   std::string DateText();
   std::string TimeText();

@@ -3,8 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "logstore/field_match.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
+#include "logstore/record_scan.h"
 #include "record_card/record_card.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
@@ -20,25 +22,23 @@ std::string AskForKey(Console& con) {
   return UpperCase(PromptLine(con, "ENTER CALLSIGN TO BE FOUND", true));
 }
 
-// The key is looked for from each of the ten positions of the field, its trailing blanks included; a
-// piece cut short by the field's end never equals it. A record's card is shown once, at the first
-// position that holds the key, and the empty key is held at the first position like any other.
-bool CallsignHoldsKey(std::string_view callsign_field, std::string_view key) {
-  return callsign_field.find(key) != std::string_view::npos;
-}
-
 }  // namespace
 
 void FindByCallsign(Context& ctx) {
   do {
     const std::string key = AskForKey(ctx.console);
     const long long last = ctx.log.recordCount();
+    // The key is looked for from each of the ten positions of the field, its trailing blanks
+    // included; a piece cut short by the field's end never equals it. A record's card is shown once,
+    // at the first position that holds the key, and the empty key is held at the first position like
+    // any other.
+    const FieldHolds holds(kCallsignField, key);
     ctx.log.BeginPass();
     for (long long n = 1; n <= last; ++n) {
-      ctx.log.ReadContact(n);
-      const ContactRecord& record = ctx.log.currentRecord;
-      // The field in place, all ten bytes: a scan copies nothing it does not show.
-      if (CallsignHoldsKey(FieldBytes(record, kCallsignField), key)) ShowFoundContact(ctx, n);
+      n = VisitRecords(ctx.log, n, last, [&](std::string_view run) { return holds.First(run); });
+      if (n > last) break;
+      ctx.log.ReadContact(n);  // from the block the match was found in
+      ShowFoundContact(ctx, n);
     }
   } while (EndOfCallsignSearch(ctx));
 }

@@ -1,10 +1,14 @@
 #include "search/find_by_grid.h"
 
+#include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
+#include "logstore/field_match.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
+#include "logstore/record_scan.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
 
@@ -19,35 +23,45 @@ std::string AskForGrid(Console& con) {
   return UpperCase(PromptLine(con, "ENTER GRID SQUARE WORKED", true));
 }
 
-// Only the start of the field counts, its trailing blanks included; a key longer than the field's five
-// characters never matches.
-bool GridBeginsWithKey(std::string_view grid_field, std::string_view key) {
-  return grid_field.substr(0, key.size()) == key;
+// What the scan saw: whether some record's grid began with the key and some record's did not, which
+// kind came first and which last. Only the start of the field counts, its trailing blanks included;
+// a key longer than the field's five characters never matches.
+struct GridTally {
+  bool any = false;
+  bool first_found = false;
+  bool last_found = false;
+  bool some_found = false;
+  bool some_missing = false;
+};
+
+// Reads every record, a run of them at a time, tallying as it goes. `meanwhile` is called between
+// runs. A failing read ends the scan with its failure, the tally holding the records before it.
+template <typename Meanwhile>
+void TallyGrids(LogStore& log, const FieldPrefix& begins, GridTally& tally, Meanwhile meanwhile) {
+  log.BeginPass();
+  VisitRecords(log, 1, log.recordCount(), [&](std::string_view run) {
+    const std::size_t count = run.size() / kRecordSize;
+    if (!tally.any) tally.first_found = begins.In(run.data());
+    tally.any = true;
+    if (!tally.some_found) tally.some_found = begins.First(run, true) < count;
+    if (!tally.some_missing) tally.some_missing = begins.First(run, false) < count;
+    tally.last_found = begins.In(run.data() + (count - 1) * kRecordSize);
+    meanwhile();
+    return count;
+  });
 }
 
 // The one screen procedure that departs from its step list, for speed: the steps have every record
-// write its line, a console write per record, and here each line is written once, with the same
-// screen as the result, cell for cell. Every record writes its line over the same place, so
-// afterwards row 13 tells that some record matched and row 12 that some record did not. The two
-// lines never overlap and neither scrolls the screen, so writing one again changes no cell: each is
-// written the first time it is needed, and after that a record only puts the cursor where its
-// line's end of line leaves it (column 1 of the row below), so the screen and the cursor stand
-// exactly as if every record had written its line.
-void ScanGrids(Context& ctx, const std::string& key) {
-  Console& con = ctx.console;
-  int found_end_row = 0;  // where each line's end of line leaves the cursor, once it has been written
-  int not_found_end_row = 0;
-  const long long last = ctx.log.recordCount();
-  ctx.log.BeginPass();
-  for (long long n = 1; n <= last; ++n) {
-    ctx.log.ReadContact(n);
-    const ContactRecord& record = ctx.log.currentRecord;
-    const bool found = GridBeginsWithKey(FieldBytes(record, kGridField), key);
-    int& end_row = found ? found_end_row : not_found_end_row;
-    if (end_row != 0) {
-      if (con.CursorRow() != end_row || con.CursorColumn() != 1) con.Locate(end_row, 1);
-      continue;
-    }
+// write its line, a console write per record, and read the log after both tones; here the log is
+// read while the first tone sounds and each line is written once, with the same screen and the same
+// tones as the result. Every record writes its line over the same place, so afterwards row 13 tells
+// that some record matched and row 12 that some record did not. The two lines never overlap and neither
+// scrolls the screen, so writing one again changes no cell: each is written once, in the order the records
+// first needed them, and the cursor is left where the last record's line's end of line leaves it (column 1 of
+// the row below), so the screen and the cursor stand exactly as if every record had written its line.
+void ShowGridAnswer(Console& con, const std::string& key, const GridTally& tally) {
+  if (!tally.any) return;
+  auto write = [&](bool found) {
     if (found) {
       con.Locate(13, 24);
       con.PrintText(" Found -- ", Ending::None);
@@ -56,8 +70,13 @@ void ScanGrids(Context& ctx, const std::string& key) {
       con.Locate(12, 24);
       con.PrintText("End of search");
     }
-    end_row = con.CursorRow();
-  }
+    return con.CursorRow();
+  };
+  const int first_end_row = write(tally.first_found);
+  const bool both = tally.some_found && tally.some_missing;
+  const int other_end_row = both ? write(!tally.first_found) : first_end_row;
+  const int end_row = tally.last_found == tally.first_found ? first_end_row : other_end_row;
+  if (con.CursorRow() != end_row || con.CursorColumn() != 1) con.Locate(end_row, 1);
 }
 
 // True when the operator asks for another grid.
@@ -89,8 +108,27 @@ void FindByGrid(Context& ctx) {
     const std::string key = AskForGrid(con);
     con.DrawPanel(11, 22, 15, 39, 4, 7);
     con.Tone(600, 1);
-    con.Tone(1000, 1);
-    ScanGrids(ctx, key);
+    // The log is scanned while the first tone sounds; the second is queued the moment the first
+    // ends, as if it had waited for it, and the answer is drawn when the scan is done. A failing
+    // read is reported after the second tone and the lines of the records read before it, as it
+    // always was.
+    const FieldPrefix begins(kGridField, key);
+    GridTally tally;
+    bool second_tone = false;
+    auto second_tone_on_time = [&] {
+      if (second_tone || con.ToneSounding()) return;
+      con.Tone(1000, 1);
+      second_tone = true;
+    };
+    std::exception_ptr failure;
+    try {
+      TallyGrids(ctx.log, begins, tally, second_tone_on_time);
+    } catch (const FatalError&) {
+      failure = std::current_exception();
+    }
+    if (!second_tone) con.Tone(1000, 1);
+    ShowGridAnswer(con, key, tally);
+    if (failure) std::rethrow_exception(failure);
   } while (AskFindMore(con));
 }
 

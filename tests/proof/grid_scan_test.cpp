@@ -1,25 +1,26 @@
 // The grid check's scan writes its two lines once each however many records it reads: the screen
 // and the cursor must stand exactly as if every record had written its line. The cursor shows
-// where a failure's report begins, so a read that fails after the first 1,456 records (the first
-// read-ahead block) tells where the scan left it.
+// where a failure's report begins, so a read that fails after the records of the first read-ahead
+// block tells where the scan left it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <functional>
 
 #include "fault_station.h"
+#include "logstore/read_ahead.h"
 
 namespace duv::testing {
 namespace {
 
 using Call = FaultFiles::Call;
 
-constexpr int kFirstBlock = 65536 / 45;  // whole records in the first block read
+constexpr int kFirstBlock = static_cast<int>(ReadAhead::kBlockBytes / 45);  // whole records in the first block read
 
 struct ScanCase {
   const char* name;
   std::function<bool(int)> matches;  // whether record n's grid begins with the key
-  int report_row;                    // the row below the line of record 1,456
+  int report_row;                    // the row below the line of the first block's last record
 };
 
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
