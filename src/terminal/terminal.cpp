@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <term.h>
 #include <unistd.h>
@@ -119,6 +120,47 @@ bool CanAddressCursor(const char* type) {
   return cup != nullptr;
 }
 
+// curses keeps its output in a buffer sized from the screen it starts on, (rows + 2) x (columns + 6)
+// bytes: about 2.3 KB at 80x25, short of a full frame with its colours (the first menu frame is
+// about 4 KB), which then leaves in two or three writes. Started on a screen it is told is larger
+// (LINES and COLUMNS, which curses takes over the terminal's own size) and brought to the
+// terminal's own size before anything is drawn, it holds any frame of ours whole. An operator's own
+// LINES or COLUMNS are left as they are.
+class RoomForAFrame {
+ public:
+  RoomForAFrame() : told_(std::getenv("LINES") == nullptr && std::getenv("COLUMNS") == nullptr) {
+    if (!told_) return;
+    setenv("LINES", "75", 1);
+    setenv("COLUMNS", "320", 1);
+  }
+  ~RoomForAFrame() { Forget(); }
+  RoomForAFrame(const RoomForAFrame&) = delete;
+  RoomForAFrame& operator=(const RoomForAFrame&) = delete;
+
+  // After newterm on the terminal at `fd`: the terminal's own size from here on.
+  void BackToTheTerminal(int fd) {
+    if (!told_) return;
+    Forget();
+    winsize size{};
+    int height = tigetnum("lines");
+    int width = tigetnum("cols");
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      height = size.ws_row;
+      width = size.ws_col;
+    }
+    if (height > 0 && width > 0) resize_term(height, width);
+  }
+
+ private:
+  void Forget() {
+    if (!told_) return;
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    told_ = false;
+  }
+  bool told_;
+};
+
 }  // namespace
 
 bool LocaleIsUtf8() {
@@ -154,7 +196,9 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
     why = std::string("the terminal cannot be opened: ") + std::strerror(errno);
     return nullptr;
   }
+  RoomForAFrame room;
   term->screen_ = newterm(nullptr, term->out_, stdin);
+  room.BackToTheTerminal(own);
   if (term->screen_ == nullptr) {
     why = std::string("the terminal type '") + type + "' is unknown here (TERM)";
     return nullptr;
@@ -204,6 +248,11 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
   term->key_codes_ =
       KeyCodesOf([](const std::string& capability) { return KeyCodeOf(capability.c_str()); }, BoundKeys());
 
+  // Until curses has once come back from endwin it flushes its output at every cursor move, so a
+  // frame left in tens of writes (each a packet of its own over a network). Leaving and entering
+  // the screen once, before anything is drawn, makes every refresh after it one write.
+  endwin();
+  refresh();
   erase();
   refresh();
   term->SetOutputAside();
