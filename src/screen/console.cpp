@@ -230,9 +230,18 @@ void Console::Present() {
   dirty_ = false;
 }
 
-std::string Console::PollKey() {
+std::string Console::PollKey() { return PollKey(std::chrono::milliseconds(10)); }
+
+std::string Console::PollKey(std::chrono::milliseconds wait) {
   Present();
-  return devices_.keyboard.NextKey(std::chrono::milliseconds(10));
+  return devices_.keyboard.NextKey(wait);
+}
+
+std::chrono::milliseconds Console::UntilTheClockTurns() {
+  // TimeText rounds to the nearest second, so its text turns half way through each second.
+  const int into = devices_.clock.Now().hundredths % 100;
+  const int left = into < 50 ? 50 - into : 150 - into;
+  return std::chrono::milliseconds(left * 10);
 }
 
 std::string Console::WaitKey() {

@@ -61,6 +61,11 @@ class Console {
   // " 12 ", " 0 ", "-3 ", written with ending none.
   void PrintNumber(long long number);
   std::string PollKey();
+  // PollKey, waiting up to `wait` for a key.
+  std::string PollKey(std::chrono::milliseconds wait);
+  // How long until TimeText shows the next second: a screen that shows the clock need not wake
+  // before then.
+  std::chrono::milliseconds UntilTheClockTurns();
   // PollKey until it returns a key.
   std::string WaitKey();
   void Tone(double frequency, double ticks, CallPlace where = CallPlace());

@@ -75,7 +75,8 @@ int MainMenu(Context& ctx) {
   con.DrawPanel(19, 56, 21, 72, 4, 7);
 
   for (;;) {
-    std::string key = con.PollKey();
+    // Idle, the menu wakes once a second, when the clock it shows turns.
+    std::string key = con.PollKey(con.UntilTheClockTurns());
     RepaintClock(con);
     if (!key.empty() && (key < "1" || key > "5")) con.Tone(500, 1);
     if (key > "0" && key < "6") return key[0] - '0';

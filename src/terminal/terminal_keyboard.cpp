@@ -1,6 +1,8 @@
 #include "terminal/terminal_keyboard.h"
 
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -15,7 +17,7 @@ namespace {
 
 // How long the rest of an escape sequence may take once its start has arrived.
 constexpr int kSequenceGapMs = static_cast<int>(KeyDecoder::kBurstGap.count());
-// The longest single read, so that a termination signal is noticed promptly.
+// How long a wait on a keyboard whose input has ended lasts before it is tried again.
 constexpr int kSliceMs = 10;
 
 }  // namespace
@@ -65,16 +67,20 @@ std::string TerminalKeyboard::NextKey(std::chrono::milliseconds wait) {
         for (std::string& key : decoder_.Flush()) Take(std::move(key));
       }
     } else {
-      auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      int slice = static_cast<int>(std::clamp<long long>(left.count(), 0, kSliceMs));
-      auto slice_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(slice);
-      bool got = ReadOnce(slice);
+      // What curses holds or the terminal has sent already; then one wait for input until the
+      // deadline, which a signal (termination, a resized window) ends early.
+      const bool got = ReadOnce(0);
       ThrowIfTerminationRequested();
-      // Input at its end (a redirected keyboard) answers at once: wait out the slice, never spin.
-      if (!got) std::this_thread::sleep_until(slice_end);
-      if (!got && slice == 0) break;
-      if (!got && std::chrono::steady_clock::now() >= deadline) break;
+      if (got) continue;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) break;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      const int ready = poll(&input, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+      ThrowIfTerminationRequested();
+      // Input at its end (a redirected keyboard) is always ready: wait out a slice, never spin.
+      if (ready > 0 && !ReadOnce(0))
+        std::this_thread::sleep_until(std::min(deadline, now + std::chrono::milliseconds(kSliceMs)));
     }
   }
   ThrowIfTerminationRequested();

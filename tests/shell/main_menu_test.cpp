@@ -84,13 +84,22 @@ TEST(MainMenu, WrongKeysSoundOneShortToneAndChangeNothing) {
   }
 }
 
+// Idle, the menu waits for a key until the clock it shows turns (TimeText rounds, so half way through
+// each second), and no longer: each empty poll is one second of the clock, shown on time.
 TEST(MainMenu, TheClockRunsWhileNoKeyIsPressedAndNothingSounds) {
-  TestStation st;
-  st.keyboard.idle_polls_allowed = 100;  // one second of 10 ms polls
-  EXPECT_THROW(MainMenu(st.ctx), ScriptExhausted);
-  EXPECT_EQ(st.TextAt(20, 61, 8), "09:05:08") << st.Screen();
-  EXPECT_TRUE(st.speaker.tones.empty());
-  EXPECT_EQ(st.display.last_grid[19][67].ch, '8') << "the clock reaches the display";
+  struct Case {
+    int polls;
+    const char* shown;  // from 09:05:07.00
+  };
+  for (const Case c : {Case{1, "09:05:08"}, Case{3, "09:05:10"}}) {
+    SCOPED_TRACE(c.polls);
+    TestStation st;
+    st.keyboard.idle_polls_allowed = c.polls;
+    EXPECT_THROW(MainMenu(st.ctx), ScriptExhausted);
+    EXPECT_EQ(st.TextAt(20, 61, 8), c.shown) << st.Screen();
+    EXPECT_TRUE(st.speaker.tones.empty());
+    EXPECT_EQ(st.display.last_grid[19][67].ch, c.shown[7]) << "the clock reaches the display";
+  }
 }
 
 TEST(EntryEditChoice, IgnoresEveryKeyButOneAndTwo) {
