@@ -2,7 +2,9 @@
 # Processor time the real program takes while the operator does nothing: at the idle main menu, and
 # with a keyboard at the end of its input (an empty file, which answers every read at once). The
 # share is the program's own user and system time over the wall time, from /proc/PID/stat.
-# Target: under 20% of one core in both.
+# Target: under 20% of one core in both. Beside it, how often the program wakes at the idle menu: the
+# times its threads gave up the processor of their own accord (voluntary context switches, all
+# threads, from /proc/PID/task/*/status) a second; the target is about one, when the clock turns.
 #
 # Usage: bench/idle_cpu.sh PATH-TO-DUVLOG [IDLE-SECONDS]
 set -euo pipefail
@@ -20,16 +22,22 @@ make_workdir idle
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 now() { date +%s.%N; }
 
-# The share of one core, in per cent, that process $1 takes over $idle_seconds.
+# Voluntary context switches of all of process $1's threads so far.
+wakeups() { cat "/proc/$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
+
+# The share of one core, in per cent, that process $1 takes over $idle_seconds, and its wake-ups a
+# second.
 idle_share() {
-  local pid=$1 start ticks_before ticks_after seconds
+  local pid=$1 start ticks_before ticks_after seconds woke_before woke_after
   start=$(now)
   ticks_before=$(cpu_ticks "$pid")
+  woke_before=$(wakeups "$pid")
   sleep "$idle_seconds"
   ticks_after=$(cpu_ticks "$pid")
+  woke_after=$(wakeups "$pid")
   seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
   awk -v t=$((ticks_after - ticks_before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
-    'BEGIN { printf "%.2f", 100 * t / hz / s }'
+    -v w=$((woke_after - woke_before)) 'BEGIN { printf "%.2f %.1f", 100 * t / hz / s, w / s }'
 }
 
 # The program's pid: the session's shell becomes it by exec.
@@ -46,10 +54,13 @@ run_idle() {
 
 verdict() { awk -v p="$1" -v t=$target_percent 'BEGIN { print (p < t) ? "within" : "OVER" }'; }
 
-menu=$(run_idle "exec $binary")
-eof=$(run_idle "exec $binary </dev/null")
+menu_run=$(run_idle "exec $binary")
+menu=${menu_run% *} menu_wakeups=${menu_run#* }
+eof_run=$(run_idle "exec $binary </dev/null")
+eof=${eof_run% *}
 printf 'Processor time, real program in an 80x25 tmux pane, %s s each\n' "$idle_seconds"
 printf '  idle main menu:              %5.2f%% of one core (target: under %d%%): %s\n' \
   "$menu" "$target_percent" "$(verdict "$menu")"
+printf '  idle main menu wakes:        %5.1f times a second (target: about 1)\n' "$menu_wakeups"
 printf '  keyboard at end of input:    %5.2f%% of one core (target: under %d%%): %s\n' \
   "$eof" "$target_percent" "$(verdict "$eof")"

@@ -2,7 +2,9 @@
 # Bytes the real program writes to its terminal: the first full main-menu frame (terminal set-up
 # included), and the rate at the idle main menu, where only the clock changes. Everything the
 # program writes to the pane is copied to a file by tmux pipe-pane before the program starts.
-# Target: under 100 bytes per second at the idle main menu.
+# Target: under 100 bytes per second at the idle main menu. The write calls that carry the first
+# menu frame and an "End of Search" frame are counted by strace (each frame one write: over a
+# network every write is a packet of its own).
 #
 # Usage: bench/terminal_bytes.sh PATH-TO-DUVLOG [IDLE-SECONDS]
 set -euo pipefail
@@ -19,8 +21,16 @@ make_workdir bytes
 bytes_so_far() { stat -c %s "$work/output"; }
 now() { date +%s.%N; }
 
+# Write calls to the terminal so far (standard output), when strace traces the program.
+tracer=()
+if command -v strace >/dev/null; then tracer=(strace -qq -e trace=write -o "$work/writes"); fi
+writes_so_far() {
+  if ((${#tracer[@]} == 0)); then echo 0; return; fi
+  grep -c '^write(1,' "$work/writes" 2>/dev/null || true
+}
+
 # The program waits for the go file, so the pipe is in place before its first byte.
-start_session "$work" "while [ ! -e go ]; do sleep 0.05; done; exec $binary"
+start_session "$work" "while [ ! -e go ]; do sleep 0.05; done; exec ${tracer[*]} $binary"
 : >"$work/output"
 bench_tmux pipe-pane -o -t bench "cat >> '$work/output'"
 touch "$work/go"
@@ -28,6 +38,7 @@ wait_for_text "RECORD'S"
 # The frame is written in one refresh; a moment more lets the pipe pass all of it on.
 sleep 0.3
 frame=$(bytes_so_far)
+frame_writes=$(writes_so_far)
 
 start=$(now)
 before=$(bytes_so_far)
@@ -37,8 +48,28 @@ seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
 rate=$(awk -v n=$((after - before)) -v s="$seconds" 'BEGIN { print n / s }')
 verdict=$(awk -v r="$rate" -v t=$target_bps 'BEGIN { print (r < t) ? "within" : "OVER" }')
 
+# "End of Search": the frame stands for a second before the question is asked.
+send_keys 2
+wait_for_text "ENTER CALLSIGN TO BE FOUND"
+send_keys -l QQQQQQ
+sleep 0.3
+before=$(writes_so_far)
+send_keys Enter
+wait_for_text "End of Search"
+sleep 0.3
+search_writes=$(($(writes_so_far) - before))
+send_keys N Enter
+wait_for_text "RECORD'S"
+
 send_keys 5
 printf 'Terminal output, real program in an 80x25 tmux pane\n'
 printf '  first main-menu frame:  %d bytes (terminal set-up included)\n' "$frame"
+if ((${#tracer[@]} > 0)); then
+  printf '  write calls:            %d up to the first main-menu frame (terminal set-up included)\n' \
+    "$frame_writes"
+  printf '                          %d for the "End of Search" frame, from Enter on\n' "$search_writes"
+else
+  printf '  write calls:            not counted (no strace)\n'
+fi
 printf '  idle main menu:         %.1f bytes/s over %.1f s (target: under %d bytes/s): %s\n' \
   "$rate" "$seconds" "$target_bps" "$verdict"

@@ -21,7 +21,7 @@ package_packages=(dpkg-dev file)
 # names, which one source package builds for one clang version: they always match each other.
 test_packages=(libgtest-dev googletest libbenchmark-dev tmux locales time ncurses-term
                cups cups-client cups-filters cups-ipp-utils dbus-daemon poppler-utils
-               sox libhamlib-utils pulseaudio pulseaudio-utils libasound2-plugins valgrind
+               sox libhamlib-utils pulseaudio pulseaudio-utils libasound2-plugins valgrind strace
                clang libclang-rt-dev clang-tidy clang-format cppcheck
                lintian mandoc groff-base man-db desktop-file-utils)
 # The shorelines the award map's tests draw and read.
