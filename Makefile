@@ -10,7 +10,7 @@ BUILD ?= build
 # What is installed: the two programs and their manual pages (the tests are not built for them).
 PROGRAMS := duvlog duvlog-adif duvlog-awards duvlog-docs
 
-.PHONY: all setup setup-run setup-package programs build run install package test sanitize tsan bench fuzz \
+.PHONY: all setup setup-run setup-package programs build run install package test sanitize tsan bench bench-keys fuzz \
         lint format-check clean
 
 all: programs
@@ -88,6 +88,13 @@ bench: setup
 	bash bench/terminal_bytes.sh build-bench/duvlog
 	bash bench/idle_cpu.sh build-bench/duvlog
 	bash bench/adif_import.sh build-bench/duvlog-adif
+	build-bench/bench/key_to_frame build-bench/duvlog
+
+# The key-to-frame table alone: the scans' answers through a pty at 100k, 1M and 10M records.
+bench-keys: setup
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target duvlog key_to_frame
+	build-bench/bench/key_to_frame build-bench/duvlog
 
 # Static checks: clang-tidy with .clang-tidy and cppcheck with the suppressions it lists on src/,
 # and every tracked source laid out as .clang-format says.

@@ -1,0 +1,371 @@
+// Key to frame, through a pseudo-terminal: the real program in an 80x25 pty on a log of varied
+// callsigns and grids, and the time from the key's write to the frame that answers it, the median
+// of five, for the scans that read the whole log. Beside them in the same run, the floor: `cat`
+// of the same log to /dev/null, warm (the log was just written, so it is in the page cache).
+//
+//   key_to_frame PATH-TO-DUVLOG [RECORDS ...]        (default: 100000 1000000 10000000)
+//
+// Targets at 1,000,000 records: "End of Search" within 16 ms; the grid answer within 16 ms of the
+// end of its first tone (one tick, 1/18.2 s, counted from the frame the key brings at once, which
+// goes out as the tone starts); at 10,000,000 records within 100 ms. Prints a Markdown table.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kRuns = 5;
+constexpr double kTickMs = 1000.0 / 18.2;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A log of `records` varied contacts: callsigns of one to two letters, a digit and one to three
+// letters (never a Q), grids AA00 to RR99. Record 1 is Q9FIRST (the editor's one match) and the
+// record in the middle Q9MIDDLE (the callsign search's).
+void WriteLog(const fs::path& path, long long records) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string chunk;
+  unsigned long long seed = 0x9E3779B97F4A7C15ULL;
+  auto next = [&seed](unsigned n) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return static_cast<unsigned>(seed % n);
+  };
+  const char* letters = "ABCDEFGHIJKLMNOPRSTUVWXYZ";  // no Q
+  const char* modes[] = {"SSB ", "CW  ", "FT8 ", "RTTY", "FM  "};
+  for (long long i = 1; i <= records; ++i) {
+    std::string call;
+    if (i == 1) {
+      call = "Q9FIRST";
+    } else if (i == records / 2 + 1) {
+      call = "Q9MIDDLE";
+    } else {
+      call += "KWNAGFDEIJ"[next(10)];
+      if (next(2) != 0) call += letters[next(25)];
+      call += static_cast<char>('0' + next(10));
+      for (unsigned k = 0, n = 1 + next(3); k < n; ++k) call += letters[next(25)];
+    }
+    call.resize(10, ' ');
+    std::string grid{static_cast<char>('A' + next(18)), static_cast<char>('A' + next(18)),
+                     static_cast<char>('0' + next(10)), static_cast<char>('0' + next(10)), ' '};
+    char rest[31];
+    std::snprintf(rest, sizeof rest, "%02u-%02u-20%02u%02u:%02u:%02u%-7s%s%c", 1 + next(12), 1 + next(28),
+                  10 + next(16), next(24), next(60), next(60), next(2) != 0 ? "14.074" : "7.030", modes[next(5)],
+                  next(3) != 0 ? 'Y' : 'N');
+    chunk += call;
+    chunk += grid;
+    chunk.append(rest, 30);
+    if (chunk.size() >= (1u << 20)) {
+      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      chunk.clear();
+    }
+  }
+  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// The floor: `cat` of the log to /dev/null, from fork to exit, the median of five after one to warm.
+double CatMs(const fs::path& log) {
+  auto once = [&log] {
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      execlp("cat", "cat", log.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return Ms(Clock::now() - start);
+  };
+  once();
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) times.push_back(once());
+  return Median(times);
+}
+
+// The program in a pty of its own, and what it has written since the last mark.
+class Program {
+ public:
+  Program(const fs::path& binary, const fs::path& dir) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
+    if (pid_ < 0) throw std::runtime_error("forkpty failed");
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      setenv("HOME", (dir / "home").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+      // No sound device: a tone rings the terminal's bell, and its length is kept all the same.
+      setenv("ALSA_CONFIG_PATH", (dir / "no-sound.conf").c_str(), 1);
+      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  void Mark() { seen_.clear(); }
+  Clock::time_point Send(const std::string& bytes) {
+    const auto at = Clock::now();
+    if (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      throw std::runtime_error("cannot write to the pty");
+    return at;
+  }
+  // The time of the read that brought `text` (since the mark) in whole.
+  Clock::time_point WaitFor(const std::string& text, double limit_s = 60) {
+    const auto give_up = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
+    while (seen_.find(text) == std::string::npos) {
+      if (Clock::now() > give_up)
+        throw std::runtime_error("timed out waiting for \"" + text + "\"; the last bytes: " +
+                                 seen_.substr(seen_.size() > 300 ? seen_.size() - 300 : 0));
+      ReadSome(give_up);
+    }
+    return last_read_;
+  }
+  // The time of the first read after the mark.
+  Clock::time_point FirstByte(double limit_s = 60) {
+    const auto give_up = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
+    while (seen_.empty()) {
+      if (Clock::now() > give_up) throw std::runtime_error("timed out waiting for output");
+      ReadSome(give_up);
+    }
+    return first_read_;
+  }
+  // Reads until nothing has come for `quiet_ms`.
+  void Settle(int quiet_ms = 60) {
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, quiet_ms) <= 0) return;
+      if (!ReadOnce()) return;
+    }
+  }
+
+ private:
+  void ReadSome(Clock::time_point give_up) {
+    pollfd p{fd_, POLLIN, 0};
+    const int left = static_cast<int>(std::max(1.0, Ms(give_up - Clock::now())));
+    if (poll(&p, 1, left) > 0 && !ReadOnce()) throw std::runtime_error("the program ended");
+  }
+  bool ReadOnce() {
+    char buffer[65536];
+    const ssize_t got = read(fd_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    last_read_ = Clock::now();
+    if (seen_.empty()) first_read_ = last_read_;
+    seen_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string seen_;
+  Clock::time_point first_read_{};
+  Clock::time_point last_read_{};
+};
+
+struct Row {
+  double no_match = 0;      // callsign matching nothing, Enter to "End of Search"
+  double middle_match = 0;  // callsign matching the middle record, Enter to the first byte
+  double grid = 0;          // grid never worked, Enter to the answer
+  double grid_after = 0;    // the same, from the end of the first tone
+  double editor = 0;        // editor, N past the last match to "END OF LIST"
+  double floor = 0;         // cat, warm
+};
+
+// Types `text`, lets its echo pass, and marks: what comes next answers the key sent after it.
+void TypeThenMark(Program& p, const std::string& text) {
+  if (!text.empty()) p.Send(text);
+  p.Settle();
+  p.Mark();
+}
+
+Row Measure(const fs::path& binary, const fs::path& dir) {
+  Row row;
+  Program p(binary, dir);
+  p.WaitFor("RECORD'S", 30);
+  p.Settle(200);
+  std::vector<double> no_match, middle, grid, grid_after, editor;
+
+  p.Mark();
+  p.Send("2");
+  p.WaitFor("FOUND");
+  for (int run = 0; run < kRuns; ++run) {
+    TypeThenMark(p, "QQQQQQ");
+    const auto key = p.Send("\r");
+    no_match.push_back(Ms(p.WaitFor("Search....") - key));
+    p.WaitFor("(Y/N)?");
+    TypeThenMark(p, "Y");
+    p.Send("\r");
+    p.WaitFor("FOUND");
+  }
+  for (int run = 0; run < kRuns; ++run) {
+    TypeThenMark(p, "Q9MID");
+    const auto key = p.Send("\r");
+    middle.push_back(Ms(p.FirstByte() - key));
+    p.WaitFor("continue...");
+    p.Settle();
+    p.Mark();
+    p.Send(" ");
+    p.WaitFor("(Y/N)?");
+    TypeThenMark(p, run + 1 < kRuns ? "Y" : "N");
+    p.Send("\r");
+    p.WaitFor(run + 1 < kRuns ? "FOUND" : "RECORD'S");
+  }
+  p.Settle(200);
+
+  p.Mark();
+  p.Send("3");
+  p.WaitFor("WORKED");
+  for (int run = 0; run < kRuns; ++run) {
+    TypeThenMark(p, "ZZ99");
+    const auto key = p.Send("\r");
+    const auto tone_starts = p.FirstByte();
+    const auto answer = p.WaitFor("search");
+    grid.push_back(Ms(answer - key));
+    grid_after.push_back(Ms(answer - tone_starts) - kTickMs);
+    p.WaitFor("(Y/N)?");
+    TypeThenMark(p, run + 1 < kRuns ? "Y" : "N");
+    p.Send("\r");
+    // The next key screen only changes what the question covered: its prompt is not sent again.
+    if (run + 1 < kRuns)
+      p.Settle(300);
+    else
+      p.WaitFor("RECORD'S");
+  }
+  p.Settle(200);
+
+  for (int run = 0; run < kRuns; ++run) {
+    p.Mark();
+    p.Send("1");
+    p.WaitFor("Existing");
+    p.Mark();
+    p.Send("2");
+    p.WaitFor("WHAT CALLSIGN");
+    TypeThenMark(p, "Q9FIRST");
+    p.Send("\r");
+    p.WaitFor("e'X'it");
+    TypeThenMark(p, "");
+    const auto key = p.Send("N");
+    editor.push_back(Ms(p.WaitFor("LIST****") - key));
+    p.WaitFor("RECORD'S");
+    p.Settle(200);
+    p.Mark();
+  }
+  p.Send("5");
+
+  row.no_match = Median(no_match);
+  row.middle_match = Median(middle);
+  row.grid = Median(grid);
+  row.grid_after = Median(grid_after);
+  row.editor = Median(editor);
+  row.floor = CatMs(dir / "record.dat");
+  return row;
+}
+
+std::string Label(long long records) {
+  if (records % 1'000'000 == 0) return std::to_string(records / 1'000'000) + "M";
+  if (records % 1'000 == 0) return std::to_string(records / 1'000) + "k";
+  return std::to_string(records);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: key_to_frame PATH-TO-DUVLOG [RECORDS ...]\n");
+    return 2;
+  }
+  const fs::path binary = fs::absolute(argv[1]);
+  std::vector<long long> sizes;
+  for (int i = 2; i < argc; ++i) sizes.push_back(std::atoll(argv[i]));
+  if (sizes.empty()) sizes = {100'000, 1'000'000, 10'000'000};
+
+  const fs::path dir = fs::temp_directory_path() / ("duvlog-keys-" + std::to_string(getpid()));
+  fs::create_directories(dir / "home");
+  fs::create_directories(dir / "config");
+  std::ofstream(dir / "no-sound.conf") << "# no sound device\n";
+  std::map<long long, Row> rows;
+  int status = 0;
+  try {
+    for (long long records : sizes) {
+      std::fprintf(stderr, "%lld records ...\n", records);
+      WriteLog(dir / "record.dat", records);
+      rows[records] = Measure(binary, dir);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "key_to_frame: %s\n", e.what());
+    status = 1;
+  }
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+  if (status != 0) return status;
+
+  std::printf("Key to frame through a pty, real program, median of %d, ms (times the cat floor)\n\n", kRuns);
+  std::printf("| key |");
+  for (long long n : sizes) std::printf(" %s |", Label(n).c_str());
+  std::printf("\n|---|");
+  for (std::size_t i = 0; i < sizes.size(); ++i) std::printf("---|");
+  std::printf("\n");
+  auto line = [&](const char* what, const std::function<double(const Row&)>& get, bool ratio) {
+    std::printf("| %s |", what);
+    for (long long n : sizes) {
+      const Row& r = rows[n];
+      if (ratio)
+        std::printf(" %.1f (%.2f) |", get(r), get(r) / r.floor);
+      else
+        std::printf(" %.1f |", get(r));
+    }
+    std::printf("\n");
+  };
+  line("callsign that matches nothing -> \"End of Search\"", [](const Row& r) { return r.no_match; }, true);
+  line("callsign matching one record in the middle -> first byte", [](const Row& r) { return r.middle_match; },
+       true);
+  line("grid square never worked -> the answer", [](const Row& r) { return r.grid; }, false);
+  line("  the same, from the end of its first tone", [](const Row& r) { return r.grid_after; }, false);
+  line("editor, N past the last match -> end", [](const Row& r) { return r.editor; }, true);
+  line("floor: `cat record.dat > /dev/null`, warm", [](const Row& r) { return r.floor; }, false);
+  std::printf("\nTargets: at 1M, \"End of Search\" and the grid answer after its tone within 16 ms; at 10M "
+              "within 100 ms.\n");
+  return 0;
+}
