@@ -56,21 +56,6 @@ std::filesystem::path LogOfSize(long long records) {
   return path;
 }
 
-double SequentialReadRate(const std::filesystem::path& log, long long records) {
-  int fd = ::open(log.c_str(), O_RDONLY);
-  std::vector<char> block(64 * 1024);
-  double best = 0;
-  for (int pass = 0; pass < 3; ++pass) {  // the best of three: a floor, not a typical figure
-    auto start = std::chrono::steady_clock::now();
-    off_t offset = 0;
-    for (ssize_t got; (got = ::pread(fd, block.data(), block.size(), offset)) > 0;) offset += got;
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best = std::max(best, static_cast<double>(records) / seconds);
-  }
-  ::close(fd);
-  return best;
-}
-
 BenchStation::BenchStation(const std::filesystem::path& path) {
   keyboard.idle_polls_allowed = 10;
   log.OpenLog(path.string());

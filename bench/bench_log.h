@@ -15,10 +15,6 @@ namespace duv::bench {
 // A record.dat of `records` varied contacts in a scratch directory, made once per size per run.
 std::filesystem::path LogOfSize(long long records);
 
-// Records per second of reading the file sequentially in 64 KiB blocks, the best of three passes:
-// the floor a scan is held to.
-double SequentialReadRate(const std::filesystem::path& log, long long records);
-
 struct BenchStation : HeadlessMachine {
   explicit BenchStation(const std::filesystem::path& log);
   LogStore log;

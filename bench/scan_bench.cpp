@@ -1,9 +1,17 @@
-// Whole-log scans on the headless console with the real file layer, in records per second,
-// beside the floor of reading the same file sequentially in 64 KiB blocks, and how many times
-// slower than that floor each scan is (the target: within 5 at 1,000,000 records).
+// Whole-log scans on the headless console with the real file layer, in records per second, beside
+// the floor measured in the same run: `cat` of the same file to /dev/null, from the page cache
+// (warm), and how many times slower than that floor each scan is (the target: within 1.5 at
+// 1,000,000 records and above). Each pass is one shot: the processor's caches are swept between
+// passes (and before each cat), so a scan reads the log from memory as a real search does, not from
+// the 32 MB last-level cache a repeated scan of a 45 MB file mostly stays in.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "bench_log.h"
 #include "listing/list_whole_log.h"
@@ -13,18 +21,50 @@
 namespace duv::bench {
 namespace {
 
+// Writes over a buffer twice the size of the last-level cache, so that nothing of the log is left
+// in the processor's caches.
+void SweepCaches() {
+  static std::vector<char> sweep(std::size_t{64} << 20);
+  for (std::size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<char>(sweep[i] + 1);
+  benchmark::ClobberMemory();
+}
+
+// Seconds of `cat log > /dev/null`, fork to exit, after a sweep of the caches: the best of five.
+double CatSeconds(const std::filesystem::path& log) {
+  double best = 1e9;
+  for (int pass = 0; pass < 5; ++pass) {
+    SweepCaches();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      execlp("cat", "cat", log.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
 template <typename Scan>
 void RunScan(benchmark::State& state, Scan scan) {
   const long long records = state.range(0);
   auto path = LogOfSize(records);
-  const auto start = std::chrono::steady_clock::now();
+  double seconds = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    SweepCaches();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     BenchStation station(path);
     scan(station, records);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double rate = static_cast<double>(records) * static_cast<double>(state.iterations()) / seconds;
-  const double floor = SequentialReadRate(path, records);
+  const double floor = static_cast<double>(records) / CatSeconds(path);
   state.counters["records_per_s"] = rate;
   state.counters["floor_records_per_s"] = floor;
   state.counters["times_floor"] = floor / rate;
@@ -54,6 +94,15 @@ void CallsignSearchMatchingNothing(benchmark::State& state) {
   });
 }
 
+// A key whose first letter begins every callsign of the log (K0X1, K1X2, ...): the search still
+// passes over all but the few places that hold its last letter too.
+void CallsignSearchOnItsCommonestLetter(benchmark::State& state) {
+  RunScan(state, [](BenchStation& st, long long) {
+    st.keyboard.Type("K1X9999\rN\r");
+    FindByCallsign(st.ctx);
+  });
+}
+
 // Every page drawn and answered: the listing's cost is the screen's, 21 contact lines and a cleared
 // screen per page, far above any read.
 void ScreenListingPagedToTheEnd(benchmark::State& state) {
@@ -65,12 +114,16 @@ void ScreenListingPagedToTheEnd(benchmark::State& state) {
   });
 }
 
-BENCHMARK(ReadContactAlone)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(GridCheckMatchingNothing)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadContactAlone)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(GridCheckMatchingNothing)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallsignSearchMatchingNothing)
-    ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
+    ->Arg(4'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CallsignSearchOnItsCommonestLetter)
+    ->Arg(1'000'000)
+    ->Arg(4'000'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ScreenListingPagedToTheEnd)
     ->Arg(10'000)

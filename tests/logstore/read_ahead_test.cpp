@@ -82,7 +82,7 @@ TEST_P(LogReadAheadModel, EveryReadIsThePlainRead) {
 
   for (int step = 0; step < 400; ++step) {
     const long long count = log.recordCount();
-    switch (pick(0, 9)) {
+    switch (pick(0, 10)) {
       case 0:
       case 1:
       case 2:
@@ -109,6 +109,19 @@ TEST_P(LogReadAheadModel, EveryReadIsThePlainRead) {
       case 9:
         if (!read_and_compare(count) || !read_and_compare(count + 1)) return;
         break;
+      case 10: {  // a run of whole records in place, as a scan compares them
+        const long long n = pick(1, count + 1);
+        const long long last = pick(n, count + 1);
+        const std::string_view run = log.RecordsFrom(n, last);
+        const std::size_t from = static_cast<std::size_t>(n - 1) * 45;
+        const bool whole = model.bytes.size() >= from + 45;
+        if (run.size() % 45 != 0 || run.size() > static_cast<std::size_t>(last - n + 1) * 45 ||
+            run.empty() == whole || model.bytes.compare(from, run.size(), run) != 0) {
+          ADD_FAILURE() << "records " << n << " to " << last << ": a run of " << run.size() << " bytes";
+          return;
+        }
+        break;
+      }
     }
   }
   log.CloseLog();

@@ -3,6 +3,7 @@
 // editor writes back what it showed, never older bytes read ahead before the change.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -10,6 +11,7 @@
 #include "listing/list_whole_log.h"
 #include "search/find_by_callsign.h"
 #include "search/find_by_grid.h"
+#include "logstore/read_ahead.h"
 #include "support/test_station.h"
 #include "support/watched_station.h"
 
@@ -122,6 +124,29 @@ TEST(OutsideChange, EachPassReadsTheLogAsItIsOnDisk) {
     EXPECT_EQ(st.LogBytes().substr(0, 45), kBefore[0]);
     EXPECT_EQ(st.LogBytes().substr(90), kBefore[2]);
   }
+}
+
+// Cut short by the other program while a card waits, in the middle of the pass: the rest of the
+// pass reads what is left (nothing, past the new end) and ends as always, without a fault. The last
+// record matched before the cut; it is gone, so its card is not shown.
+TEST(OutsideChange, ALogCutShortDuringAPassEndsItWithoutAFault) {
+  const long long records = 2 * static_cast<long long>(ReadAhead::kBlockBytes / 45) + 10;
+  std::string bytes;
+  for (long long i = 1; i <= records; ++i)
+    bytes += RecordBytes(i == 1 || i == records ? "Q1CUT" : "W" + std::to_string(i), "FN31");
+  TestStation st(bytes);
+  KeysBesideAnotherProgram keys(st.keyboard, st.display);
+  Console console{Devices{st.display, keys, st.clock, st.speaker}};
+  Context ctx{console, st.log, st.printer};
+  keys.change_at = 7;  // the key that leaves the first card
+  keys.change = [&] { std::filesystem::resize_file(st.log_path, 5 * 45); };
+  st.keyboard.Type("Q1CUT\r N\r");
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  FindByCallsign(ctx);
+  EXPECT_EQ(st.keyboard.pending(), 0u) << console.Dump();
+  EXPECT_TRUE(AnyScreenShows(keys.screens, 14, 29, "Find More (Y/N)?")) << console.Dump();
+  EXPECT_EQ(std::filesystem::file_size(st.log_path), 5u * 45);
 }
 
 }  // namespace

@@ -192,6 +192,20 @@ TEST_F(ConsoleTest, DateAndTimeTexts) {
   EXPECT_EQ(con.TimeText(), "00:00:00");
 }
 
+// A screen that shows the clock waits until its text turns, and not a hundredth less.
+TEST_F(ConsoleTest, UntilTheClockTurnsEndsWhenTimeTextChanges) {
+  for (double second : {7.0, 7.01, 7.49, 7.5, 7.99}) {
+    SCOPED_TRACE(second);
+    st.clock.SetCalendar(1994, 3, 5, 9, 5, second);
+    const std::string before = con.TimeText();
+    const auto wait = con.UntilTheClockTurns();
+    st.clock.Advance(wait - std::chrono::milliseconds(10));
+    EXPECT_EQ(con.TimeText(), before);
+    st.clock.Advance(std::chrono::milliseconds(10));
+    EXPECT_NE(con.TimeText(), before);
+  }
+}
+
 TEST_F(ConsoleTest, ASecondToneWaitsForTheFirstAndTheCallerRunsOnDuringIt) {
   auto start = st.clock.MonotonicNow();
   con.Tone(700, 1);

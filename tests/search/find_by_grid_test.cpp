@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "logstore/read_ahead.h"
 #include "support/watched_station.h"
 
 namespace duv {
@@ -112,6 +113,44 @@ TEST(FindByGrid, YesStartsAFreshCheck) {
   EXPECT_EQ(ws.TextAt(13, 24, 15), std::string(15, ' ')) << "the first check's line is gone";
   EXPECT_EQ(ws.TextAt(12, 24, 13), kNotFound);
   EXPECT_EQ(ws.st.speaker.Frequencies(), (std::vector<int>{600, 1000, 600, 1000}));
+}
+
+// The scan reads the log while the first tone sounds, and the second tone is started the moment the
+// first ends, not after the scan: on a clock that moves on 20 ms whenever it is read, a log of a few
+// read-ahead blocks takes longer to scan than the tone lasts.
+class ClockMovingWhenRead : public Clock {
+ public:
+  explicit ClockMovingWhenRead(ManualClock& clock) : clock_(clock) {}
+  CalendarTime Now() override { return clock_.Now(); }
+  Monotonic MonotonicNow() override {
+    clock_.Advance(kStep);
+    return clock_.MonotonicNow();
+  }
+  void SleepUntil(Monotonic until) override { clock_.SleepUntil(until); }
+  static constexpr std::chrono::milliseconds kStep{20};
+
+ private:
+  ManualClock& clock_;
+};
+
+TEST(FindByGrid, ScansWhileTheFirstToneSoundsAndStartsTheSecondOnTime) {
+  std::string bytes;
+  for (int i = 0; i < 4 * static_cast<int>(ReadAhead::kBlockBytes / 45); ++i) bytes += RecordBytes("Q1ABC", "EM15");
+  testing::TestStation st(bytes);
+  ClockMovingWhenRead clock(st.clock);
+  Console console{Devices{st.display, st.keyboard, clock, st.speaker}};
+  Context ctx{console, st.log, st.printer};
+  st.keyboard.Type("ZZ\rN\r");
+  console.SetColor(7, 1);
+  ASSERT_NO_THROW(FindByGrid(ctx)) << console.Dump();
+  EXPECT_EQ(st.speaker.Frequencies(), (std::vector<int>{600, 1000}));
+  const auto& tones = st.speaker.tones;
+  ASSERT_EQ(tones.size(), 2u);
+  const auto first_ends = tones[0].at + tones[0].length;
+  EXPECT_GE(tones[1].at, first_ends);
+  EXPECT_LE(tones[1].at, first_ends + 2 * ClockMovingWhenRead::kStep) << "the second tone waited for the scan";
+  for (auto sleep : st.clock.sleeps) EXPECT_GE(sleep, std::chrono::seconds(2)) << "nothing waited for a tone";
+  EXPECT_EQ(console.RowText(12).substr(23, 13), kNotFound);
 }
 
 }  // namespace
