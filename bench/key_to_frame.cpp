@@ -77,8 +77,8 @@ void WriteLog(const fs::path& path, long long records) {
                      static_cast<char>('0' + next(10)), static_cast<char>('0' + next(10)), ' '};
     char rest[31];
     std::snprintf(rest, sizeof rest, "%02u-%02u-20%02u%02u:%02u:%02u%-7s%s%c", 1 + next(12), 1 + next(28),
-                  10 + next(16), next(24), next(60), next(60), next(2) != 0 ? "14.074" : "7.030", modes[next(5)],
-                  next(3) != 0 ? 'Y' : 'N');
+                  10 + next(16), next(24), next(60), next(60), next(2) != 0 ? "14.074" : "7.030",
+                  modes[next(5)], next(3) != 0 ? 'Y' : 'N');
     chunk += call;
     chunk += grid;
     chunk.append(rest, 30);
@@ -154,7 +154,8 @@ class Program {
   }
   // The time of the read that brought `text` (since the mark) in whole.
   Clock::time_point WaitFor(const std::string& text, double limit_s = 60) {
-    const auto give_up = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
+    const auto give_up =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
     while (seen_.find(text) == std::string::npos) {
       if (Clock::now() > give_up)
         throw std::runtime_error("timed out waiting for \"" + text + "\"; the last bytes: " +
@@ -165,7 +166,8 @@ class Program {
   }
   // The time of the first read after the mark.
   Clock::time_point FirstByte(double limit_s = 60) {
-    const auto give_up = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
+    const auto give_up =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
     while (seen_.empty()) {
       if (Clock::now() > give_up) throw std::runtime_error("timed out waiting for output");
       ReadSome(give_up);
@@ -358,14 +360,21 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   };
-  line("callsign that matches nothing -> \"End of Search\"", [](const Row& r) { return r.no_match; }, true);
-  line("callsign matching one record in the middle -> first byte", [](const Row& r) { return r.middle_match; },
-       true);
-  line("grid square never worked -> the answer", [](const Row& r) { return r.grid; }, false);
-  line("  the same, from the end of its first tone", [](const Row& r) { return r.grid_after; }, false);
-  line("editor, N past the last match -> end", [](const Row& r) { return r.editor; }, true);
-  line("floor: `cat record.dat > /dev/null`, warm", [](const Row& r) { return r.floor; }, false);
-  std::printf("\nTargets: at 1M, \"End of Search\" and the grid answer after its tone within 16 ms; at 10M "
-              "within 100 ms.\n");
+  line(
+      "callsign that matches nothing -> \"End of Search\"", [](const Row& r) { return r.no_match; }, true);
+  line(
+      "callsign matching one record in the middle -> first byte", [](const Row& r) { return r.middle_match; },
+      true);
+  line(
+      "grid square never worked -> the answer", [](const Row& r) { return r.grid; }, false);
+  line(
+      "  the same, from the end of its first tone", [](const Row& r) { return r.grid_after; }, false);
+  line(
+      "editor, N past the last match -> end", [](const Row& r) { return r.editor; }, true);
+  line(
+      "floor: `cat record.dat > /dev/null`, warm", [](const Row& r) { return r.floor; }, false);
+  std::printf(
+      "\nTargets: at 1M, \"End of Search\" and the grid answer after its tone within 16 ms; at 10M "
+      "within 100 ms.\n");
   return 0;
 }

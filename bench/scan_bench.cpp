@@ -115,16 +115,17 @@ void ScreenListingPagedToTheEnd(benchmark::State& state) {
 }
 
 BENCHMARK(ReadContactAlone)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(GridCheckMatchingNothing)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(GridCheckMatchingNothing)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(4'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CallsignSearchMatchingNothing)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Arg(4'000'000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(CallsignSearchOnItsCommonestLetter)
-    ->Arg(1'000'000)
-    ->Arg(4'000'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CallsignSearchOnItsCommonestLetter)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScreenListingPagedToTheEnd)
     ->Arg(10'000)
     ->Arg(100'000)

@@ -18,7 +18,7 @@ std::size_t RecordsIn(std::string_view run) { return run.size() / kRecordSize; }
 // Bit t set where byte t of the 64 bytes at `bytes` equals `wanted`.
 std::uint64_t BytesEqual(const char* bytes, __m128i wanted) {
   std::uint64_t mask = 0;
-  for (int part = 0; part < 4; ++part) {
+  for (std::size_t part = 0; part < 4; ++part) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
     const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
     mask |= static_cast<std::uint64_t>(bits) << (16 * part);

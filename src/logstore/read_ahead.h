@@ -1,7 +1,8 @@
 // One block of the log read ahead of a scan, so that reading records 1, 2, 3 ... costs one read
-// per block rather than one per record, and a scan can compare the block's records where they lie. It only ever hands out whole records it holds; anything
-// else (the end of the file, a failing read) is left to the plain read of the one record, so the
-// caller's zero fill, end flag and error messages stay exactly those of the unbuffered read.
+// per block rather than one per record, and a scan can compare the block's records where they lie. It only
+// ever hands out whole records it holds; anything else (the end of the file, a failing read) is left to the
+// plain read of the one record, so the caller's zero fill, end flag and error messages stay exactly those of
+// the unbuffered read.
 #pragma once
 
 #include <sys/types.h>

@@ -16,7 +16,8 @@ namespace {
 
 // The rules as the screens state them, one record at a time.
 bool PlainHolds(std::string_view record, const RecordField& field, std::string_view key) {
-  return key.size() <= field.width && record.substr(field.offset, field.width).find(key) != std::string_view::npos;
+  return key.size() <= field.width &&
+         record.substr(field.offset, field.width).find(key) != std::string_view::npos;
 }
 bool PlainBegins(std::string_view record, const RecordField& field, std::string_view key) {
   return record.substr(field.offset, field.width).substr(0, key.size()) == key;
@@ -55,11 +56,13 @@ TEST(FieldMatch, ManyRecordsAtOnceAnswerAsOneAtATime) {
       SCOPED_TRACE("field at " + std::to_string(field.offset) + ", key \"" + key + "\", " +
                    std::to_string(run.size() / kRecordSize) + " records");
       const FieldHolds holds(field, key);
-      ASSERT_EQ(holds.First(run), PlainFirst(run, [&](std::string_view r) { return PlainHolds(r, field, key); }));
+      ASSERT_EQ(holds.First(run),
+                PlainFirst(run, [&](std::string_view r) { return PlainHolds(r, field, key); }));
       const FieldPrefix begins(field, key);
       for (bool matching : {true, false}) {
-        ASSERT_EQ(begins.First(run, matching),
-                  PlainFirst(run, [&](std::string_view r) { return PlainBegins(r, field, key) == matching; }));
+        ASSERT_EQ(begins.First(run, matching), PlainFirst(run, [&](std::string_view r) {
+                    return PlainBegins(r, field, key) == matching;
+                  }));
       }
     }
   }

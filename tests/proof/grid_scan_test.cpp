@@ -15,7 +15,8 @@ namespace {
 
 using Call = FaultFiles::Call;
 
-constexpr int kFirstBlock = static_cast<int>(ReadAhead::kBlockBytes / 45);  // whole records in the first block read
+constexpr int kFirstBlock =
+    static_cast<int>(ReadAhead::kBlockBytes / 45);  // whole records in the first block read
 
 struct ScanCase {
   const char* name;

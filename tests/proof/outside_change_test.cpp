@@ -9,9 +9,9 @@
 
 #include "entry/edit_by_callsign.h"
 #include "listing/list_whole_log.h"
+#include "logstore/read_ahead.h"
 #include "search/find_by_callsign.h"
 #include "search/find_by_grid.h"
-#include "logstore/read_ahead.h"
 #include "support/test_station.h"
 #include "support/watched_station.h"
 

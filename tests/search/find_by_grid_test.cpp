@@ -135,7 +135,8 @@ class ClockMovingWhenRead : public Clock {
 
 TEST(FindByGrid, ScansWhileTheFirstToneSoundsAndStartsTheSecondOnTime) {
   std::string bytes;
-  for (int i = 0; i < 4 * static_cast<int>(ReadAhead::kBlockBytes / 45); ++i) bytes += RecordBytes("Q1ABC", "EM15");
+  for (int i = 0; i < 4 * static_cast<int>(ReadAhead::kBlockBytes / 45); ++i)
+    bytes += RecordBytes("Q1ABC", "EM15");
   testing::TestStation st(bytes);
   ClockMovingWhenRead clock(st.clock);
   Console console{Devices{st.display, st.keyboard, clock, st.speaker}};
@@ -148,7 +149,8 @@ TEST(FindByGrid, ScansWhileTheFirstToneSoundsAndStartsTheSecondOnTime) {
   ASSERT_EQ(tones.size(), 2u);
   const auto first_ends = tones[0].at + tones[0].length;
   EXPECT_GE(tones[1].at, first_ends);
-  EXPECT_LE(tones[1].at, first_ends + 2 * ClockMovingWhenRead::kStep) << "the second tone waited for the scan";
+  EXPECT_LE(tones[1].at, first_ends + 2 * ClockMovingWhenRead::kStep)
+      << "the second tone waited for the scan";
   for (auto sleep : st.clock.sleeps) EXPECT_GE(sleep, std::chrono::seconds(2)) << "nothing waited for a tone";
   EXPECT_EQ(console.RowText(12).substr(23, 13), kNotFound);
 }
