@@ -9,23 +9,7 @@
 namespace duv {
 namespace {
 
-// Whole 64-byte stretches: the masks of each are built from four 16-byte compares.
-constexpr std::size_t kStretch = 64;
-
 std::size_t RecordsIn(std::string_view run) { return run.size() / kRecordSize; }
-
-#if defined(__SSE2__)
-// Bit t set where byte t of the 64 bytes at `bytes` equals `wanted`.
-std::uint64_t BytesEqual(const char* bytes, __m128i wanted) {
-  std::uint64_t mask = 0;
-  for (std::size_t part = 0; part < 4; ++part) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
-    mask |= static_cast<std::uint64_t>(bits) << (16 * part);
-  }
-  return mask;
-}
-#endif
 
 }  // namespace
 
@@ -58,18 +42,7 @@ std::size_t FieldPrefix::First(std::string_view run, bool matching) const {
 }
 
 FieldHolds::FieldHolds(const RecordField& field, std::string_view key)
-    : offset_(field.offset), width_(field.width), key_(key) {
-  if (key.empty() || key.size() > width_) return;
-  const std::size_t last_start = width_ - key.size();  // the last place in the field the key may start
-  for (std::size_t stretch = 0; stretch < kRecordSize; ++stretch) {
-    std::uint64_t mask = 0;
-    for (std::size_t t = 0; t < kStretch; ++t) {
-      const std::size_t in_record = (stretch * kStretch + t) % kRecordSize;
-      if (in_record >= offset_ && in_record - offset_ <= last_start) mask |= std::uint64_t{1} << t;
-    }
-    starts_[stretch] = mask;
-  }
-}
+    : offset_(field.offset), width_(field.width), key_(key) {}
 
 bool FieldHolds::In(const char* record) const {
   if (key_.size() > width_) return false;
@@ -80,30 +53,29 @@ std::size_t FieldHolds::First(std::string_view run) const {
   const std::size_t count = RecordsIn(run);
   if (key_.empty()) return 0;
   if (key_.size() > width_) return count;
-  std::size_t from_record = 0;
+  const char* record = run.data();
 #if defined(__SSE2__)
-  // Places where the key's first and last characters both stand, kept only where the key may start;
-  // the few left are checked whole.
-  const std::size_t size = count * kRecordSize;
-  const std::size_t last = key_.size() - 1;
-  const __m128i first_char = _mm_set1_epi8(key_.front());
-  const __m128i last_char = _mm_set1_epi8(key_.back());
-  std::size_t at = 0;
-  for (std::size_t stretch = 0; at + kStretch + last <= size; at += kStretch, ++stretch) {
-    if (stretch == kRecordSize) stretch = 0;
-    std::uint64_t places = starts_[stretch] & BytesEqual(run.data() + at, first_char) &
-                           BytesEqual(run.data() + at + last, last_char);
-    while (places != 0) {
-      const std::size_t place = at + static_cast<std::size_t>(__builtin_ctzll(places));
-      if (std::memcmp(run.data() + place, key_.data(), key_.size()) == 0) return place / kRecordSize;
-      places &= places - 1;
+  // Sixteen bytes from the field's start compared at once with the key's first and its last
+  // character: only a place that holds both, where all of the key lies inside the field, is
+  // compared whole. The sixteen bytes must lie inside the record; for the callsign they do.
+  if (width_ <= 16 && offset_ + 16 <= kRecordSize) {
+    const unsigned starts = (1U << (width_ - key_.size() + 1)) - 1;  // where the key may start
+    const unsigned last = static_cast<unsigned>(key_.size() - 1);
+    const __m128i first_char = _mm_set1_epi8(key_.front());
+    const __m128i last_char = _mm_set1_epi8(key_.back());
+    for (std::size_t i = 0; i < count; ++i, record += kRecordSize) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + offset_));
+      const auto firsts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, first_char)));
+      const auto lasts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, last_char)));
+      for (unsigned places = firsts & (lasts >> last) & starts; places != 0; places &= places - 1) {
+        const auto place = static_cast<std::size_t>(__builtin_ctz(places));
+        if (std::memcmp(record + offset_ + place, key_.data(), key_.size()) == 0) return i;
+      }
     }
+    return count;
   }
-  // The record the stretches stopped in and those after it, one by one.
-  from_record = at / kRecordSize;
 #endif
-  const char* record = run.data() + from_record * kRecordSize;
-  for (std::size_t i = from_record; i < count; ++i, record += kRecordSize)
+  for (std::size_t i = 0; i < count; ++i, record += kRecordSize)
     if (In(record)) return i;
   return count;
 }

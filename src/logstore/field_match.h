@@ -1,6 +1,7 @@
-// A field of many records compared with a key at once: a scan hands over a run of whole records as
-// they lie in the block read from the file (45 bytes each, record 0 first) and gets back the first
-// record that answers, instead of copying each record out and comparing it by a library call.
+// A field of a run of records compared with a key: a scan hands over the whole records as they lie
+// in the block read from the file (45 bytes each, record 0 first) and gets back the first record
+// that answers, instead of copying each record out and comparing it by a library call. A prefix is
+// compared as one or two machine words, a key anywhere in the callsign at all its places at once.
 #pragma once
 
 #include <array>
@@ -73,9 +74,6 @@ class FieldHolds {
   std::size_t offset_;
   std::size_t width_;
   std::string key_;
-  // For each 64-byte stretch of a run, by its number modulo 45 (the pattern repeats every 64
-  // records): bit t is set when byte t of the stretch is a place where the key may start.
-  std::array<std::uint64_t, kRecordSize> starts_{};
 };
 
 }  // namespace duv

@@ -1,7 +1,6 @@
-// The compares a scan makes on many records at once must answer exactly as the plain compare of one
-// record's field: checked on runs of every length up to a few hundred records (the whole 64-byte
-// stretches and the records after them), with keys cut from the records themselves so that matches,
-// near misses and keys crossing a field's edge are common.
+// The compares a scan makes on a run of records must answer exactly as the plain compare of one
+// record's field: checked on runs of every length up to a few hundred records, with keys cut from
+// the records themselves so that matches, near misses and keys crossing a field's edge are common.
 #include "logstore/field_match.h"
 
 #include <gtest/gtest.h>
@@ -90,8 +89,7 @@ TEST(FieldMatch, EdgesOfTheField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // The record alone, and last behind 200 records that hold nothing, so that it falls in the
-    // stretches compared at once as well as among the records compared one by one.
+    // The record alone, and last behind 200 records that hold nothing.
     const std::string others(200 * kRecordSize, '-');
     for (const std::string& run : {c.record, others + c.record}) {
       const std::size_t last = run.size() / kRecordSize - 1;
