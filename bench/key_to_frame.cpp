@@ -6,8 +6,8 @@
 //   key_to_frame PATH-TO-DUVLOG [RECORDS ...]        (default: 100000 1000000 10000000)
 //
 // Targets at 1,000,000 records: "End of Search" within 16 ms; the grid answer within 16 ms of the
-// end of its first tone (one tick, 1/18.2 s, counted from the frame the key brings at once, which
-// goes out as the tone starts); at 10,000,000 records within 100 ms. Prints a Markdown table.
+// end of its first tone (one tick, 1/18.2 s, counted from the key); at 10,000,000 records within
+// 100 ms. Prints a Markdown table.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -262,10 +262,11 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
   for (int run = 0; run < kRuns; ++run) {
     TypeThenMark(p, "ZZ99");
     const auto key = p.Send("\r");
-    const auto tone_starts = p.FirstByte();
     const auto answer = p.WaitFor("search");
     grid.push_back(Ms(answer - key));
-    grid_after.push_back(Ms(answer - tone_starts) - kTickMs);
+    // The tone starts as the key's first frame goes out, a fraction of a millisecond after the
+    // key: counted from the key, the time after the tone is an upper bound.
+    grid_after.push_back(Ms(answer - key) - kTickMs);
     p.WaitFor("(Y/N)?");
     TypeThenMark(p, run + 1 < kRuns ? "Y" : "N");
     p.Send("\r");
