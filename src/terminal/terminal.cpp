@@ -198,11 +198,11 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
   }
   RoomForAFrame room;
   term->screen_ = newterm(nullptr, term->out_, stdin);
-  room.BackToTheTerminal(own);
   if (term->screen_ == nullptr) {
     why = std::string("the terminal type '") + type + "' is unknown here (TERM)";
     return nullptr;
   }
+  room.BackToTheTerminal(own);
   term->active_ = true;
   // The pointer is to the object the caller owns from here on; its destructor clears it.
   g_active = term.get();  // cppcheck-suppress danglingLifetime
