@@ -21,12 +21,16 @@ make_workdir bytes
 bytes_so_far() { stat -c %s "$work/output"; }
 now() { date +%s.%N; }
 
-# Write calls to the terminal so far (standard output), when strace traces the program.
+# Write calls to the terminal so far, when strace traces the program: those to the descriptor that
+# switched to the program's screen (curses writes on a descriptor of the terminal of its own).
 tracer=()
 if command -v strace >/dev/null; then tracer=(strace -qq -e trace=write -o "$work/writes"); fi
 writes_so_far() {
   if ((${#tracer[@]} == 0)); then echo 0; return; fi
-  grep -c '^write(1,' "$work/writes" 2>/dev/null || true
+  local fd
+  fd=$(grep -m1 -F '[?1049h' "$work/writes" 2>/dev/null | sed -E 's/^write\(([0-9]+),.*/\1/')
+  [[ -n $fd ]] || { echo 0; return; }
+  grep -c "^write($fd," "$work/writes" 2>/dev/null || true
 }
 
 # The program waits for the go file, so the pipe is in place before its first byte.
