@@ -203,6 +203,11 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
     return nullptr;
   }
   room.BackToTheTerminal(own);
+  // Until curses has once come back from endwin it flushes its output at every cursor move, so a
+  // frame left in tens of writes (each a packet of its own over a network). Leaving and entering
+  // the screen once, before anything is set up or drawn, makes every refresh after it one write.
+  endwin();
+  refresh();
   term->active_ = true;
   // The pointer is to the object the caller owns from here on; its destructor clears it.
   g_active = term.get();  // cppcheck-suppress danglingLifetime
@@ -248,11 +253,6 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
   term->key_codes_ =
       KeyCodesOf([](const std::string& capability) { return KeyCodeOf(capability.c_str()); }, BoundKeys());
 
-  // Until curses has once come back from endwin it flushes its output at every cursor move, so a
-  // frame left in tens of writes (each a packet of its own over a network). Leaving and entering
-  // the screen once, before anything is drawn, makes every refresh after it one write.
-  endwin();
-  refresh();
   erase();
   refresh();
   term->SetOutputAside();
