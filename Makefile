@@ -84,6 +84,7 @@ bench: setup
 	build-bench/bench/startup_bench
 	build-bench/bench/scan_bench
 	build-bench/bench/awards_bench
+	build-bench/bench/confirm_bench
 	bash bench/peak_memory.sh build-bench/duvlog
 	bash bench/terminal_bytes.sh build-bench/duvlog
 	bash bench/idle_cpu.sh build-bench/duvlog

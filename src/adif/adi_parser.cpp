@@ -16,6 +16,8 @@ constexpr std::size_t kBlock = std::size_t{256} * 1024;
 constexpr std::size_t kLongestTag = 4096;
 // Header fields kept: a "header" that runs on without an <EOH> must not grow without bound.
 constexpr std::size_t kMostHeaderFields = 1000;
+// Markers kept, the first of each name inside and between records: as bounded.
+constexpr std::size_t kMostMarkers = 100;
 
 // Field names are printable ASCII without blanks, commas, colons, angle brackets or braces.
 bool IsNameByte(unsigned char c) {
@@ -27,7 +29,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlankOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 struct Tag {
-  enum Kind { kField, kEndOfRecord, kEndOfHeader } kind = kField;
+  enum Kind { kField, kEndOfRecord, kEndOfHeader, kMarker } kind = kField;
   std::string name;        // upper case
   std::size_t length = 0;  // of the value that follows
   std::size_t end = 0;     // just after the '>'
@@ -106,6 +108,19 @@ namespace {
 
 using Window = AdiStream::Window;
 
+// Only blanks and line ends from `from` to the next tag or the end of the file.
+bool OnlyBlanksUpToTheNextTag(Window& window, std::size_t from) {
+  for (;;) {
+    const std::string_view bytes = window.View(from, kLongestTag);
+    if (bytes.empty()) return true;
+    for (char c : bytes) {
+      if (c == '<') return true;
+      if (!IsBlankOrLineEnd(c)) return false;
+    }
+    from += bytes.size();
+  }
+}
+
 // The tag whose '<' stands at `at`, or what is wrong with it.
 std::variant<Tag, std::string> ReadTag(Window& window, std::size_t at) {
   const std::string_view bytes = window.View(at, kLongestTag);
@@ -133,8 +148,12 @@ std::variant<Tag, std::string> ReadTag(Window& window, std::size_t at) {
       tag.kind = Tag::kEndOfRecord;
     else if (tag.name == "EOH")
       tag.kind = Tag::kEndOfHeader;
-    else
-      return "a bad tag, " + shown_tag(i) + " has no length";
+    else {
+      // Shown before the window reads on, which may move the bytes `bytes` views.
+      const std::string shown = shown_tag(i);
+      if (!OnlyBlanksUpToTheNextTag(window, tag.end)) return "a bad tag, " + shown + " has no length";
+      tag.kind = Tag::kMarker;
+    }
     return tag;
   }
   if (bytes[i] != ':') return "a bad tag: " + shown_tag(i);
@@ -228,6 +247,10 @@ bool AdiStream::ReadHeader() {
       return true;
     }
     if (tag.kind == Tag::kEndOfRecord) return false;
+    if (tag.kind == Tag::kMarker) {
+      i = tag.end;
+      continue;
+    }
     ReadValue(window, tag, i, field);
     if (header_.size() < kMostHeaderFields) header_.push_back(field);
     i = tag.end + tag.length;
@@ -256,6 +279,15 @@ bool AdiStream::Next(AdiRecord& record) {
       return false;
     }
     const Tag& tag = std::get<Tag>(read);
+    if (tag.kind == Tag::kMarker) {
+      const bool inside = used > 0;
+      const bool known = std::any_of(markers_.begin(), markers_.end(), [&](const AdiMarker& m) {
+        return m.name == tag.name && m.inside_record == inside;
+      });
+      if (!known && markers_.size() < kMostMarkers) markers_.push_back({tag.name, record.number, i, inside});
+      i = tag.end;
+      continue;
+    }
     if (!started) record.offset = i;
     started = true;
     if (tag.kind == Tag::kEndOfHeader) {
@@ -281,8 +313,7 @@ bool AdiStream::Next(AdiRecord& record) {
   return false;
 }
 
-AdiDocument ParseAdi(std::string_view bytes) {
-  TextSource source(bytes);
+AdiDocument ReadAdiDocument(ByteSource& source) {
   AdiStream stream(source);
   AdiDocument doc;
   doc.has_header = stream.has_header();
@@ -290,7 +321,23 @@ AdiDocument ParseAdi(std::string_view bytes) {
   AdiRecord record;
   while (stream.Next(record)) doc.records.push_back(record);
   if (stream.stop()) doc.problems.push_back(*stream.stop());
+  doc.markers = stream.markers();
   return doc;
+}
+
+AdiDocument ParseAdi(std::string_view bytes) {
+  TextSource source(bytes);
+  return ReadAdiDocument(source);
+}
+
+std::string MarkersPassedOver(const std::vector<AdiMarker>& markers) {
+  std::string text;
+  for (const AdiMarker& marker : markers) {
+    if (!marker.inside_record) continue;
+    text += "A tag without a length inside a record was passed over: <" + marker.name +
+            "> (first in record " + std::to_string(marker.record) + ")\n";
+  }
+  return text;
 }
 
 }  // namespace duv

@@ -4,6 +4,9 @@
 //
 // The text is read as a stream, record by record, through a window of its bytes: what a reader holds
 // at any time is one record and a block of the file, however long the file.
+//
+// A tag without a length (a QSL service's <APP_LoTW_EOF>) is kept as a marker, unless text follows
+// it: <CALL>W1AW is a field whose length is missing, and stops the reading.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +35,14 @@ struct AdiProblem {
   long record = 0;
   std::size_t offset = 0;
   std::string message;
+};
+
+// A tag without a length after the header, such as <APP_LoTW_EOF>.
+struct AdiMarker {
+  std::string name;            // upper case
+  long record = 0;             // the record it stands in or before, counted as AdiRecord::number
+  std::size_t offset = 0;      // of its '<'
+  bool inside_record = false;  // a field of that record came before it
 };
 
 // Where the bytes come from: a file, or text in memory.
@@ -77,6 +88,8 @@ class AdiStream {
   // malformed tag or a length past the end stopped the reading: nothing after it can be trusted.
   bool Next(AdiRecord& record);
   const std::optional<AdiProblem>& stop() const { return stop_; }
+  // The markers met so far: the first of each name inside a record, and the first between records.
+  const std::vector<AdiMarker>& markers() const { return markers_; }
 
   // How far into the file the reading has come, and the file's size.
   std::size_t position() const;
@@ -94,6 +107,7 @@ class AdiStream {
   std::size_t at_ = 0;  // where the next record's reading starts
   long next_number_ = 1;
   std::optional<AdiProblem> stop_;
+  std::vector<AdiMarker> markers_;
 };
 
 // The whole text at once, for a short text or a test.
@@ -102,8 +116,15 @@ struct AdiDocument {
   std::vector<AdiField> header;
   std::vector<AdiRecord> records;
   std::vector<AdiProblem> problems;  // the one that stopped the reading, if any
+  std::vector<AdiMarker> markers;
 };
 
 AdiDocument ParseAdi(std::string_view bytes);
+// The whole of a source at once, every record held.
+AdiDocument ReadAdiDocument(ByteSource& source);
+
+// One line for each name of a tag without a length met inside a record, where the record's fields
+// may have lost one: "A tag without a length inside a record was passed over: <X> (first in record 2)".
+std::string MarkersPassedOver(const std::vector<AdiMarker>& markers);
 
 }  // namespace duv

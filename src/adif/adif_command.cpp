@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "adif/adif_failure.h"
+#include "settings/settings_file.h"
 #include "version.h"
 
 namespace duv {
@@ -18,14 +19,17 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       return command;
     }
   }
-  if (args.empty()) return std::string("a command is needed: export or import");
+  if (args.empty()) return std::string("a command is needed: export, import or confirm");
   if (args[0] == "export")
     command.what = CommandLine::What::Export;
   else if (args[0] == "import")
     command.what = CommandLine::What::Import;
+  else if (args[0] == "confirm")
+    command.what = CommandLine::What::Confirm;
   else
-    return "unknown command '" + args[0] + "': export or import";
+    return "unknown command '" + args[0] + "': export, import or confirm";
   const bool exporting = command.what == CommandLine::What::Export;
+  const bool confirming = command.what == CommandLine::What::Confirm;
 
   for (std::size_t i = 1; i < args.size(); ++i) {
     // "--log FILE" or "--log=FILE".
@@ -64,8 +68,12 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       command.output = *output;
     } else if (!exporting && name == "--dry-run") {
       error = flag(command.dry_run);
-    } else if (!exporting && name == "--keep-duplicates") {
+    } else if (!exporting && !confirming && name == "--keep-duplicates") {
       error = flag(command.keep_duplicates);
+    } else if (confirming && name == "--unmatched") {
+      const auto unmatched = value();
+      if (!unmatched) return std::string("--unmatched needs a file name");
+      command.unmatched = *unmatched;
     } else if (!exporting && !name.starts_with("-") && command.input.empty()) {
       command.input = name;
     } else {
@@ -73,7 +81,7 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
     }
     if (error) return *error;
   }
-  if (!exporting && command.input.empty()) return std::string("import needs the .adi file to read");
+  if (!exporting && command.input.empty()) return args[0] + " needs the .adi file to read";
   return command;
 }
 
@@ -82,11 +90,16 @@ std::string UsageText() {
          "  duvlog-adif export [--log FILE] [--zone local|utc] [-o OUT.adi]\n"
          "  duvlog-adif import FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
          "                     [--keep-duplicates]\n"
+         "  duvlog-adif confirm FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
+         "                      [--unmatched OUT.adi]\n"
          "  duvlog-adif --help | --version\n"
          "\n"
-         "export  writes the log as an ADIF file, to standard output unless -o names one.\n"
-         "import  appends the contacts of an ADIF .adi file to the log, all or none.\n"
-         "        ADIF's XML form (.adx) is not read.\n"
+         "export   writes the log as ADIF, to standard output unless -o names a file.\n"
+         "import   appends the contacts of an ADIF .adi file to the log, all or none.\n"
+         "         ADIF's XML form (.adx) is not read.\n"
+         "confirm  marks the contacts a LoTW report, an eQSL inbox or another logger's\n"
+         "         export confirms: Y a card, L LoTW, E eQSL (mark-card, mark-lotw and\n"
+         "         mark-eqsl in duvlog.conf).\n"
          "\n"
          "  --log FILE         the log file (default record.dat in this directory)\n"
          "  --zone local|utc   the zone the log's dates and times are in: the machine's\n"
@@ -95,9 +108,20 @@ std::string UsageText() {
          "  --dry-run          check and count everything, write nothing\n"
          "  --keep-duplicates  also add contacts whose callsign, date and time are\n"
          "                     already in the log\n"
+         "  --unmatched OUT    confirm: write the confirmations that changed nothing\n"
+         "                     to OUT.adi\n"
          "\n"
          "Exit status: 0 done; 1 failed, nothing written; 2 exported, but fields were\n"
          "left out (standard error names them).\n";
+}
+
+MarkLetters StationMarkLetters() {
+  const auto file = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (!file) return MarkLetters{};
+  auto letters = LoadMarkLetters(*file);
+  if (const auto* error = std::get_if<std::string>(&letters))
+    throw AdifError(AdifFailure::SettingsUnreadable, file->string(), *error);
+  return std::get<MarkLetters>(letters);
 }
 
 std::string VersionText() { return std::string("duvlog-adif ") + kVersion + "\n"; }
@@ -123,6 +147,8 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return ExportCommand(command, std::time(nullptr), out, err);
       case CommandLine::What::Import:
         return ImportCommand(command, out, err, files);
+      case CommandLine::What::Confirm:
+        return ConfirmCommand(command, out, err, files);
     }
   } catch (const std::exception& e) {
     // An AdifError's message, or what the library says (memory exhausted, ...).

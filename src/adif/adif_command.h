@@ -1,5 +1,6 @@
 // duvlog-adif: "export" writes the log as an ADIF .adi file, "import" appends an .adi file's contacts
-// to it. Messages go to `err`, the export's ADI text and the import's account to `out`.
+// to it, "confirm" sets the marks of the contacts a QSL service's file confirms. Messages go to `err`,
+// the export's ADI text and the accounts of import and confirm to `out`.
 #pragma once
 
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "country/country_files.h"
 #include "logstore/file_api.h"
 #include "logstore/log_store.h"
+#include "settings/mark_letters.h"
 
 namespace duv {
 
@@ -24,7 +26,7 @@ inline constexpr int kLeftOut = 2;  // exported, with fields left out
 }  // namespace adif_exit
 
 struct CommandLine {
-  enum class What { Help, Version, Export, Import } what = What::Help;
+  enum class What { Help, Version, Export, Import, Confirm } what = What::Help;
   std::string log = kLogFileName;
   Zone zone = Zone::Local;
   std::string output;  // empty or "-": standard output
@@ -33,10 +35,15 @@ struct CommandLine {
   bool keep_duplicates = false;
   bool progress = false;           // standard error is a terminal: a long run shows how far it has come
   CountryFolders country_folders;  // where the export's country file is read from
+  std::string unmatched;           // confirm: where the confirmations that changed nothing are written
 };
 
 // The arguments after the program's name; the text of what is wrong with them otherwise.
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args);
+
+// The mark letters of the settings file the logbook reads (defaults without one); throws AdifError
+// naming the file and the line that cannot be read.
+MarkLetters StationMarkLetters();
 
 std::string UsageText();
 std::string VersionText();
@@ -51,5 +58,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
 // Both throw AdifError; the import's log is reached through `files`, so a test can make it fail.
 int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err,
                   FileApi& files = PosixFiles());
+int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& err,
+                   FileApi& files = PosixFiles());
 
 }  // namespace duv

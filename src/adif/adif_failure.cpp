@@ -35,6 +35,20 @@ std::string_view AdifFailureText(AdifFailure failure) {
       return "$1 is the log itself; the export was not written";
     case AdifFailure::ExportUnwritable:
       return "the export could not be written to $1";
+    case AdifFailure::SettingsUnreadable:
+      return "$2";
+    case AdifFailure::ReportToImport:
+      return "$1 is $2, confirmations rather than contacts to add; apply it with 'duvlog-adif confirm $1'. "
+             "Nothing was written.";
+    case AdifFailure::ReportCutShort:
+      return "$1 is a LoTW report without its closing <APP_LoTW_EOF>: the download was cut short. "
+             "Download it again; nothing was written.";
+    case AdifFailure::UnmatchedOverInput:
+      return "$1 is the log or the file read; nothing was written";
+    case AdifFailure::UnmatchedUnwritable:
+      return "the unmatched confirmations could not be written to $1. Nothing was written to the log.";
+    case AdifFailure::MarksStopped:
+      return "$1: $2; run confirm again to set the rest.";
   }
   return "internal error";
 }

@@ -10,20 +10,26 @@
 namespace duv {
 
 enum class AdifFailure {
-  BadArguments,      // the command line: what is wrong with it
-  InputUnreadable,   // the .adi file could not be opened or read
-  InputNotRegular,   // a device, a pipe, a folder: no file of contacts
-  InputIsXml,        // ADIF's XML form, which is not read
-  FileRefused,       // malformed records, each named before
-  LogUnreadable,     // the log could not be read (an export, a dry run)
-  LogUnopenable,     // the log could not be opened for the import
-  LogHeldByLogbook,  // a running logbook holds the log
-  LogHeldByImport,   // another import holds the log
-  LogWriteFailed,    // full disk, a file too large, an I/O error: the log cut back
-  Interrupted,       // a termination signal: the log cut back
-  CutBackFailed,     // the log could not be cut back: what it holds now
-  ExportOverTheLog,  // -o names the log itself
-  ExportUnwritable,  // the export's output could not be written
+  BadArguments,         // the command line: what is wrong with it
+  InputUnreadable,      // the .adi file could not be opened or read
+  InputNotRegular,      // a device, a pipe, a folder: no file of contacts
+  InputIsXml,           // ADIF's XML form, which is not read
+  FileRefused,          // malformed records, each named before
+  LogUnreadable,        // the log could not be read (an export, a dry run)
+  LogUnopenable,        // the log could not be opened for the import
+  LogHeldByLogbook,     // a running logbook holds the log
+  LogHeldByImport,      // another import holds the log
+  LogWriteFailed,       // full disk, a file too large, an I/O error: the log cut back
+  Interrupted,          // a termination signal: the log cut back
+  CutBackFailed,        // the log could not be cut back: what it holds now
+  ExportOverTheLog,     // -o names the log itself
+  ExportUnwritable,     // the export's output could not be written
+  SettingsUnreadable,   // the settings file's mark letters: the file, the line and why
+  ReportToImport,       // a QSL service's report of confirmations given to import
+  ReportCutShort,       // a LoTW report without its end marker
+  UnmatchedOverInput,   // --unmatched names the log or the file read
+  UnmatchedUnwritable,  // the unmatched confirmations could not be written
+  MarksStopped,         // a signal or a failed write stopped confirm: how far it got
 };
 
 // The words of the report, with $1 for the file and $2 for the reason.

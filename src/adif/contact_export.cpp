@@ -7,6 +7,7 @@
 
 #include "adif/adi_parser.h"
 #include "adif/band_table.h"
+#include "adif/confirmation_marks.h"
 #include "adif/grid_locator.h"
 #include "adif/mode_table.h"
 #include "core/text.h"
@@ -112,6 +113,15 @@ void WriteMode(ContactWriter& w, const ContactRecord& record) {
   if (!mode->submode.empty()) w.Add("SUBMODE", mode->submode);
 }
 
+void WriteMark(ContactWriter& w, const ContactRecord& record, const MarkLetters& letters) {
+  const std::string_view mark = FieldBytes(record, kConfirmedField);
+  const auto text = w.Text(kMarkField, mark);
+  if (!text || text->empty()) return;
+  const MarkAsAdif standard = StandardMarkField(mark[0], letters);
+  if (!standard.field.empty()) w.Add(standard.field, standard.value);
+  w.Add(kMarkField, *text);
+}
+
 // Nothing of these is stored in the log: they follow from the callsign, through the country file.
 void WriteCountry(ContactWriter& w, const ContactRecord& record, const CountryTable& countries) {
   const std::string_view call = TrimBlanks(FieldBytes(record, kCallsignField));
@@ -148,7 +158,8 @@ std::optional<double> FrequencyMhz(std::string_view text) {
   return mhz;
 }
 
-ExportedContact ExportContact(const ContactRecord& record, Zone zone, const CountryTable* countries) {
+ExportedContact ExportContact(const ContactRecord& record, Zone zone, const MarkLetters& letters,
+                              const CountryTable* countries) {
   ExportedContact out;
   ContactWriter w(out);
   if (const auto call = w.Text("CALL", FieldBytes(record, kCallsignField))) {
@@ -175,8 +186,7 @@ ExportedContact ExportContact(const ContactRecord& record, Zone zone, const Coun
   WriteDateAndTime(w, record, zone);
   WriteFrequency(w, record);
   WriteMode(w, record);
-  const char mark = FieldBytes(record, kConfirmedField)[0];
-  w.Add("QSL_RCVD", mark == 'Y' || mark == 'y' ? "Y" : "N");
+  WriteMark(w, record, letters);
   if (countries) WriteCountry(w, record, *countries);
   return out;
 }

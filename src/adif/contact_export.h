@@ -1,7 +1,9 @@
-// One stored contact as ADIF fields: CALL, GRIDSQUARE, QSO_DATE, TIME_ON, FREQ, BAND, MODE, SUBMODE
-// and QSL_RCVD, in that order, then the callsign's DXCC, COUNTRY, CQZ, ITUZ and CONT when a country
-// table is given and knows its entity. A field that cannot be written validly is left out, with the
-// reason; one written shorter than the log holds it is named as cut.
+// One stored contact as ADIF fields: CALL, GRIDSQUARE, QSO_DATE, TIME_ON, FREQ, BAND, MODE, SUBMODE,
+// the mark's standard field (QSL_RCVD, LOTW_QSL_RCVD or EQSL_QSL_RCVD) and the mark letter itself
+// (APP_DUVLOG_MARK), in that order, a blank mark writing neither; then the callsign's DXCC, COUNTRY,
+// CQZ, ITUZ and CONT when a country table is given and knows its entity. A field that cannot be
+// written validly is left out, with the reason; one written shorter than the log holds it is named
+// as cut.
 #pragma once
 
 #include <string>
@@ -11,6 +13,7 @@
 #include "adif/contact_time.h"
 #include "country/country_table.h"
 #include "logstore/contact_record.h"
+#include "settings/mark_letters.h"
 
 namespace duv {
 
@@ -28,7 +31,7 @@ struct ExportedContact {
 };
 
 // `zone` is the zone the log's date and time are in; ADIF's are UTC.
-ExportedContact ExportContact(const ContactRecord& record, Zone zone,
+ExportedContact ExportContact(const ContactRecord& record, Zone zone, const MarkLetters& letters = {},
                               const CountryTable* countries = nullptr);
 
 // A frequency as ADIF writes a number of MHz: digits with at most one decimal point, above zero.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "adif/confirmation_marks.h"
 #include "adif/contact_export.h"
 #include "core/text.h"
 #include "logstore/record_fields.h"
@@ -12,8 +13,9 @@
 namespace duv {
 namespace {
 
-constexpr std::array<std::string_view, 9> kKeptFields = {"CALL", "GRIDSQUARE", "QSO_DATE", "TIME_ON", "FREQ",
-                                                         "BAND", "MODE",       "SUBMODE",  "QSL_RCVD"};
+constexpr std::array<std::string_view, 12> kKeptFields = {
+    "CALL", "GRIDSQUARE", "QSO_DATE", "TIME_ON",       "FREQ",          "BAND",
+    "MODE", "SUBMODE",    "QSL_RCVD", "LOTW_QSL_RCVD", "EQSL_QSL_RCVD", kMarkField};
 // The export writes these from the callsign through the country file: nothing of them is lost when
 // the log keeps only the callsign.
 constexpr std::array<std::string_view, 5> kFromTheCallsign = {"DXCC", "COUNTRY", "CQZ", "ITUZ", "CONT"};
@@ -138,18 +140,38 @@ void StoreDateAndTime(RecordReader& r, ImportedContact& out, Zone zone) {
   if (time) StoreField(out.record, kTimeField, LogTimeText(*time));
 }
 
-void StoreConfirmation(RecordReader& r, ImportedContact& out) {
-  const std::string mark = UpperCase(r.Value("QSL_RCVD"));
-  if (mark.empty()) return;
-  // V, verified, is the retired spelling of Y; R (requested) and I (ignore) are not received.
-  if (mark == "Y" || mark == "V") return StoreField(out.record, kConfirmedField, "Y");
-  StoreField(out.record, kConfirmedField, "N");
-  if (mark != "N") out.no_place.emplace_back("QSL_RCVD");
+// V, verified, is the retired spelling of Y; R (requested) and I (ignore) are not received.
+bool Received(std::string_view value) { return value == "Y" || value == "V"; }
+
+void StoreConfirmation(RecordReader& r, ImportedContact& out, const MarkLetters& letters) {
+  if (const auto own = r.Value(kMarkField); !own.empty()) return r.Store(kConfirmedField, kMarkField, own);
+  struct Service {
+    std::string_view field;
+    char mark;
+  };
+  const Service services[] = {
+      {"QSL_RCVD", letters.card}, {"LOTW_QSL_RCVD", letters.lotw}, {"EQSL_QSL_RCVD", letters.eqsl}};
+  std::string_view decided;
+  for (const auto& [field, mark] : services) {
+    if (decided.empty() && Received(UpperCase(r.Value(field)))) {
+      StoreField(out.record, kConfirmedField, std::string(1, mark));
+      decided = field;
+    }
+  }
+  const std::string card = UpperCase(r.Value("QSL_RCVD"));
+  if (decided.empty() && !card.empty()) {
+    StoreField(out.record, kConfirmedField, "N");
+    if (card == "N") decided = "QSL_RCVD";
+  }
+  // A second confirmation, or a word the log has no letter for, is not kept.
+  for (const auto& [field, mark] : services) {
+    if (field != decided && !r.Value(field).empty()) out.no_place.emplace_back(field);
+  }
 }
 
 }  // namespace
 
-ImportedContact ImportContact(const AdiRecord& adif, Zone zone) {
+ImportedContact ImportContact(const AdiRecord& adif, Zone zone, const MarkLetters& letters) {
   ImportedContact out;
   out.file_record = adif.number;
   for (const RecordField& field : kRecordFields) StoreField(out.record, field, "");
@@ -176,7 +198,7 @@ ImportedContact ImportContact(const AdiRecord& adif, Zone zone) {
   else if (const auto mode = r.Value("MODE"); !mode.empty())
     r.Store(kModeField, "MODE", mode);
 
-  StoreConfirmation(r, out);
+  StoreConfirmation(r, out, letters);
   return out;
 }
 

@@ -1,7 +1,9 @@
 // One ADIF record as the new-contact form would store it: upper case, each value cut to its field
 // (CALL 10, GRIDSQUARE 5, the date mm-dd-yyyy and the time hh:mm:ss in the log's zone, FREQ 7, the
-// SUBMODE or else the MODE 4, QSL_RCVD Y as the mark Y). What the log has no place for, and what was
-// cut, is named, so nothing is lost unseen.
+// SUBMODE or else the MODE 4, and the mark: the program's own APP_DUVLOG_MARK letter as it stands,
+// else the letter of the first received confirmation of QSL_RCVD, LOTW_QSL_RCVD and EQSL_QSL_RCVD,
+// else N for a QSL_RCVD that says no). What the log has no place for, and what was cut, is named,
+// so nothing is lost unseen.
 #pragma once
 
 #include <string>
@@ -10,6 +12,7 @@
 #include "adif/adi_parser.h"
 #include "adif/contact_time.h"
 #include "logstore/contact_record.h"
+#include "settings/mark_letters.h"
 
 namespace duv {
 
@@ -22,6 +25,6 @@ struct ImportedContact {
 };
 
 // `zone` is the zone the log keeps its dates and times in; ADIF's are UTC.
-ImportedContact ImportContact(const AdiRecord& adif, Zone zone);
+ImportedContact ImportContact(const AdiRecord& adif, Zone zone, const MarkLetters& letters = {});
 
 }  // namespace duv

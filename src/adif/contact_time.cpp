@@ -1,6 +1,7 @@
 #include "adif/contact_time.h"
 
 #include <ctime>
+#include <utility>
 
 #include "core/text.h"
 
@@ -126,12 +127,12 @@ std::string LogTimeText(const TimeOfDay& t) { return Joined(t.hour, 2, t.minute,
 std::string AdifDateText(const CalendarDate& d) { return Joined(d.year, 4, d.month, d.day, 2, 0); }
 std::string AdifTimeText(const TimeOfDay& t) { return Joined(t.hour, 2, t.minute, t.second, 2, 0); }
 
-Moment LocalToUtc(const Moment& local) {
+std::vector<std::time_t> LocalInstants(const Moment& local) {
   std::tm fields = AsTm(local);
   const std::time_t as_if_utc = timegm(&fields);
   // The zone's offset a day before and a day after: the instant is the local time less one of them.
-  // The candidates that show again as the same local time are real; of two, the first is taken.
-  std::optional<std::time_t> chosen;
+  // The candidates that show again as the same local time are real.
+  std::vector<std::time_t> instants;
   std::time_t before_change = 0;
   for (std::time_t near : {as_if_utc - 86400, as_if_utc + 86400}) {
     std::tm there{};
@@ -141,13 +142,25 @@ Moment LocalToUtc(const Moment& local) {
     std::tm shown{};
     localtime_r(&at, &shown);
     const Moment back = FromTm(shown);
-    if (back.date == local.date && back.time == local.time && (!chosen || at < *chosen)) chosen = at;
+    const bool real = back.date == local.date && back.time == local.time;
+    if (real && (instants.empty() || instants.front() != at)) instants.push_back(at);
   }
   // A time the clocks skipped is read with the offset in force before they moved.
-  const std::time_t at = chosen.value_or(before_change);
+  if (instants.empty()) instants.push_back(before_change);
+  if (instants.size() == 2 && instants[1] < instants[0]) std::swap(instants[0], instants[1]);
+  return instants;
+}
+
+Moment LocalToUtc(const Moment& local) {
+  const std::time_t at = LocalInstants(local).front();
   std::tm utc{};
   gmtime_r(&at, &utc);
   return FromTm(utc);
+}
+
+std::time_t UtcInstant(const Moment& utc) {
+  std::tm tm = AsTm(utc);
+  return timegm(&tm);
 }
 
 Moment UtcToLocal(const Moment& utc) {

@@ -3,9 +3,11 @@
 // move between the machine's local zone (TZ honoured) and UTC.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace duv {
 
@@ -48,5 +50,10 @@ std::string AdifTimeText(const TimeOfDay& time);
 // taken at its first passing.
 Moment LocalToUtc(const Moment& local);
 Moment UtcToLocal(const Moment& utc);
+
+// Every instant a local time can stand for, earliest first: two for a time in the hour the clocks
+// pass twice, else one (a skipped time read as LocalToUtc reads it).
+std::vector<std::time_t> LocalInstants(const Moment& local);
+std::time_t UtcInstant(const Moment& utc);
 
 }  // namespace duv

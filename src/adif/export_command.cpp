@@ -64,6 +64,7 @@ class ExportOutput {
 
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err) {
   if (WouldWriteOverTheLog(command)) throw AdifError(AdifFailure::ExportOverTheLog, command.output);
+  const MarkLetters letters = StationMarkLetters();
   FileApi& files = PosixFiles();
   const OwnedFd log = OwnedFd::Open(files, command.log.c_str(), O_RDONLY);
   if (!log.IsOpen()) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
@@ -82,7 +83,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   }
   ExportOutput output(command, out);
   LogExporter exporter(
-      command.zone, {kVersion, now}, [&](std::string_view text) { output.Write(text); },
+      command.zone, {kVersion, now}, [&](std::string_view text) { output.Write(text); }, letters,
       countries ? &*countries : nullptr);
   {
     ProgressLine progress(err, command.progress);

@@ -14,6 +14,7 @@
 #include "adif/adif_command.h"
 #include "adif/adif_failure.h"
 #include "adif/caught_signals.h"
+#include "adif/confirmation_file.h"
 #include "adif/import_file.h"
 #include "adif/import_plan.h"
 #include "adif/progress_line.h"
@@ -124,9 +125,14 @@ void OpenForImport(LogAppend& log, const std::string& path) {
 int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err, FileApi& files) {
   // Caught from the start, so that no signal ends the import between the log's opening and its end.
   const CaughtSignals signals;
+  const MarkLetters letters = StationMarkLetters();
   ImportFile input(command.input);
   if (IsXmlForm(input)) throw AdifError(AdifFailure::InputIsXml, command.input);
   AdiStream stream(input);
+  // A QSL service's report is known by its header before a record is read.
+  if (IsConfirmationReport(stream.header(), stream.markers()))
+    throw AdifError(AdifFailure::ReportToImport, command.input,
+                    KindName(KindOf(stream.header(), stream.markers())));
   ImportPlanner planner(command.keep_duplicates);
 
   std::optional<LogAppend> log;
@@ -149,7 +155,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     AdiRecord record;
     while (stream.Next(record)) {
       ++records;
-      const ImportedContact contact = ImportContact(record, command.zone);
+      const ImportedContact contact = ImportContact(record, command.zone, letters);
       for (const AdiProblem& problem : contact.problems) problems.Add(problem);
       // Once the file is refused nothing more is written; the reading goes on to name the rest.
       if (contact.problems.empty() && problems.empty() && planner.Take(contact) && log &&
@@ -162,6 +168,13 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     }
   }
 
+  // A report whose header was taken away still ends with its marker.
+  if (IsConfirmationReport(stream.header(), stream.markers())) {
+    const std::string kind(KindName(KindOf(stream.header(), stream.markers())));
+    if (log && log->CutBack() != 0)
+      CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
+    throw AdifError(AdifFailure::ReportToImport, command.input, kind);
+  }
   if (!problems.empty() || stream.stop()) {
     problems.Write(command.input, stream.stop(), err);
     if (log && log->CutBack() != 0)
@@ -178,14 +191,14 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   if (command.dry_run) {
     out << "Dry run: " << Contacts(plan.taken) << " would be added; the log would then hold "
         << Records(before + plan.taken) << ". Nothing was written.\n"
-        << PlanSummary(plan);
+        << PlanSummary(plan) << MarkersPassedOver(stream.markers());
     return adif_exit::kDone;
   }
   if (signals.caught() != 0) Interrupted(log, command.log, signals.caught());
   if (log->Commit() != 0)
     CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
   out << "Added " << Contacts(plan.taken) << "; the log now holds " << Records(before + plan.taken) << ".\n"
-      << PlanSummary(plan);
+      << PlanSummary(plan) << MarkersPassedOver(stream.markers());
   return adif_exit::kDone;
 }
 

@@ -68,10 +68,10 @@ bool ImportPlanner::Take(const ImportedContact& contact) {
   return true;
 }
 
-ConvertedFile ConvertFile(const AdiDocument& doc, Zone zone) {
+ConvertedFile ConvertFile(const AdiDocument& doc, Zone zone, const MarkLetters& letters) {
   ConvertedFile file;
   for (const AdiRecord& record : doc.records) {
-    ImportedContact contact = ImportContact(record, zone);
+    ImportedContact contact = ImportContact(record, zone, letters);
     file.problems.insert(file.problems.end(), contact.problems.begin(), contact.problems.end());
     file.contacts.push_back(std::move(contact));
   }

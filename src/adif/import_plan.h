@@ -63,7 +63,7 @@ struct ConvertedFile {
   std::vector<ImportedContact> contacts;
 };
 
-ConvertedFile ConvertFile(const AdiDocument& doc, Zone zone);
+ConvertedFile ConvertFile(const AdiDocument& doc, Zone zone, const MarkLetters& letters = {});
 
 // `log` holds the records already in the log, record 1 first.
 ImportPlan PlanImport(const ConvertedFile& file, const std::vector<ContactRecord>& log, bool keep_duplicates);

@@ -25,12 +25,16 @@ std::string FieldReport(const std::vector<LeftOutOfRecord>& fields, long long co
 }  // namespace
 
 LogExporter::LogExporter(Zone zone, const AdiHeader& header, std::function<void(std::string_view)> write,
-                         const CountryTable* countries)
-    : zone_(zone), write_(std::move(write)), countries_(countries), block_(HeaderText(header)) {}
+                         const MarkLetters& letters, const CountryTable* countries)
+    : zone_(zone),
+      letters_(letters),
+      write_(std::move(write)),
+      countries_(countries),
+      block_(HeaderText(header)) {}
 
 void LogExporter::Add(const ContactRecord& record) {
   const long long number = ++records_;
-  ExportedContact contact = ExportContact(record, zone_, countries_);
+  ExportedContact contact = ExportContact(record, zone_, letters_, countries_);
   if (contact.record_left_out) {
     ++result_.records_left_out;
   } else {
@@ -53,10 +57,10 @@ const LogExport& LogExporter::Finish() {
 }
 
 LogExport ExportLog(const std::vector<ContactRecord>& records, Zone zone, const AdiHeader& header,
-                    const CountryTable* countries) {
+                    const MarkLetters& letters, const CountryTable* countries) {
   std::string text;
   LogExporter exporter(
-      zone, header, [&](std::string_view part) { text += part; }, countries);
+      zone, header, [&](std::string_view part) { text += part; }, letters, countries);
   for (const ContactRecord& record : records) exporter.Add(record);
   LogExport out = exporter.Finish();
   out.text = std::move(text);

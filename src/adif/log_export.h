@@ -34,13 +34,14 @@ class LogExporter {
  public:
   // With a country table, each record whose callsign it places gets its country fields.
   LogExporter(Zone zone, const AdiHeader& header, std::function<void(std::string_view)> write,
-              const CountryTable* countries = nullptr);
+              const MarkLetters& letters = {}, const CountryTable* countries = nullptr);
   void Add(const ContactRecord& record);
   // The rest of the text handed on; what was written and left out.
   const LogExport& Finish();
 
  private:
   Zone zone_;
+  MarkLetters letters_;
   std::function<void(std::string_view)> write_;
   const CountryTable* countries_;
   std::string block_;
@@ -49,7 +50,7 @@ class LogExporter {
 };
 
 LogExport ExportLog(const std::vector<ContactRecord>& records, Zone zone, const AdiHeader& header,
-                    const CountryTable* countries = nullptr);
+                    const MarkLetters& letters = {}, const CountryTable* countries = nullptr);
 
 // One line per field left out: record 3, GRIDSQUARE: "FN3" is not a grid locator; after
 // kLeftOutLines of them, how many more.

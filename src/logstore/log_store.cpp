@@ -157,6 +157,22 @@ void LogStore::WriteContact(long long n) {
   at_end_ = false;
 }
 
+void LogStore::WriteInPlace(long long n, std::size_t offset, std::string_view bytes) {
+  if (n < 1 || n > record_count_ || offset + bytes.size() > kRecordSize)
+    throw FatalError(Failure::BadRecordNumber);
+  read_ahead_.Forget();
+  const off_t at = RecordOffset(n) + static_cast<off_t>(offset);
+  const ssize_t put =
+      RetryInterrupted([&] { return files_.WriteAt(fd_.get(), bytes.data(), bytes.size(), at); });
+  if (put != static_cast<ssize_t>(bytes.size()))
+    throw FatalError(put < 0 ? TransferFailure(errno) : Failure::DiskFull);
+  at_end_ = false;
+}
+
+void LogStore::SyncLog() {
+  if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) throw FatalError(TransferFailure(errno));
+}
+
 void LogStore::CloseLog() {
   read_ahead_.Forget();
   fd_.Close();  // releases the lock; every record is already on disk

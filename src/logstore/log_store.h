@@ -38,6 +38,11 @@ class LogStore {
   void ReadContact(long long n);
   // Writes currentRecord as record n (n >= 1), durable before it returns.
   void WriteContact(long long n);
+  // Rewrites only `bytes` at `offset` within record n (n >= 1, already in the file), in one write, so
+  // that the record is never seen half changed; durable once SyncLog returns. For many small changes
+  // made in one go, where a sync after each would cost more than all the rest.
+  void WriteInPlace(long long n, std::size_t offset, std::string_view bytes);
+  void SyncLog();
   // A screen starts a pass over the log: nothing read ahead before is served again, so the pass
   // reads the file as it is on disk now.
   void BeginPass() { read_ahead_.Forget(); }

@@ -1,7 +1,7 @@
 // The settings file's text read as the station's radio: `key = value` lines, `#` starting a
-// comment, the keys rig-model, rig-device and rig-speed; a UTF-8 byte-order mark at the start is
-// passed over. Values are not quoted. rig-device is host:port, with a port of 1 to 65535, or the
-// path of a device.
+// comment, the keys rig-model, rig-device and rig-speed (the mark letters' keys, mark_letters.h, are
+// theirs to read); a UTF-8 byte-order mark at the start is passed over. Values are not quoted.
+// rig-device is host:port, with a port of 1 to 65535, or the path of a device.
 #pragma once
 
 #include <functional>

@@ -103,6 +103,10 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
     settings.error = file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
     return settings;
   }
+  if (const ReadMarkLetters marks = ParseMarkLetters(*file_read.text); marks.error) {
+    settings.error = file.string() + ", line " + std::to_string(marks.error->line) + ": " + marks.error->what;
+    return settings;
+  }
   // Hamlib would take the terminal over as the radio's line: its speed set, the keys swallowed.
   if (read.radio && IsOperatorsTerminal(read.radio->device)) {
     settings.error = file.string() + ", line " + std::to_string(read.device_line) + ": rig-device " +
@@ -111,6 +115,16 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
   }
   settings.radio = read.radio;
   return settings;
+}
+
+std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::path& file) {
+  const FileRead file_read = ReadFile(file);
+  if (!file_read.problem.empty()) return file.string() + ": cannot be read: " + file_read.problem;
+  if (!file_read.text) return MarkLetters{};
+  const ReadMarkLetters read = ParseMarkLetters(*file_read.text);
+  if (read.error)
+    return file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
+  return read.letters;
 }
 
 }  // namespace duv

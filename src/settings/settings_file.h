@@ -1,11 +1,14 @@
-// The settings file, read once at start-up: where it is, and what it says about the radio.
+// The settings file, read once at start-up: where it is, and what it says about the radio and the
+// confirmation marks.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "settings/mark_letters.h"
 #include "settings/radio_settings.h"
 
 namespace duv {
@@ -20,8 +23,12 @@ struct StartupSettings {
 };
 
 // No file is no radio. A file that cannot be opened, is no regular file or is larger than 64 KiB,
-// or a line that cannot be read, gives the message naming the file (and the line); so does a
-// rig-device that is the operator's own terminal (/dev/tty, or the one on standard input).
+// or a line that cannot be read (a mark line too), gives the message naming the file (and the line); so does
+// a rig-device that is the operator's own terminal (/dev/tty, or the one on standard input).
 StartupSettings LoadSettings(const std::filesystem::path& file, const std::function<bool(int)>& model_known);
+
+// The file's mark letters, the defaults where it gives none or there is no file; the message naming
+// the file (and the line) when it cannot be read.
+std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::path& file);
 
 }  // namespace duv

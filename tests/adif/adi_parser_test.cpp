@@ -196,6 +196,41 @@ TEST(AdiParser, ALengthTooLargeIsNamedAsTheFileWritesIt) {
   }
 }
 
+TEST(AdiParser, ATagWithoutALengthIsAMarkerUnlessAValueFollowsIt) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> markers;  // name, record, inside or between
+    std::size_t records;
+  };
+  const std::string first = "<CALL:4>W1AW<EOR>\n";  // 18 bytes
+  const Case cases[] = {
+      {first + "<APP_LoTW_EOF>\n", {"APP_LOTW_EOF 2 between"}, 1},
+      {first + "<app_lotw_eof>", {"APP_LOTW_EOF 2 between"}, 1},
+      {"<CALL:4>W1AW <XX_MARK> <QSO_DATE:8>19940305<EOR>", {"XX_MARK 1 inside"}, 1},
+      {"<XX_START>\r\n<CALL:4>W1AW<EOR>", {"XX_START 1 between"}, 1},
+      {"report\n<XX_MARK>\n<EOH>\n" + first, {}, 1},  // in the header, passed over with its text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const AdiDocument doc = ParseAdi(c.text);
+    EXPECT_TRUE(doc.problems.empty()) << doc.problems.front().message;
+    std::vector<std::string> markers;
+    for (const AdiMarker& m : doc.markers)
+      markers.push_back(m.name + " " + std::to_string(m.record) + (m.inside_record ? " inside" : " between"));
+    EXPECT_EQ(markers, c.markers);
+    ASSERT_EQ(doc.records.size(), c.records);
+    EXPECT_EQ(FieldList(doc.records[0]).front(), "CALL=W1AW");
+  }
+  EXPECT_EQ(FieldList(ParseAdi(cases[2].text).records[0]),
+            (std::vector<std::string>{"CALL=W1AW", "QSO_DATE=19940305"}));
+
+  const AdiDocument twice =
+      ParseAdi("<CALL:4>W1AW<XX>\n<EOR><CALL:5>K2XYZ<XX><YY> <EOR>" + first + "<APP_LoTW_EOF>");
+  EXPECT_EQ(MarkersPassedOver(twice.markers),
+            "A tag without a length inside a record was passed over: <XX> (first in record 1)\n"
+            "A tag without a length inside a record was passed over: <YY> (first in record 2)\n");
+}
+
 TEST(AdiParser, ShowsValuesSafelyInMessages) {
   EXPECT_EQ(Shown("W1AW"), "W1AW");
   EXPECT_EQ(Shown("K\x82"

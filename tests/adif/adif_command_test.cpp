@@ -76,8 +76,8 @@ TEST(AdifCommand, HelpVersionAndWrongArguments) {
     const char* message;
   };
   const Case cases[] = {
-      {{}, "a command is needed: export or import"},
-      {{"upload"}, "unknown command 'upload': export or import"},
+      {{}, "a command is needed: export, import or confirm"},
+      {{"upload"}, "unknown command 'upload': export, import or confirm"},
       {{"export", "--zone", "gmt"}, "--zone takes local or utc, not 'gmt'"},
       {{"export", "--zone"}, "--zone takes local or utc"},
       {{"export", "--log"}, "--log needs a file name"},
@@ -87,6 +87,10 @@ TEST(AdifCommand, HelpVersionAndWrongArguments) {
       {{"import", "a.adi", "b.adi"}, "'b.adi' is not an option of import"},
       {{"import", "a.adi", "--dry-run=yes"}, "--dry-run takes no value"},
       {{"import", "a.adi", "-o", "x"}, "'-o' is not an option of import"},
+      {{"confirm"}, "confirm needs the .adi file to read"},
+      {{"confirm", "r.adi", "--unmatched"}, "--unmatched needs a file name"},
+      {{"confirm", "r.adi", "--keep-duplicates"}, "'--keep-duplicates' is not an option of confirm"},
+      {{"import", "a.adi", "--unmatched", "u.adi"}, "'--unmatched' is not an option of import"},
   };
   for (const Case& c : cases) {
     const Outcome run = Command(c.args);
@@ -128,8 +132,8 @@ TEST(AdifCommand, ExportNamesWhatItLeftOutAndEndsWithStatusTwo) {
   EXPECT_TRUE(Has(run.err, "exported 3 contacts, 2 fields left out\n")) << run.err;
   EXPECT_TRUE(Has(run.out,
                   "<CALL:6>N0CALL <QSO_DATE:8>19940305 <TIME_ON:6>120000 <FREQ:6>14.070 <BAND:3>20m "
-                  "<QSL_RCVD:1>N <DXCC:3>291 <COUNTRY:24>United States of America <CQZ:1>4 <ITUZ:1>7 "
-                  "<CONT:2>NA <EOR>"))
+                  "<QSL_RCVD:1>N <APP_DUVLOG_MARK:1>N <DXCC:3>291 <COUNTRY:24>United States of America "
+                  "<CQZ:1>4 <ITUZ:1>7 <CONT:2>NA <EOR>"))
       << run.out;
 }
 
@@ -148,7 +152,7 @@ TEST(AdifCommand, ExportWithoutTheCountryFileLeavesTheCountryFieldsOutAndSaysSo)
       << err.str();
   EXPECT_TRUE(Has(err.str(), "DXCC, COUNTRY, CQZ, ITUZ and CONT were left out of every record\n"))
       << err.str();
-  EXPECT_TRUE(Has(out.str(), "<MODE:2>CW <QSL_RCVD:1>Y <EOR>")) << out.str();
+  EXPECT_TRUE(Has(out.str(), "<MODE:2>CW <QSL_RCVD:1>Y <APP_DUVLOG_MARK:1>Y <EOR>")) << out.str();
   EXPECT_FALSE(Has(out.str(), "<DXCC:")) << out.str();
 }
 

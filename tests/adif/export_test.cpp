@@ -106,7 +106,7 @@ TEST(Export, AddsTheCallsignsCountryWhereTheTableKnowsIt) {
       "K,Alphaland,291,NA,5,8,1,2,3,K;\n*KH9,Alpha Isle,291,OC,6,9,1,2,3,KH9;\n");
   const struct {
     const char* call;
-    std::vector<std::string> fields;  // after QSL_RCVD
+    std::vector<std::string> fields;  // after the mark's fields
   } cases[] = {
       {"K1ABC", {"DXCC=291", "COUNTRY=Alphaland", "CQZ=5", "ITUZ=8", "CONT=NA"}},
       {"k0abc", {"DXCC=291", "COUNTRY=Alphaland", "CQZ=4", "ITUZ=7", "CONT=NA"}},
@@ -119,12 +119,12 @@ TEST(Export, AddsTheCallsignsCountryWhereTheTableKnowsIt) {
     SCOPED_TRACE(c.call);
     const ExportedContact contact =
         ExportContact(AsRecord(RecordBytes(c.call, "FN31", "03-05-1994", "23:30:07", "14.070", "CW", "Y")),
-                      Zone::Utc, &countries);
+                      Zone::Utc, MarkLetters{}, &countries);
     std::vector<std::string> after;
     bool past = false;
     for (const AdiField& field : contact.fields) {
       if (past) after.push_back(field.name + "=" + field.value);
-      past = past || field.name == "QSL_RCVD";
+      past = past || field.name == "APP_DUVLOG_MARK";
     }
     EXPECT_EQ(after, c.fields);
     EXPECT_TRUE(contact.left_out.empty());

@@ -40,6 +40,12 @@ TEST(RoundTrip, ContactsWhoseFieldsFitComeBackUnchanged) {
       RecordBytes("EA8XX", "IL18", "06-01-2020", "10:00:00", "28.074", "SSB", "N"),
       RecordBytes("VK2ABC/MM1", "QF56", "11-07-2021", "01:30:00", "10368.1", "RTTY", "Y"),
       RecordBytes("PY2XYZ", "", "01-15-2022", "12:00:00", "", "", "N"),
+      // Every mark comes back, whether or not ADIF has a field of its meaning.
+      RecordBytes("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "CW", ""),
+      RecordBytes("W1AW", "FN31", "03-05-1994", "12:01:00", "14.070", "CW", "L"),
+      RecordBytes("W1AW", "FN31", "03-05-1994", "12:02:00", "14.070", "CW", "E"),
+      RecordBytes("W1AW", "FN31", "03-05-1994", "12:03:00", "14.070", "CW", "V"),
+      RecordBytes("W1AW", "FN31", "03-05-1994", "12:04:00", "14.070", "CW", "X"),
   };
   for (Zone z : {Zone::Local, Zone::Utc}) {
     SCOPED_TRACE(z == Zone::Local ? "local" : "utc");
@@ -85,11 +91,6 @@ TEST(RoundTrip, TheFieldsThatCannotSurviveAndWhy) {
        "PSK6 begins several PSK submodes: exported as MODE PSK alone"},
       {contact("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "XYZ", "Y"),
        contact("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "", "Y"), "no ADIF mode, so no MODE"},
-      {contact("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "CW", ""),
-       contact("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "CW", "N"),
-       "QSL_RCVD is Y or N: a blank mark is N"},
-      {contact("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "CW", "X"),
-       contact("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "CW", "N"), "any mark but Y is N"},
       {contact("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "CW", "y"),
        contact("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "CW", "Y"),
        "a lower-case y is a confirmation"},
@@ -125,8 +126,7 @@ TEST(RoundTrip, AContactWhoseCallsignCannotBeWrittenIsLeftOutWholeSoTheExportImp
   const ConvertedFile file = ConvertFile(ParseAdi(exported.text), Zone::Utc);
   EXPECT_TRUE(file.problems.empty()) << ProblemText(file.problems.front());
   ASSERT_EQ(file.contacts.size(), 2u);
-  EXPECT_EQ(testing::AsBytes(file.contacts[1].record),
-            RecordBytes("K2XYZ", "", "03-05-1994", "12:00:00", "", "", "N"));
+  EXPECT_EQ(testing::AsBytes(file.contacts[1].record), RecordBytes("K2XYZ", "", "03-05-1994", "12:00:00"));
 }
 
 }  // namespace

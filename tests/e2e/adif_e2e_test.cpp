@@ -97,8 +97,8 @@ TEST(AdifTool, ALogInUseIsNotImportedIntoButIsExported) {
     const std::string adi = ReadFileBytes(dir.path() / "upload.adi");
     EXPECT_NE(
         adi.find("<CALL:5>K2XYZ <GRIDSQUARE:4>FN20 <QSO_DATE:8>19940305 <TIME_ON:6>090507 <FREQ:6>14.070 "
-                 "<BAND:3>20m <MODE:3>FT8 <QSL_RCVD:1>Y <DXCC:3>291 <COUNTRY:24>United States of America "
-                 "<CQZ:1>5 <ITUZ:1>8 <CONT:2>NA <EOR>"),
+                 "<BAND:3>20m <MODE:3>FT8 <QSL_RCVD:1>Y <APP_DUVLOG_MARK:1>Y <DXCC:3>291 "
+                 "<COUNTRY:24>United States of America <CQZ:1>5 <ITUZ:1>8 <CONT:2>NA <EOR>"),
         std::string::npos)
         << adi;
 

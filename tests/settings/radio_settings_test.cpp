@@ -45,16 +45,22 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       {"# the shack's radio\nrig-model = 2   # rigctld\nrig-device = localhost:4532 # same machine\n",
        "2 localhost:4532 -"},
       {"rig-speed = 9600\nrig-device = /dev/ttyS0\nrig-model = 1035\n", "1035 /dev/ttyS0 9600"},
+      // The mark letters' lines are theirs to read.
+      {"rig-model = 2\nmark-lotw = W\nmark-card = 7\n", "2 - -"},
       // Device and speed without a model: no radio.
       {"rig-device = /dev/ttyUSB0\nrig-speed = 4800\n", "none"},
       {"# rig-model = 2\n", "none"},
       // Lines that cannot be read: the first one is named.
       {"rig-model = 2\nrig-port = 4532\n",
-       "line 2: unknown key \"rig-port\" (the keys are rig-model, rig-device and rig-speed)"},
+       "line 2: unknown key \"rig-port\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
+       "mark-lotw and mark-eqsl)"},
       {"Rig-Model = 2\n",
-       "line 1: unknown key \"Rig-Model\" (the keys are rig-model, rig-device and rig-speed)"},
+       "line 1: unknown key \"Rig-Model\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
+       "mark-lotw and mark-eqsl)"},
       {"\n\nrig-model 2\n", "line 3: expected \"key = value\", found \"rig-model 2\""},
-      {"= 2\n", "line 1: unknown key \"\" (the keys are rig-model, rig-device and rig-speed)"},
+      {"= 2\n",
+       "line 1: unknown key \"\" (the keys are rig-model, rig-device, rig-speed, mark-card, mark-lotw and "
+       "mark-eqsl)"},
       {"rig-model = 31337\n", "line 1: rig-model 31337 is not a radio model hamlib knows"},
       {"rig-model = 0\n", "line 1: rig-model 0 is not a radio model hamlib knows"},
       {"rig-model = two\n", "line 1: rig-model \"two\" is not a number"},
@@ -70,7 +76,8 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       // A byte-order mark starts the file; anywhere else it is part of the line.
       {"\xEF\xBB\xBFrig-model = 2\nrig-device = localhost:4532\n", "2 localhost:4532 -"},
       {"rig-model = 2\n\xEF\xBB\xBFrig-speed = 9600\n",
-       "line 2: unknown key \"\\xEF\\xBB\\xBFrig-speed\" (the keys are rig-model, rig-device and rig-speed)"},
+       "line 2: unknown key \"\\xEF\\xBB\\xBFrig-speed\" (the keys are rig-model, rig-device, rig-speed, "
+       "mark-card, mark-lotw and mark-eqsl)"},
       // Quotes are not taken off a value.
       {"rig-model = \"2\"\n", "line 1: rig-model \"\"2\"\" is quoted: values are written without quotes"},
       {"rig-model = 2\nrig-device = '/dev/ttyUSB0'\n",
@@ -79,7 +86,8 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       {"rig-model = 2\nrig-device \x1b[2J\x07\n",
        "line 2: expected \"key = value\", found \"rig-device \\x1B[2J\\x07\""},
       {"rig-\0model = 2\n"sv,
-       "line 1: unknown key \"rig-\\x00model\" (the keys are rig-model, rig-device and rig-speed)"},
+       "line 1: unknown key \"rig-\\x00model\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
+       "mark-lotw and mark-eqsl)"},
       // A device is host:port with a port of 1 to 65535, or a path.
       {"rig-model = 2\nrig-device = [::1]:65535\n", "2 [::1]:65535 -"},
       {"rig-model = 2\nrig-device = 127.0.0.1:453200\n",
@@ -145,9 +153,29 @@ TEST(SettingsFile, AMissingFileIsNoRadioAndABadLineNamesTheFileAndLine) {
   testing::WriteFileBytes(file, "# radio\nrig-model = 2\nrig-sped = 9600\n");
   StartupSettings bad = LoadSettings(file, Known);
   EXPECT_FALSE(bad.radio);
-  EXPECT_EQ(bad.error,
-            file.string() +
-                ", line 3: unknown key \"rig-sped\" (the keys are rig-model, rig-device and rig-speed)");
+  EXPECT_EQ(bad.error, file.string() +
+                           ", line 3: unknown key \"rig-sped\" (the keys are rig-model, rig-device, "
+                           "rig-speed, mark-card, mark-lotw and mark-eqsl)");
+}
+
+TEST(SettingsFile, TheMarkLettersAreReadFromTheSameFile) {
+  testing::TempDir dir;
+  const auto file = dir / "duvlog.conf";
+  const auto defaults = LoadMarkLetters(file);
+  ASSERT_TRUE(std::holds_alternative<MarkLetters>(defaults));
+  EXPECT_EQ(std::get<MarkLetters>(defaults).lotw, 'L');
+
+  testing::WriteFileBytes(file, "rig-model = 2\nmark-lotw = w\n");
+  const auto read = LoadMarkLetters(file);
+  ASSERT_TRUE(std::holds_alternative<MarkLetters>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(std::get<MarkLetters>(read).lotw, 'W');
+  EXPECT_TRUE(LoadSettings(file, Known).radio);
+
+  // A mark line that cannot be read stops the logbook's start-up as any other line does.
+  testing::WriteFileBytes(file, "rig-model = 2\nmark-eqsl = EQ\n");
+  const std::string why = file.string() + ", line 2: mark-eqsl \"EQ\" is not one letter";
+  EXPECT_EQ(LoadSettings(file, Known).error, why);
+  EXPECT_EQ(std::get<std::string>(LoadMarkLetters(file)), why);
 }
 
 TEST(SettingsFile, AFileThatCannotBeReadIsNamedWithTheReason) {
