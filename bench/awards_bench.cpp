@@ -89,7 +89,7 @@ void AwardTablesBesideACallsignScan(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     const CountryTable countries = LoadCountryTable(CountryFolders{});
-    const LogTally log = TallyLogFile(path.string(), countries, ConfirmationMarks{});
+    const LogTally log = TallyLogFile(path.string(), countries, MarkLetters{});
     const std::string text = AwardTablesText(log.tally, countries, {"record.dat", Zone::Utc});
     bytes = text.size();
     benchmark::DoNotOptimize(bytes);

@@ -116,11 +116,9 @@ std::string UsageText() {
 }
 
 MarkLetters StationMarkLetters() {
-  const auto file = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  if (!file) return MarkLetters{};
-  auto letters = LoadMarkLetters(*file);
+  auto letters = StationMarkLetters(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (const auto* error = std::get_if<std::string>(&letters))
-    throw AdifError(AdifFailure::SettingsUnreadable, file->string(), *error);
+    throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
   return std::get<MarkLetters>(letters);
 }
 

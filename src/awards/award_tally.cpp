@@ -156,7 +156,7 @@ struct PartTally {
 
 class PartCounter {
  public:
-  PartCounter(const CountryTable& countries, const ConfirmationMarks& marks, std::size_t entities)
+  PartCounter(const CountryTable& countries, const MarkLetters& marks, std::size_t entities)
       : countries_(countries), marks_(marks) {
     part_.tally.entities.resize(entities);
   }
@@ -164,7 +164,7 @@ class PartCounter {
   void Count(const ContactRecord& record, long long number) {
     AwardTally& tally = part_.tally;
     std::vector<std::string> why;
-    const bool confirmed = marks_.ConfirmsForAwards(record.confirmed[0]);
+    const bool confirmed = ConfirmsForAwards(record.confirmed[0], marks_);
 
     BandEntry& band = bands_[Spread(Key(record.mhz), kBandBits)];
     if (band.key != Key(record.mhz)) band = FindBand(record.mhz);
@@ -237,7 +237,7 @@ class PartCounter {
   }
 
   const CountryTable& countries_;
-  const ConfirmationMarks& marks_;
+  const MarkLetters& marks_;
   PartTally part_;
   std::vector<BandEntry> bands_ = std::vector<BandEntry>(std::size_t{1} << kBandBits);
   std::vector<ModeEntry> modes_ = std::vector<ModeEntry>(std::size_t{1} << kModeBits);
@@ -293,7 +293,7 @@ std::size_t PartsFor(std::size_t records) {
 
 // Runs `count_part(p, counter)` for each part, side by side, and adds the parts up in order.
 template <typename CountPart>
-AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const ConfirmationMarks& marks,
+AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const MarkLetters& marks,
                         CountPart count_part) {
   // The first part is counted on this thread, the others each on one of its own.
   PartCounter first(countries, marks, countries.entities().size());
@@ -319,7 +319,7 @@ std::runtime_error ReadFailure(const std::string& path, int error) {
 }  // namespace
 
 AwardTally TallyAwards(std::span<const ContactRecord> records, const CountryTable& countries,
-                       const ConfirmationMarks& marks) {
+                       const MarkLetters& marks) {
   const std::size_t parts = PartsFor(records.size());
   return TallyInParts(parts, countries, marks, [&](std::size_t p, PartCounter& counter) {
     const std::size_t begin = records.size() * p / parts, end = records.size() * (p + 1) / parts;
@@ -330,7 +330,7 @@ AwardTally TallyAwards(std::span<const ContactRecord> records, const CountryTabl
   });
 }
 
-LogTally TallyLogFile(const std::string& path, const CountryTable& countries, const ConfirmationMarks& marks,
+LogTally TallyLogFile(const std::string& path, const CountryTable& countries, const MarkLetters& marks,
                       FileApi& files) {
   const OwnedFd fd = OwnedFd::Open(files, path.c_str(), O_RDONLY);
   if (!fd.IsOpen()) throw ReadFailure(path, errno);

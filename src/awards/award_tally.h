@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "adif/contact_time.h"
-#include "awards/confirmation_marks.h"
+#include "awards/award_confirmation.h"
 #include "awards/grid_square.h"
 #include "awards/mode_group.h"
 #include "country/country_table.h"
@@ -62,7 +62,7 @@ struct AwardTally {
 
 // `countries` places the callsigns; `marks` says which letters confirm.
 AwardTally TallyAwards(std::span<const ContactRecord> records, const CountryTable& countries,
-                       const ConfirmationMarks& marks);
+                       const MarkLetters& marks);
 
 struct LogTally {
   AwardTally tally;
@@ -72,7 +72,7 @@ struct LogTally {
 // The log file read once, without its lock and for reading only, a block at a time: the records
 // it holds when the reading begins, up to where it ends if it is shortened meanwhile. Throws
 // std::runtime_error naming the log and the reason when it cannot be read.
-LogTally TallyLogFile(const std::string& path, const CountryTable& countries, const ConfirmationMarks& marks,
+LogTally TallyLogFile(const std::string& path, const CountryTable& countries, const MarkLetters& marks,
                       FileApi& files = PosixFiles());
 
 }  // namespace duv

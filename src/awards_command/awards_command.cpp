@@ -10,6 +10,7 @@
 #include "awards/award_tally.h"
 #include "core/text.h"
 #include "logstore/log_store.h"
+#include "settings/settings_file.h"
 #include "version.h"
 
 namespace duv {
@@ -186,6 +187,13 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
     return awards_exit::kDone;
   }
   command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  // The letters the logbook and duvlog-adif give the card, LoTW and eQSL marks.
+  const auto letters = StationMarkLetters(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (const auto* error = std::get_if<std::string>(&letters)) {
+    err << "duvlog-awards: " << *error << "\n";
+    return awards_exit::kFailed;
+  }
+  command.marks = std::get<MarkLetters>(letters);
   tzset();
   try {
     return RunAwards(command, std::time(nullptr), out, err, print);

@@ -11,8 +11,8 @@
 
 #include "adif/contact_time.h"
 #include "award_map/award_page.h"
-#include "awards/confirmation_marks.h"
 #include "country/country_files.h"
+#include "settings/mark_letters.h"
 
 namespace duv {
 
@@ -32,7 +32,7 @@ struct AwardsCommandLine {
   // Not options: where the program finds its data, and the marks' letters.
   CountryFolders country_folders;
   std::string coastline_file = kPackagedCoastlines;
-  ConfirmationMarks marks;
+  MarkLetters marks;
 };
 
 std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::vector<std::string>& args);

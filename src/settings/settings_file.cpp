@@ -127,4 +127,10 @@ std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::pa
   return read.letters;
 }
 
+std::variant<MarkLetters, std::string> StationMarkLetters(const char* xdg_config_home, const char* home) {
+  const auto file = SettingsPath(xdg_config_home, home);
+  if (!file) return MarkLetters{};
+  return LoadMarkLetters(*file);
+}
+
 }  // namespace duv

@@ -31,4 +31,8 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
 // the file (and the line) when it cannot be read.
 std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::path& file);
 
+// The mark letters of the settings file the logbook reads, found as SettingsPath finds it: the
+// defaults without a place for one; otherwise as LoadMarkLetters gives them. Either may be null.
+std::variant<MarkLetters, std::string> StationMarkLetters(const char* xdg_config_home, const char* home);
+
 }  // namespace duv

@@ -61,7 +61,7 @@ AwardTally FixtureTally() {
       Contact("K1ABC", "EM10", "50.2", "SSB", "E"),   // an eQSL: worked only
       Contact("VK2AB", "QF56", "14.0", "FT8", "L"),   // LoTW: confirmed
   };
-  return TallyAwards(log, testing::FixtureCountries(), ConfirmationMarks{});
+  return TallyAwards(log, testing::FixtureCountries(), MarkLetters{});
 }
 
 TEST(AwardPage, ShadesEachSquareWorkedAndConfirmedAndNoOther) {

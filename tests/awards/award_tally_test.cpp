@@ -26,7 +26,7 @@ std::vector<std::string> Rows(const std::vector<CountRow>& rows) {
 TEST(AwardTally, CountsEntitiesAndSquaresWorkedAndConfirmedByCardOrLotwOnly) {
   const CountryTable countries = FixtureCountries();
   const std::vector<ContactRecord> log = FixtureLog();
-  const AwardTally tally = TallyAwards(log, countries, ConfirmationMarks{});
+  const AwardTally tally = TallyAwards(log, countries, MarkLetters{});
   EXPECT_EQ(tally.contacts, 10);
   EXPECT_EQ(Rows(DxccRows(tally)),
             (std::vector<std::string>{"All bands and modes 3/2", "CW 2/2", "PHONE 2/1", "DIGITAL 2/1",
@@ -39,13 +39,13 @@ TEST(AwardTally, TakesTheMarksLettersItIsGiven) {
   const std::vector<ContactRecord> log = {Contact("W1AW", "FN31", "50.1", "CW", "Q"),
                                           Contact("DL1AB", "JO62", "50.1", "CW", "Y"),
                                           Contact("KG4AB", "FK29", "50.1", "CW", "E")};
-  const AwardTally tally = TallyAwards(log, countries, ConfirmationMarks{'Q', 'Z', 'Y'});
+  const AwardTally tally = TallyAwards(log, countries, MarkLetters{'Q', 'Z', 'Y'});
   EXPECT_EQ(Rows(DxccRows(tally))[0], "All bands and modes 3/1");
   EXPECT_EQ(Rows(GridRows(tally)), std::vector<std::string>{"6m 3/1"});
 }
 
 TEST(AwardTally, ListsEachContactCountedOnlyInPartOnce) {
-  const AwardTally tally = TallyAwards(FixtureLog(), FixtureCountries(), ConfirmationMarks{});
+  const AwardTally tally = TallyAwards(FixtureLog(), FixtureCountries(), MarkLetters{});
   std::vector<std::string> listed;
   for (const UncountedContact& c : tally.uncounted) {
     std::string line = std::to_string(c.record) + " " + c.callsign + ":";
@@ -60,7 +60,7 @@ TEST(AwardTally, ListsEachContactCountedOnlyInPartOnce) {
                     }));
   const AwardTally odd = TallyAwards(
       std::vector<ContactRecord>{Contact("", "", "abc", "", ""), Contact("W1AW", "FN31", "15.0", "CW", "Y")},
-      FixtureCountries(), ConfirmationMarks{});
+      FixtureCountries(), MarkLetters{});
   ASSERT_EQ(odd.uncounted.size(), 2u);
   EXPECT_EQ(odd.uncounted[0].why,
             (std::vector<std::string>{"MHz \"abc\" is not a number", "no mode", "no callsign"}));
@@ -69,7 +69,7 @@ TEST(AwardTally, ListsEachContactCountedOnlyInPartOnce) {
 
 TEST(AwardTables, ReadInEightyColumns) {
   const CountryTable countries = FixtureCountries();
-  const AwardTally tally = TallyAwards(FixtureLog(), countries, ConfirmationMarks{});
+  const AwardTally tally = TallyAwards(FixtureLog(), countries, MarkLetters{});
   const std::string text = AwardTablesText(tally, countries, {"record.dat", Zone::Utc});
   const std::string expected =
       "AWARDS: record.dat, 10 contacts, 1994-03-05 to 2021-12-31 UTC\n"
@@ -137,7 +137,7 @@ TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {
   }
   std::string bytes(reinterpret_cast<const char*>(log.data()), log.size() * sizeof(ContactRecord));
   testing::WriteFileBytes(dir / "record.dat", bytes + "W1AW");
-  const LogTally read = TallyLogFile((dir / "record.dat").string(), FixtureCountries(), ConfirmationMarks{});
+  const LogTally read = TallyLogFile((dir / "record.dat").string(), FixtureCountries(), MarkLetters{});
   EXPECT_EQ(read.stray_bytes, 4u);
   const AwardTally& tally = read.tally;
   EXPECT_EQ(tally.contacts, records);
@@ -153,7 +153,7 @@ TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {
   EXPECT_EQ(tally.squares[ReadStoredGrid("JO62").square.index].worked, std::uint64_t{1} << 8);  // 20m
 
   try {
-    TallyLogFile((dir / "missing.dat").string(), FixtureCountries(), ConfirmationMarks{});
+    TallyLogFile((dir / "missing.dat").string(), FixtureCountries(), MarkLetters{});
     ADD_FAILURE() << "read";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -176,7 +176,7 @@ TEST(AwardTables, TheHeadingsSpanIsInUtc) {
       Contact("W1AW", "FN31", "14.0", "CW", "Y", "03-05-1994", "23:30:00"),
       Contact("W1AW", "FN31", "14.0", "CW", "Y", "07-04-2021", "01:00:00"),
       Contact("W1AW", "FN31", "14.0", "CW", "Y", "someday", "01:00:00")};
-  const AwardTally tally = TallyAwards(log, FixtureCountries(), ConfirmationMarks{});
+  const AwardTally tally = TallyAwards(log, FixtureCountries(), MarkLetters{});
   EXPECT_EQ(HeadingLine(tally, {"my.dat", Zone::Local}),
             "AWARDS: my.dat, 3 contacts, 1994-03-06 to 2021-07-04 UTC");
   EXPECT_EQ(HeadingLine(tally, {"my.dat", Zone::Utc}),

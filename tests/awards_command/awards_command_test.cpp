@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "award_map/fonts_released.h"
@@ -154,6 +156,33 @@ TEST(AwardsCommand, DrawsThePictureAndSaysOnceWhenThereAreNoCoastlines) {
   EXPECT_EQ(with_coast.status, 0) << with_coast.err;
   EXPECT_FALSE(Has(with_coast.err, "coastline")) << with_coast.err;
   EXPECT_NE(ReadFileBytes(command.picture).find("<svg"), std::string::npos);
+}
+
+TEST(AwardsCommand, TheSettingsFileSaysWhichLettersConfirm) {
+  const Station st;
+  const std::filesystem::path conf =
+      std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "duvlog" / "duvlog.conf";
+  std::filesystem::create_directories(conf.parent_path());
+  const auto run = [&] {
+    std::ostringstream out, err;
+    const int status =
+        RunAwardsCommand({"--log", (st.dir / "record.dat").string(), "--zone", "utc"}, out, err, nullptr);
+    return Outcome{status, out.str(), err.str()};
+  };
+  // The LoTW letter is E here: DL1ABC's E confirms, and JA1XYZ's L is the eQSL letter, worked only.
+  WriteFileBytes(conf, "mark-lotw = E\nmark-eqsl = L\n");
+  const Outcome swapped = run();
+  EXPECT_EQ(swapped.status, 0) << swapped.err;
+  EXPECT_TRUE(Has(swapped.out, "  230  Fed. Rep. of Germany                      1      1  confirmed\n"))
+      << swapped.out;
+  EXPECT_TRUE(Has(swapped.out, "  339  Japan                                     1      0\n")) << swapped.out;
+
+  WriteFileBytes(conf, "mark-lotw = N\n");
+  const Outcome refused = run();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(Has(refused.err, "duvlog-awards: " + conf.string() + ", line 1: ")) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  std::filesystem::remove(conf);
 }
 
 }  // namespace
