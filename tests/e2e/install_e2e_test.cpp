@@ -117,11 +117,10 @@ TEST(Installed, AnOperatorLogsAContactInAFreshFolderAndExportsIt) {
 TEST(Installed, ProgramsManualPagesDesktopEntryAndDocumentsInTheirFolders) {
   Installed in;
   ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
-  for (const char* file :
-       {"bin/duvlog", "bin/duvlog-adif", "bin/duvlog-awards", "share/man/man1/duvlog.1.gz",
-        "share/man/man1/duvlog-adif.1.gz", "share/man/man1/duvlog-awards.1.gz",
-        "share/applications/duvlog.desktop", "share/doc/duvlog/guide.md",
-        "share/doc/duvlog/examples/duvlog.conf", "share/doc/duvlog/copyright"})
+  for (const char* file : {"bin/duvlog", "bin/duvlog-adif", "bin/duvlog-awards", "share/man/man1/duvlog.1.gz",
+                           "share/man/man1/duvlog-adif.1.gz", "share/man/man1/duvlog-awards.1.gz",
+                           "share/applications/duvlog.desktop", "share/doc/duvlog/guide.md",
+                           "share/doc/duvlog/examples/duvlog.conf", "share/doc/duvlog/copyright"})
     EXPECT_TRUE(fs::is_regular_file(in.prefix / file)) << file;
   EXPECT_FALSE(fs::exists(in.prefix / "share/doc/duvlog/README.md"));
   // Nothing lands outside the prefix.

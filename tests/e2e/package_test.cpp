@@ -47,12 +47,12 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
 
   // The files, all root's.
   const std::vector<std::string> listing = Lines(RunProgram({"dpkg-deb", "-c", deb.string()}, "/").out);
-  for (const char* file : {"./usr/bin/duvlog", "./usr/bin/duvlog-adif", "./usr/bin/duvlog-awards",
-                           "./usr/share/man/man1/duvlog.1.gz", "./usr/share/man/man1/duvlog-adif.1.gz",
-                           "./usr/share/man/man1/duvlog-awards.1.gz",
-                           "./usr/share/applications/duvlog.desktop", "./usr/share/doc/duvlog/copyright",
-                           "./usr/share/doc/duvlog/changelog.gz", "./usr/share/doc/duvlog/guide.md",
-                           "./usr/share/doc/duvlog/examples/duvlog.conf"}) {
+  for (const char* file :
+       {"./usr/bin/duvlog", "./usr/bin/duvlog-adif", "./usr/bin/duvlog-awards",
+        "./usr/share/man/man1/duvlog.1.gz", "./usr/share/man/man1/duvlog-adif.1.gz",
+        "./usr/share/man/man1/duvlog-awards.1.gz", "./usr/share/applications/duvlog.desktop",
+        "./usr/share/doc/duvlog/copyright", "./usr/share/doc/duvlog/changelog.gz",
+        "./usr/share/doc/duvlog/guide.md", "./usr/share/doc/duvlog/examples/duvlog.conf"}) {
     EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [&](const std::string& line) {
       return line.ends_with(std::string(" ") + file);
     })) << file;
