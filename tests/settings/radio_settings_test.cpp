@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/mark_letters.h"
 #include "settings/settings_file.h"
 #include "support/example_settings.h"
 #include "support/test_station.h"
@@ -233,6 +234,10 @@ TEST(SettingsFile, TheInstalledExampleReadsAsShippedAndWithEverySettingTakenUp) 
 
   const testing::TakenUpSettings taken = testing::TakeUpSettings(shipped);
   EXPECT_EQ(Summary(ParseSettings(taken.text, Known)), "2 127.0.0.1:4532 19200") << taken.text;
+  const ReadMarkLetters marks = ParseMarkLetters(taken.text);
+  EXPECT_FALSE(marks.error) << marks.error->what;
+  EXPECT_EQ(std::string({marks.letters.card, marks.letters.lotw, marks.letters.eqsl}), "YLE");
+  EXPECT_NE(taken.text.find("\nmark-lotw = L\n"), std::string::npos) << taken.text;
 }
 
 }  // namespace
