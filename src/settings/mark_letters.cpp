@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "settings/settings_lines.h"
 
 namespace duv {
 namespace {
@@ -44,20 +45,13 @@ std::optional<MarkLettersError> SameLetterTwice(MarkLetters& letters, const std:
 
 ReadMarkLetters ParseMarkLetters(std::string_view text) {
   ReadMarkLetters read;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark, as the radio's lines
-  std::array<int, kMarkKeys.size()> given{};                    // the line each key was given on
-  int number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    ++number;
-    line = TrimWhitespace(line.substr(0, line.find('#')));
+  std::array<int, kMarkKeys.size()> given{};  // the line each key was given on
+  ForEachSettingsLine(text, [&](int number, std::string_view line) {
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos) return true;
     const std::string_view key = TrimWhitespace(line.substr(0, equals));
     const auto at = std::find(kMarkKeys.begin(), kMarkKeys.end(), key);
-    if (at == kMarkKeys.end()) continue;
+    if (at == kMarkKeys.end()) return true;
     int& first = given[static_cast<std::size_t>(at - kMarkKeys.begin())];
     std::optional<std::string> why;
     if (first != 0)
@@ -65,11 +59,10 @@ ReadMarkLetters ParseMarkLetters(std::string_view text) {
     else
       why = TakeMark(read.letters, key, TrimWhitespace(line.substr(equals + 1)));
     first = number;
-    if (why) {
-      read.error = MarkLettersError{number, *why};
-      return read;
-    }
-  }
+    if (why) read.error = MarkLettersError{number, *why};
+    return !why;
+  });
+  if (read.error) return read;
   read.error = SameLetterTwice(read.letters, given);
   return read;
 }

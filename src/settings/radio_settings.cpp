@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "settings/mark_letters.h"
+#include "settings/settings_lines.h"
 
 namespace duv {
 namespace {
@@ -90,21 +91,12 @@ std::optional<std::string> TakeLine(Settings& settings, std::string_view line, i
 
 ReadSettings ParseSettings(std::string_view text, const std::function<bool(int)>& model_known) {
   Settings settings;
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-  int number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    ++number;
-    line = TrimWhitespace(line.substr(0, line.find('#')));
-    if (line.empty()) continue;
-    if (std::optional<std::string> why = TakeLine(settings, line, number, model_known)) {
-      settings.read.error = SettingsError{number, *why};
-      return settings.read;
-    }
-  }
+  ForEachSettingsLine(text, [&](int number, std::string_view line) {
+    std::optional<std::string> why = TakeLine(settings, line, number, model_known);
+    if (why) settings.read.error = SettingsError{number, *why};
+    return !why;
+  });
+  if (settings.read.error) return settings.read;
   if (settings.has_model) settings.read.radio = settings.radio;
   return settings.read;
 }

@@ -26,6 +26,7 @@ TEST(MarkLetters, TheSettingsFileMayChangeEachLetter) {
       {"mark-card = 1", "YLE", "line 1: mark-card \"1\" is not one letter"},
       {"mark-card =", "YLE", "line 1: mark-card \"\" is not one letter"},
       {"mark-card = Y\nmark-card = C", "YLE", "line 2: mark-card is given again (first on line 1)"},
+      {"\xEF\xBB\xBFmark-card = C\n", "CLE"},  // a byte-order mark before the first key
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
