@@ -126,9 +126,10 @@ std::string OpenProblem(const std::string& device, int result) {
 constexpr auto kHamlibTimeout = 250ms;
 
 // How long the destructor lets a busy worker finish: against a radio that has stopped answering, a
-// question in flight takes up to hamlib's timeout and closing the radio another. Only a worker stuck
-// past that, in a radio hung beyond hamlib's reach, is left to end with the process.
-constexpr auto kWorkerGrace = 3 * kHamlibTimeout;
+// question in flight takes up to hamlib's timeout and closing the radio another (500 ms measured),
+// and a loaded machine stretches both (past 750 ms seen while the whole test suite ran). Only a
+// worker stuck past that, in a radio hung beyond hamlib's reach, is left to end with the process.
+constexpr auto kWorkerGrace = 8 * kHamlibTimeout;
 
 // The open radio, owned by the worker thread alone.
 class Connection {
