@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "cat_floor.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -93,19 +95,7 @@ void WriteLog(const fs::path& path, long long records) {
 
 // The floor: `cat` of the log to /dev/null, from fork to exit, the median of five after one to warm.
 double CatMs(const fs::path& log) {
-  auto once = [&log] {
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      execlp("cat", "cat", log.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return Ms(Clock::now() - start);
-  };
+  auto once = [&log] { return 1000.0 * duv::bench::CatOnceSeconds(log); };
   once();
   std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) times.push_back(once());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_log.h"
+#include "cat_floor.h"
 #include "listing/list_whole_log.h"
 #include "search/find_by_callsign.h"
 #include "search/find_by_grid.h"
@@ -34,17 +35,7 @@ double CatSeconds(const std::filesystem::path& log) {
   double best = 1e9;
   for (int pass = 0; pass < 5; ++pass) {
     SweepCaches();
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      execlp("cat", "cat", log.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, CatOnceSeconds(log));
   }
   return best;
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "adif/adif_failure.h"
+#include "core/command_option.h"
 #include "settings/settings_file.h"
 #include "version.h"
 
@@ -32,20 +33,11 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
   const bool confirming = command.what == CommandLine::What::Confirm;
 
   for (std::size_t i = 1; i < args.size(); ++i) {
-    // "--log FILE" or "--log=FILE".
-    std::string name = args[i];
-    std::optional<std::string> attached;
-    if (const std::size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
-      attached = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    auto value = [&]() -> std::optional<std::string> {
-      if (attached) return attached;
-      if (i + 1 < args.size()) return args[++i];
-      return std::nullopt;
-    };
+    CommandOption option(args, i);
+    const std::string& name = option.name();
+    auto value = [&] { return option.Value(); };
     auto flag = [&](bool& set) -> std::optional<std::string> {
-      if (attached) return name + " takes no value";
+      if (option.attached()) return name + " takes no value";
       set = true;
       return std::nullopt;
     };

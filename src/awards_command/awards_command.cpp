@@ -8,6 +8,7 @@
 #include "adif/band_table.h"
 #include "awards/award_tables.h"
 #include "awards/award_tally.h"
+#include "core/command_option.h"
 #include "core/text.h"
 #include "logstore/log_store.h"
 #include "settings/settings_file.h"
@@ -61,17 +62,9 @@ std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::v
     }
   }
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> attached;
-    if (const std::size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
-      attached = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    auto value = [&]() -> std::optional<std::string> {
-      if (attached) return attached;
-      if (i + 1 < args.size()) return args[++i];
-      return std::nullopt;
-    };
+    CommandOption option(args, i);
+    const std::string& name = option.name();
+    auto value = [&] { return option.Value(); };
     if (name == "--log") {
       const auto log = value();
       if (!log || log->empty()) return std::string("--log needs a file name");
@@ -98,7 +91,7 @@ std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::v
                                          : PictureFormat::Svg;
       command.picture = *file;
     } else if (name == "--print") {
-      if (attached) return std::string("--print takes no value");
+      if (option.attached()) return std::string("--print takes no value");
       command.print = true;
     } else {
       return "'" + args[i] + "' is not an option";
