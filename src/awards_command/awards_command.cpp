@@ -79,7 +79,8 @@ void RefuseUnsafeFiles(const AwardsCommandLine& command) {
   if (const auto over = tables ? ReadFileBehind(STDOUT_FILENO, read) : std::nullopt)
     throw std::runtime_error("standard output is " + what(*over) + "; the tables were not written");
   if (const auto over = command.format ? ReadFileAt(command.picture, read) : std::nullopt)
-    throw std::runtime_error(ShownName(command.picture) + " is " + what(*over) + "; the page was not written");
+    throw std::runtime_error(ShownName(command.picture) + " is " + what(*over) +
+                             "; the page was not written");
 }
 
 // The picture written beside its file and put in place whole: a failed run leaves the old one.

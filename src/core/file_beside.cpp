@@ -32,7 +32,8 @@ mode_t NewFileMode() {
 
 FileBeside::FileBeside(const std::filesystem::path& target) : target_(target) {
   std::error_code ignored;
-  if (std::filesystem::is_symlink(target_, ignored)) target_ = std::filesystem::weakly_canonical(target_, ignored);
+  if (std::filesystem::is_symlink(target_, ignored))
+    target_ = std::filesystem::weakly_canonical(target_, ignored);
   if (target_.empty()) target_ = target;
   std::string pattern = (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
