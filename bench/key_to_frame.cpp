@@ -314,7 +314,8 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
   row.grid_after = Median(grid_after);
   row.editor = Median(editor);
   row.cat = FloorMs(duv::bench::CatOnceSeconds, dir / "record.dat");
-  row.read_loop = FloorMs(duv::bench::ReadLoopOnceSeconds, dir / "record.dat");
+  row.read_loop =
+      FloorMs([](const fs::path& log) { return duv::bench::ReadLoopOnceSeconds(log); }, dir / "record.dat");
   return row;
 }
 
