@@ -144,7 +144,7 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   LogStore log(files);
   if (!command.dry_run) OpenTheLog(log, command);
   // With the lock held nothing the logbook writes can come between this reading and the writes.
-  const std::vector<ContactRecord> records = ReadLogSnapshot(command.log, false, files).records;
+  const PageVector<ContactRecord> records = ReadLogSnapshot(command.log, false, files).records;
   const ConfirmPlan plan = PlanConfirmations(file, records, command.zone, letters);
   if (!command.unmatched.empty()) WriteUnmatched(command, doc, file, plan);
   const Applied applied = command.dry_run ? Applied{} : ApplyMarks(log, plan.writes, signals);
