@@ -6,10 +6,10 @@
 //
 //   key_to_frame PATH-TO-DUVLOG [RECORDS ...]        (default: 100000 1000000 10000000)
 //
-// Targets at 1,000,000 records: "End of Search" within 16 ms; the grid answer within 16 ms of the
-// end of its first tone (one tick, 1/18.2 s, counted from the key); at 10,000,000 records within
-// 100 ms. Prints a Markdown table, then each target's figure and verdict (verdict.h). A new row is
-// one more field of Row, measured in Measure, and one more Line.
+// Targets at 1,000,000 records: "End of Search" within 16 ms, and the grid check's scan of the log
+// (which runs while its first tone sounds, so the answer itself comes at the tone's end) within 16
+// ms of the key; at 10,000,000 records within 100 ms. Prints a Markdown table, then each target's figure and
+// verdict (verdict.h). A new row is one more field of Row, measured in Measure, and one more Line.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +41,6 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kRuns = 5;
-constexpr double kTickMs = 1000.0 / 18.2;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -165,6 +165,27 @@ class Program {
     }
     return first_read_;
   }
+  // Bytes the program has read so far, by any read call (rchar of /proc/PID/io).
+  long long BytesRead() const {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+      if (name == "rchar:") return value;
+    throw std::runtime_error("cannot read /proc/" + std::to_string(pid_) + "/io");
+  }
+  // The time the program's reads reach `bytes` in all, watched every 50 us; its output is left to
+  // be read afterwards.
+  Clock::time_point WhenBytesRead(long long bytes, double limit_s = 60) const {
+    const auto give_up =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
+    while (BytesRead() < bytes) {
+      if (Clock::now() > give_up) throw std::runtime_error("timed out waiting for the scan's reads");
+      const timespec pause{0, 50'000};
+      nanosleep(&pause, nullptr);
+    }
+    return Clock::now();
+  }
   // Reads until nothing has come for `quiet_ms`.
   void Settle(int quiet_ms = 60) {
     for (;;) {
@@ -201,7 +222,7 @@ struct Row {
   double no_match = 0;      // callsign matching nothing, Enter to "End of Search"
   double middle_match = 0;  // callsign matching the middle record, Enter to the first byte
   double grid = 0;          // grid never worked, Enter to the answer
-  double grid_after = 0;    // the same, from the end of the first tone
+  double grid_scan = 0;     // the same, Enter to the scan's last read of the log
   double editor = 0;        // editor, N past the last match to "END OF LIST"
   double cat = 0;           // the floors, warm: cat of the log
   double read_loop = 0;     // and a read loop of it in this process
@@ -220,7 +241,7 @@ constexpr Line kLines[] = {
     {"callsign that matches nothing -> \"End of Search\"", &Row::no_match, true, 16, 100},
     {"callsign matching one record in the middle -> first byte", &Row::middle_match, true, 0, 0},
     {"grid square never worked -> the answer", &Row::grid, false, 0, 0},
-    {"grid square never worked -> the answer, after its first tone", &Row::grid_after, false, 16, 100},
+    {"grid square never worked -> the scan's last read", &Row::grid_scan, true, 16, 100},
     {"editor, N past the last match -> end", &Row::editor, true, 0, 0},
     {"floor: `cat record.dat > /dev/null`", &Row::cat, false, 0, 0},
     {"floor: a read loop of record.dat in this process", &Row::read_loop, false, 0, 0},
@@ -238,7 +259,8 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
   Program p(binary, dir);
   p.WaitFor("RECORD'S", 30);
   p.Settle(200);
-  std::vector<double> no_match, middle, grid, grid_after, editor;
+  std::vector<double> no_match, middle, grid, grid_scan, editor;
+  const long long log_bytes = static_cast<long long>(fs::file_size(dir / "record.dat"));
 
   p.Mark();
   p.Send("2");
@@ -272,12 +294,14 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
   p.WaitFor("WORKED");
   for (int run = 0; run < kRuns; ++run) {
     TypeThenMark(p, "ZZ99");
+    // The answer waits for the end of the first tone (one tick, 1/18.2 s), which the scan runs
+    // under: the scan itself is timed by the program's reads, to the one that brings in the last
+    // of the log.
+    const long long before = p.BytesRead();
     const auto key = p.Send("\r");
+    grid_scan.push_back(Ms(p.WhenBytesRead(before + log_bytes) - key));
     const auto answer = p.WaitFor("search");
     grid.push_back(Ms(answer - key));
-    // The tone starts as the key's first frame goes out, a fraction of a millisecond after the
-    // key: counted from the key, the time after the tone is an upper bound.
-    grid_after.push_back(Ms(answer - key) - kTickMs);
     p.WaitFor("(Y/N)?");
     TypeThenMark(p, run + 1 < kRuns ? "Y" : "N");
     p.Send("\r");
@@ -311,7 +335,7 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
   row.no_match = Median(no_match);
   row.middle_match = Median(middle);
   row.grid = Median(grid);
-  row.grid_after = Median(grid_after);
+  row.grid_scan = Median(grid_scan);
   row.editor = Median(editor);
   row.cat = FloorMs(duv::bench::CatOnceSeconds, dir / "record.dat");
   row.read_loop =
