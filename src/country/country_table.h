@@ -47,9 +47,11 @@ class CountryTable {
   static CountryTable Parse(std::string_view cty_dat, std::string_view cty_csv);
 
   // The callsign's location, in any case: an exact call first, then the longest prefix. With a
-  // slash, a prefix before or after the call (PA/DL1ABC, DL1ABC/PA) gives the prefix's entity; a
-  // portable mark (/P, /M, /QRP, /R, ...) or a call area digit keeps the call's; /MM and /AM are
-  // at sea or in the air and have none.
+  // slash, the shorter part before or after the call (PA/DL1ABC, DL1ABC/PA, DL1ABC/W6) gives its
+  // entity when the file lists it as a prefix (or lists it but for a last digit); anything else
+  // (/P, /QRP, /NOT, /YOTA, any single letter after the call) is an operating mark and the call
+  // decides. A call area digit (EA8ABC/1) replaces the call's own; /MM and /AM are at sea or in
+  // the air and have none.
   std::optional<CallLocation> Lookup(std::string_view callsign) const;
 
   const std::vector<CountryEntity>& entities() const { return entities_; }
@@ -66,7 +68,15 @@ class CountryTable {
     std::int32_t location = -1;                 // index into locations_ when a prefix ends here
   };
 
+  struct Match {
+    std::int32_t location = -1;  // index into locations_, or -1
+    std::size_t length = 0;      // how much of the text the prefix covers
+  };
+
   void AddPrefix(std::string_view prefix, const CallLocation& where);
+  Match LongestMatch(std::string_view call, bool whole_call) const;
+  std::optional<CallLocation> PlaceNamed(std::string_view part) const;
+  std::optional<CallLocation> InCallArea(std::string_view call, char digit) const;
   std::optional<CallLocation> Exact(std::string_view call) const;
   std::optional<CallLocation> LongestPrefix(std::string_view call, bool whole_call) const;
   std::optional<CallLocation> OfCall(std::string_view call) const;
@@ -79,6 +89,8 @@ class CountryTable {
     std::size_t operator()(std::string_view call) const { return std::hash<std::string_view>{}(call); }
   };
   std::unordered_map<std::string, CallLocation, CallHash, std::equal_to<>> exact_;
+  // Each entity's own prefix (the header's, when it has no '/'), which its entries need not list.
+  std::unordered_map<std::string, CallLocation, CallHash, std::equal_to<>> main_prefixes_;
   // One bit per hash of each exact call: most calls are none, and are known not to be without a
   // probe of the map, whose nodes lie all over memory.
   static constexpr std::size_t kFilterBits = std::size_t{1} << 20;
