@@ -7,13 +7,6 @@
 namespace duv {
 namespace {
 
-int Symbol(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return 10 + (c - 'A');
-  if (c == '/') return 36;
-  return -1;
-}
-
 // After the call, these say how the station works, not where, though the file lists each as a
 // prefix: /LH a lighthouse, not Norway; /AE, /PM extra licence marks. Any single letter after the
 // call is a mark too (/P, /M, /R a rover, /J, /L, /N ...): the file's own CALL/letter entries keep
@@ -72,6 +65,55 @@ void CountryTable::AddPrefix(std::string_view prefix, const CallLocation& where)
   if (trie_[node].location >= 0) return;  // the first entity to name a prefix keeps it
   trie_[node].location = static_cast<std::int32_t>(locations_.size());
   locations_.push_back(where);
+}
+
+// Every two-character start: the entity of the longest prefix on its way, unless a longer prefix
+// below it names another entity (KG4 below KG), the KG4 rule applies, or an exact call begins so.
+void CountryTable::FindStarts() {
+  std::vector<bool> exact_start(kSymbols * kSymbols, false);
+  for (const auto& [call, where] : exact_) {
+    if (call.size() >= 2 && Symbol(call[0]) >= 0 && Symbol(call[1]) >= 0)
+      exact_start[static_cast<std::size_t>(Symbol(call[0]) * kSymbols + Symbol(call[1]))] = true;
+    else
+      std::fill(exact_start.begin(), exact_start.end(), true);  // an odd exact call: ask for all
+  }
+  const auto entity_at = [this](std::size_t node) {
+    const std::int32_t location = trie_[node].location;
+    return location < 0 ? kNoEntity
+                        : static_cast<std::int32_t>(locations_[static_cast<std::size_t>(location)].entity);
+  };
+  // Whether every prefix below `node` names `entity`.
+  const auto all_below = [this, &entity_at](std::size_t node, std::int32_t entity) {
+    std::vector<std::size_t> open{node};
+    while (!open.empty()) {
+      const std::size_t at = open.back();
+      open.pop_back();
+      for (const std::int32_t next : trie_[at].next) {
+        if (next == 0) continue;
+        if (trie_[static_cast<std::size_t>(next)].location >= 0 &&
+            entity_at(static_cast<std::size_t>(next)) != entity)
+          return false;
+        open.push_back(static_cast<std::size_t>(next));
+      }
+    }
+    return true;
+  };
+  for (int a = 0; a < kSlash; ++a) {
+    for (int b = 0; b < kSlash; ++b) {
+      std::int32_t& start = starts_[static_cast<std::size_t>(a * kSymbols + b)];
+      start = kAskLookup;
+      if (exact_start[static_cast<std::size_t>(a * kSymbols + b)]) continue;
+      const std::int32_t first = trie_[0].next[a];
+      std::int32_t entity = first == 0 ? kNoEntity : entity_at(static_cast<std::size_t>(first));
+      const std::int32_t second = first == 0 ? 0 : trie_[static_cast<std::size_t>(first)].next[b];
+      if (second != 0) {
+        if (trie_[static_cast<std::size_t>(second)].location >= 0)
+          entity = entity_at(static_cast<std::size_t>(second));
+        if (!all_below(static_cast<std::size_t>(second), entity)) continue;
+      }
+      start = entity;
+    }
+  }
 }
 
 std::size_t CountryTable::FilterBit(std::string_view call) {

@@ -54,6 +54,16 @@ class CountryTable {
   // the air and have none.
   std::optional<CallLocation> Lookup(std::string_view callsign) const;
 
+  // For a scan over many calls: the entity of every call without a slash that begins with these two
+  // characters (upper case letters or digits), when the file gives them all one and lists no exact
+  // call beginning so; kNoEntity when none of them has one; kAskLookup when only Lookup can tell.
+  static constexpr std::int32_t kNoEntity = -1, kAskLookup = -2;
+  std::int32_t EntityOfStart(char first, char second) const {
+    const int a = Symbol(first), b = Symbol(second);
+    if (a < 0 || b < 0 || a == kSlash || b == kSlash) return kAskLookup;
+    return starts_[static_cast<std::size_t>(a * kSymbols + b)];
+  }
+
   const std::vector<CountryEntity>& entities() const { return entities_; }
   const CountryEntity& entity(std::uint32_t index) const { return entities_[index]; }
   // The entity that counts for DXCC, whose name and number the export writes.
@@ -63,6 +73,13 @@ class CountryTable {
 
  private:
   static constexpr int kSymbols = 37;  // 0-9, A-Z, '/'
+  static constexpr int kSlash = 36;
+  static constexpr int Symbol(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return 10 + (c - 'A');
+    if (c == '/') return kSlash;
+    return -1;
+  }
   struct Node {
     std::array<std::int32_t, kSymbols> next{};  // 0: none (the root is never a child)
     std::int32_t location = -1;                 // index into locations_ when a prefix ends here
@@ -74,6 +91,7 @@ class CountryTable {
   };
 
   void AddPrefix(std::string_view prefix, const CallLocation& where);
+  void FindStarts();
   Match LongestMatch(std::string_view call, bool whole_call) const;
   std::optional<CallLocation> PlaceNamed(std::string_view part) const;
   std::optional<CallLocation> InCallArea(std::string_view call, char digit) const;
@@ -84,6 +102,7 @@ class CountryTable {
   std::vector<CountryEntity> entities_;
   std::vector<CallLocation> locations_;
   std::vector<Node> trie_{Node{}};
+  std::vector<std::int32_t> starts_ = std::vector<std::int32_t>(kSymbols * kSymbols, kAskLookup);
   struct CallHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view call) const { return std::hash<std::string_view>{}(call); }
