@@ -21,6 +21,7 @@ std::optional<std::filesystem::path> SettingsPath(const char* xdg_config_home, c
 struct StartupSettings {
   std::optional<RadioSettings> radio;
   WorkedBeforeSettings worked_before;
+  MarkLetters marks;
   std::string error;  // the whole message when the file cannot be read, else empty
 };
 

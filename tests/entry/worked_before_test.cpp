@@ -9,7 +9,7 @@
 #include "entry/new_contact_form.h"
 #include "logstore/log_store.h"
 #include "support/test_station.h"
-#include "worked_before_terms.h"
+#include "entry/worked_before_terms.h"
 
 namespace duv {
 namespace {
@@ -36,7 +36,7 @@ std::string Fixture() {
 
 struct Station : TestStation {
   explicit Station(bool base, std::string log = Fixture())
-      : TestStation(log), setup{{true, base}, countries, {}, testing::AwardTerms()} {
+      : TestStation(log), setup{{true, base}, countries, {}, AwardTerms()} {
     ctx.worked_before = &setup;
     console.SetColor(7, 1);
     console.ClearScreen();

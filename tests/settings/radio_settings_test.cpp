@@ -9,6 +9,7 @@
 
 #include "settings/mark_letters.h"
 #include "settings/settings_file.h"
+#include "settings/worked_before_settings.h"
 #include "support/example_settings.h"
 #include "support/test_station.h"
 
@@ -239,6 +240,11 @@ TEST(SettingsFile, TheInstalledExampleReadsAsShippedAndWithEverySettingTakenUp) 
   EXPECT_FALSE(marks.error) << marks.error->what;
   EXPECT_EQ(std::string({marks.letters.card, marks.letters.lotw, marks.letters.eqsl}), "YLE");
   EXPECT_NE(taken.text.find("\nmark-lotw = L\n"), std::string::npos) << taken.text;
+  const ReadWorkedBefore worked = ParseWorkedBefore(taken.text);
+  EXPECT_FALSE(worked.error) << worked.error->what;
+  EXPECT_TRUE(worked.settings.on);
+  EXPECT_FALSE(worked.settings.base_calls);
+  EXPECT_FALSE(ParseWorkedBefore(shipped).settings.on);
 }
 
 }  // namespace
