@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "logstore/log_store.h"
 #include "logstore/record_scan.h"
+#include "station/award_confirmation.h"
 
 namespace duv {
 namespace {
@@ -108,11 +109,6 @@ bool IsStation(const char* call, std::string_view want, bool base) {
   return BaseCall(text) == want;
 }
 
-bool Confirms(char mark, const MarkLetters& marks) {
-  const char m = Fold(mark);
-  return m != ' ' && (m == Fold(marks.card) || m == Fold(marks.lotw));
-}
-
 std::string Plural(long long n, std::string_view one) {
   std::string text = std::to_string(n) + " " + std::string(one);
   if (n != 1) text += "s";
@@ -175,7 +171,7 @@ StationHistory ScanForStation(LogStore& log, const WorkedBefore& setup, std::str
       }
       if (!station) continue;
       ++history.contacts;
-      if (Confirms(record[kMark], setup.marks)) ++history.confirmed;
+      if (ConfirmsForAwards(record[kMark], setup.marks)) ++history.confirmed;
       std::memcpy(&history.last, record, kRecordSize);
       if (band) {
         history.bands |= std::uint64_t{1} << *band;

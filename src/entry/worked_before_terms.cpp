@@ -1,9 +1,9 @@
 #include "entry/worked_before_terms.h"
 
-#include "adif/band_table.h"
-#include "adif/contact_export.h"
-#include "adif/mode_table.h"
-#include "awards/mode_group.h"
+#include "station/band_table.h"
+#include "station/frequency_text.h"
+#include "station/mode_group.h"
+#include "station/mode_table.h"
 
 namespace duv {
 namespace {
