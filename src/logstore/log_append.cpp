@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "logstore/page_aligned.h"
+
 namespace duv {
 namespace {
 
@@ -17,7 +19,7 @@ constexpr std::size_t kBlockRecords = std::size_t{1024} * 1024 / kRecordSize;
 
 int ForEachRecord(FileApi& files, int fd, long long count,
                   const std::function<void(const ContactRecord&, long long number)>& each) {
-  std::vector<ContactRecord> block(kBlockRecords);
+  PageVector<ContactRecord> block(kBlockRecords);
   for (long long first = 1; first <= count;) {
     const std::size_t want = static_cast<std::size_t>(std::min<long long>(count - first + 1, kBlockRecords));
     const Transfer read = ReadFullyAt(files, fd, block.data(), want * kRecordSize,

@@ -65,7 +65,9 @@ Failure TransferFailure(int error) {
 
 }  // namespace
 
-LogStore::LogStore(FileApi& files, LogWriter who) : files_(files), who_(who) {}
+LogStore::LogStore(FileApi& files, RawMemory& block_memory) : LogStore(files, LogWriter::kLogbook, block_memory) {}
+LogStore::LogStore(FileApi& files, LogWriter who, RawMemory& block_memory)
+    : files_(files), who_(who), read_ahead_(block_memory) {}
 LogStore::~LogStore() { CloseLog(); }
 
 // Read and write; a missing file is created; a file we may not open for both is tried for

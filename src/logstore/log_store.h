@@ -26,8 +26,11 @@ inline constexpr const char* kLogFileName = "record.dat";
 
 class LogStore {
  public:
-  // The file layer is a seam so tests can make it refuse, fill up or fail.
-  explicit LogStore(FileApi& files = PosixFiles(), LogWriter who = LogWriter::kLogbook);
+  // The file layer is a seam so tests can make it refuse, fill up or fail; the read-ahead block's
+  // memory one so a benchmark can hand it out anywhere in a page. The log is written as a logbook
+  // unless `who` says otherwise.
+  explicit LogStore(FileApi& files = PosixFiles(), RawMemory& block_memory = HeapMemory());
+  LogStore(FileApi& files, LogWriter who, RawMemory& block_memory = HeapMemory());
   ~LogStore();
   LogStore(const LogStore&) = delete;
   LogStore& operator=(const LogStore&) = delete;
