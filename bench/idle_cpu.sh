@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Processor time the real program takes while the operator does nothing: at the idle main menu, and
-# with a keyboard at the end of its input (an empty file, which answers every read at once). The
+# Processor time the real program takes while the operator does nothing, at the idle main menu. The
 # share is the program's own user and system time over the wall time, from /proc/PID/stat.
-# Target: under 20% of one core in both. Beside it, how often the program wakes at the idle menu: the
+# Target: under 20% of one core. A keyboard at the end of its input (an empty file, which answers
+# every read at once) ends the program as a hang-up does: the time from its start to its end is
+# shown (target: under 1 s). Beside it, how often the program wakes at the idle menu: the
 # times its threads gave up the processor of their own accord (voluntary context switches, all
 # threads, from /proc/PID/task/*/status) a second; the target is about one, when the clock turns.
 #
@@ -52,15 +53,24 @@ run_idle() {
   stop_session
 }
 
+# From the start of a program whose keyboard is an empty file to its end, in seconds: the session
+# goes with it.
+ended_after() {
+  local started
+  started=$(now)
+  start_session "$work" "exec $binary </dev/null"
+  while bench_tmux has-session -t bench 2>/dev/null; do sleep 0.02; done
+  awk -v a="$started" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'
+}
+
 verdict() { awk -v p="$1" -v t=$target_percent 'BEGIN { print (p < t) ? "within" : "OVER" }'; }
 
 menu_run=$(run_idle "exec $binary")
 menu=${menu_run% *} menu_wakeups=${menu_run#* }
-eof_run=$(run_idle "exec $binary </dev/null")
-eof=${eof_run% *}
+eof=$(ended_after)
 printf 'Processor time, real program in an 80x25 tmux pane, %s s each\n' "$idle_seconds"
 printf '  idle main menu:              %5.2f%% of one core (target: under %d%%): %s\n' \
   "$menu" "$target_percent" "$(verdict "$menu")"
 printf '  idle main menu wakes:        %5.1f times a second (target: about 1)\n' "$menu_wakeups"
-printf '  keyboard at end of input:    %5.2f%% of one core (target: under %d%%): %s\n' \
-  "$eof" "$target_percent" "$(verdict "$eof")"
+printf '  keyboard at end of input:    ended after %.2f s (target: under 1 s): %s\n' "$eof" \
+  "$(awk -v s="$eof" 'BEGIN { print (s < 1) ? "within" : "OVER" }')"
