@@ -33,7 +33,7 @@ TEST(InputEnd, TheProgramEndsAsAHangUpEndsIt) {
   };
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.name);
-    PtyRun run(DUVLOG_BINARY, {.controlling = false, .keys_from_pipe = ending.keys_from_pipe, .env = {}});
+    PtyRun run(DUVLOG_BINARY, {.controlling = false, .keys_from_pipe = ending.keys_from_pipe});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.ReadUntil([](const std::string& out) { return MenuSays(out, 0); })) << run.output();
     // One contact saved, then a second one half typed when the input ends.

@@ -31,7 +31,7 @@ struct PtyOptions {
   // stays the pseudo-terminal.
   bool keys_from_pipe = false;
   // Over TERM=xterm-256color, a UTF-8 locale and a HOME and XDG_CONFIG_HOME in the scratch folder.
-  std::map<std::string, std::string> env;
+  std::map<std::string, std::string> env{};
 };
 
 class PtyRun {
