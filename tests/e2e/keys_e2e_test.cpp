@@ -255,6 +255,43 @@ TEST(Keys, KonsolesAndStsModifiedKeys) {
   }
 }
 
+// Delete, Insert and Ctrl+End as xterm sends them and as st does with the keypad in numeric mode
+// (its editing functions' own sequences, which its terminfo entry does not list): the same edits.
+struct EditingKeys {
+  const char* term;
+  const char *home, *del, *ins, *ctrl_end;
+};
+constexpr EditingKeys kEditingKeys[] = {
+    {"xterm-256color", "\x1bOH", "\x1b[3~", "\x1b[2~", "\x1b[1;5F"},
+    {"st-256color", "\x1b[1~", "\x1b[P", "\x1b[4h", "\x1b[J"},
+};
+
+TEST(Keys, DeleteInsertAndCtrlEndEditALineAlikeInXtermAndInStsNumericKeypadForms) {
+  for (const EditingKeys& keys : kEditingKeys) {
+    SCOPED_TRACE(keys.term);
+    Logbook book(Env{{"TERM", keys.term}});
+    // Insert at the main menu is a key of its own: the menu's tone.
+    ExpectOneToneEach(book, {{"IC", keys.ins}});
+    if (HasFailure()) return;
+    OpenNewContactForm(*book.tm);
+    book.tm->SendKeys("W1ABC");
+    ASSERT_TRUE(book.tm->WaitForText("? W1ABC")) << book.tm->Screen();
+    const int bels = book.BelsWritten();
+    book.tm->SendBytes(keys.home);
+    book.tm->SendBytes(keys.del);
+    ASSERT_TRUE(book.tm->WaitForText("Enter Call Sign ? 1ABC ")) << book.tm->Screen();
+    book.tm->SendBytes(keys.ins);
+    book.tm->SendKeys("K");
+    ASSERT_TRUE(book.tm->WaitForText("Enter Call Sign ? K1ABC ")) << book.tm->Screen();
+    book.tm->SendKey("Right");
+    book.tm->SendKey("Right");
+    book.tm->SendBytes(keys.ctrl_end);
+    book.tm->SendKeys("Z");
+    EXPECT_TRUE(book.tm->WaitForText("Enter Call Sign ? K1AZ ")) << book.tm->Screen();
+    EXPECT_EQ(book.BelsAfterSettling(bels), bels) << "no key was refused";
+  }
+}
+
 // The grid check draws its second panel and then sounds two tones: the panel reaches the terminal
 // before the first bell.
 TEST(Cues, WhatATonesScreenShowsReachesTheTerminalBeforeTheTone) {
