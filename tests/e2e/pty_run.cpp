@@ -12,7 +12,7 @@
 
 namespace duv::e2e {
 
-PtyRun::PtyRun(const std::string& program, PtyOptions options) {
+PtyRun::PtyRun(const std::string& program, const PtyOptions& options) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
   const std::string slave_name = ::ptsname(master_);

@@ -37,7 +37,7 @@ struct PtyOptions {
 class PtyRun {
  public:
   // Starts `program` in a scratch folder of its own; started() says whether it ran.
-  PtyRun(const std::string& program, PtyOptions options = {});
+  PtyRun(const std::string& program, const PtyOptions& options = {});
   ~PtyRun();
   PtyRun(const PtyRun&) = delete;
   PtyRun& operator=(const PtyRun&) = delete;
