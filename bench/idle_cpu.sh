@@ -5,7 +5,8 @@
 # every read at once) ends the program as a hang-up does: the time from its start to its end is
 # shown (target: under 1 s). Beside it, how often the program wakes at the idle menu: the
 # times its threads gave up the processor of their own accord (voluntary context switches, all
-# threads, from /proc/PID/task/*/status) a second; the target is about one, when the clock turns.
+# threads, from /proc/PID/task/*/status) a second; the target is about one, when the clock turns
+# (at most 1.5).
 #
 # Usage: bench/idle_cpu.sh PATH-TO-DUVLOG [IDLE-SECONDS]
 set -euo pipefail
@@ -16,6 +17,8 @@ target_percent=20
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=bench/tmux_kit.sh
 source "$here/tmux_kit.sh"
+# shellcheck source=bench/verdict.sh
+source "$here/verdict.sh"
 
 make_workdir idle
 
@@ -63,14 +66,10 @@ ended_after() {
   awk -v a="$started" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'
 }
 
-verdict() { awk -v p="$1" -v t=$target_percent 'BEGIN { print (p < t) ? "within" : "OVER" }'; }
-
 menu_run=$(run_idle "exec $binary")
 menu=${menu_run% *} menu_wakeups=${menu_run#* }
 eof=$(ended_after)
-printf 'Processor time, real program in an 80x25 tmux pane, %s s each\n' "$idle_seconds"
-printf '  idle main menu:              %5.2f%% of one core (target: under %d%%): %s\n' \
-  "$menu" "$target_percent" "$(verdict "$menu")"
-printf '  idle main menu wakes:        %5.1f times a second (target: about 1)\n' "$menu_wakeups"
-printf '  keyboard at end of input:    ended after %.2f s (target: under 1 s): %s\n' "$eof" \
-  "$(awk -v s="$eof" 'BEGIN { print (s < 1) ? "within" : "OVER" }')"
+report_figure idle_cpu "processor time at the idle main menu" "$menu" "% of a core" "<" "$target_percent" \
+  "over $idle_seconds s"
+report_figure idle_cpu "wake-ups at the idle main menu" "$menu_wakeups" "a second" "<=" 1.5 "over $idle_seconds s"
+report_figure idle_cpu "keyboard at end of input: start to end" "$eof" "s" "<" 1 "the program ends as on a hang-up"
