@@ -101,8 +101,9 @@ std::string ProblemText(const AdiProblem& problem) {
 std::string PlanSummary(const ImportPlan& plan) {
   std::string text;
   if (plan.duplicate_count > 0) {
-    text += plan.keep_duplicates ? "Already in the log (same callsign, date and time), taken again:\n"
-                                 : "Already in the log (same callsign, date and time), skipped:\n";
+    text += plan.keep_duplicates
+                ? "Already in the log (the same callsign, band and mode within a minute), taken again:\n"
+                : "Already in the log (the same callsign, band and mode within a minute), skipped:\n";
     for (const DuplicateContact& d : plan.duplicates) {
       text += "  record " + std::to_string(d.file_record) + ": " +
               Trimmed(std::string(FieldBytes(d.record, kCallsignField))) + " " +
