@@ -242,7 +242,7 @@ TEST(AdifCommand, ADryRunWritesNothingAndCreatesNoLog) {
                   "Dry run: 2 contacts would be added; the log would then hold 4 records. "
                   "Nothing was written.\n"))
       << run.out;
-  EXPECT_TRUE(Has(run.out, "  CALL                      1\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "  record 1: PA/DL1ABC/P kept as PA/DL1ABC\n")) << run.out;
   EXPECT_EQ(ReadFileBytes(st.log), kLog);
 
   const Outcome fresh = Command({"import", st.Path("in.adi"), "--log", st.Path("new.dat"), "--dry-run"});

@@ -58,10 +58,11 @@ TEST(Import, TheShapesOtherLoggersWrite) {
       {"import_no_header_one_line.adi",
        Zone::Utc,
        "UTC0",
-       {RecordBytes("PA/DL1ABC/", "", "07-04-2022", "12:00:00", "1296.12", "FM", "N"),
+       // PA/DL1ABC/P keeps its station without its /P
+       {RecordBytes("PA/DL1ABC", "", "07-04-2022", "12:00:00", "1296.12", "FM", "N"),
         RecordBytes("VE3ABC/VE8", "EN82", "07-05-2022", "00:01:00", "3.583", "OLIV", "")},
        {},
-       {{"CALL", 1}, {"FREQ", 1}, {"SUBMODE", 1}}},
+       {{"FREQ", 1}, {"SUBMODE", 1}}},
       {"import_header_starts_with_tag.adi",
        Zone::Local,
        testing::kTokyo,
@@ -163,7 +164,7 @@ TEST(Import, ValuesAreFittedAsTheNewContactFormFitsThem) {
     std::vector<std::string> no_place;
   };
   const Case cases[] = {
-      {"<CALL:12>ve3abc/mm123", RecordBytes("VE3ABC/MM1"), {"CALL"}, {}},
+      {"<CALL:13>w1abcdefg/qrp", RecordBytes("W1ABCDEFG"), {}, {}},
       {"<CALL:4>W1AW<GRIDSQUARE:8>fn31pr12<FREQ:12>14.070000000",
        RecordBytes("W1AW", "FN31P", "", "", "14.07"),
        {"GRIDSQUARE"},
@@ -308,6 +309,53 @@ TEST(Import, EachListOfTheReportStopsAfterTwentyLines) {
   EXPECT_EQ(lines[21], "  and 4 more") << summary;
   EXPECT_EQ(lines[23], "  APP_X_100                 1") << summary;
   EXPECT_EQ(lines[43], "  and 5 more fields, 5 values") << summary;
+}
+
+}  // namespace
+}  // namespace duv
+
+namespace duv {
+namespace {
+
+TEST(Import, ALongCallsignIsCutOnlyOfAnOperatingMarkAndEachIsNamed) {
+  struct Case {
+    const char* call;
+    const char* kept;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"W1ABCDEFG/QRP", "W1ABCDEFG"},     {"kh6abcdef/m", "KH6ABCDEF"}, {"VP2V/W1ABC/P", "VP2V/W1ABC"},
+      {"W1ABCDEFGH/P/QRP", "W1ABCDEFGH"}, {"DL2NWK/P", "DL2NWK/P"},     {"VP2V/W1ABCD", nullptr},
+      {"TF/DL2NWK/MM", nullptr},          {"4U2STAYHOME", nullptr},     {"VP2V/W1ABCD/P", nullptr},
+  };
+  std::string text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    std::string why;
+    const auto kept = CallToFit(c.call, why);
+    EXPECT_EQ(kept.has_value(), c.kept != nullptr) << why;
+    if (c.kept) {
+      EXPECT_EQ(*kept, c.kept);
+    } else {
+      EXPECT_EQ(why, std::string("the callsign ") + c.call +
+                         " is longer than the log's 10 characters, and cut it would be another station");
+    }
+    text += "<CALL:" + std::to_string(std::strlen(c.call)) + ">" + c.call +
+            "<QSO_DATE:8>20270103<TIME_ON:4>1830<EOR>";
+  }
+  // The import takes the others and names each cut and each left out.
+  const ConvertedFile file = ConvertFile(ParseAdi(text), Zone::Utc);
+  ASSERT_TRUE(file.problems.empty());
+  const ImportPlan plan = PlanImport(file, {}, false);
+  EXPECT_EQ(plan.taken, 5);
+  EXPECT_EQ(plan.refused_count, 4);
+  EXPECT_EQ(plan.calls_cut_count, 4);
+  const std::string summary = PlanSummary(plan);
+  EXPECT_NE(summary.find("Not added, the log has no place for them:\n  record 6: the callsign VP2V/W1ABCD is "
+                         "longer than the log's 10 characters, and cut it would be another station\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("  record 2: KH6ABCDEF/M kept as KH6ABCDEF\n"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("CALL "), std::string::npos) << "not counted again as a value cut: " << summary;
 }
 
 }  // namespace
