@@ -3,7 +3,6 @@
 // a record is whole whenever the run ends; a second run finds the marks set and changes nothing.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -27,6 +26,7 @@
 #include "adif/import_file.h"
 #include "adif/import_plan.h"
 #include "core/fatal_error.h"
+#include "core/file_identity.h"
 #include "logstore/log_snapshot.h"
 #include "logstore/log_store.h"
 #include "logstore/owned_fd.h"
@@ -39,19 +39,6 @@ namespace {
 
 std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// --unmatched naming the log or the file read (by any path) would write over it.
-bool WouldWriteOverItsInput(const CommandLine& command) {
-  struct stat unmatched {};
-  if (command.unmatched.empty() || ::stat(command.unmatched.c_str(), &unmatched) != 0) return false;
-  for (const std::string& path : {command.log, command.input}) {
-    struct stat input {};
-    if (::stat(path.c_str(), &input) == 0 && input.st_dev == unmatched.st_dev &&
-        input.st_ino == unmatched.st_ino)
-      return true;
-  }
-  return false;
 }
 
 // The confirmations that changed nothing, as they stand in the file, to look at or send on.
@@ -140,7 +127,9 @@ Applied ApplyMarks(LogStore& log, const std::vector<MarkWrite>& writes, const Ca
 int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& err, FileApi& files) {
   // Caught from the start, so that a run stopped at any step says how far it got.
   const CaughtSignals signals;
-  if (WouldWriteOverItsInput(command)) throw AdifError(AdifFailure::UnmatchedOverInput, command.unmatched);
+  // --unmatched naming the log or the file read (by any path) would write over it.
+  if (!command.unmatched.empty() && ReadFileAt(command.unmatched, {command.log, command.input}))
+    throw AdifError(AdifFailure::UnmatchedOverInput, command.unmatched);
   const MarkLetters letters = StationMarkLetters();
   ImportFile input(command.input);
   const AdiDocument doc = ReadAdiDocument(input);
