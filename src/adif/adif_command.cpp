@@ -9,6 +9,7 @@
 #include "adif/run_files.h"
 #include "core/command_option.h"
 #include "settings/settings_file.h"
+#include "settings/zone_setting.h"
 #include "version.h"
 
 namespace duv {
@@ -51,6 +52,7 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       if (!log) return std::string("--log needs a file name");
       command.log = *log;
     } else if (name == "--zone") {
+      command.zone_given = true;
       const auto zone = value();
       if (zone == "local")
         command.zone = Zone::Local;
@@ -115,11 +117,12 @@ std::string UsageText() {
          "         export confirms: Y a card, L LoTW, E eQSL (mark-card, mark-lotw and\n"
          "         mark-eqsl in duvlog.conf).\n"
          "listen   logs the contacts WSJT-X and JTDX announce over UDP, and ADIF records\n"
-         "         sent as datagrams, as they are made; SIGINT, SIGTERM or SIGHUP ends it.\n"
+         "         sent as datagrams, as they are made; SIGINT, SIGTERM or SIGHUP end it.\n"
          "\n"
          "  --log FILE         the log file (default record.dat in this directory)\n"
          "  --zone local|utc   the zone the log's dates and times are in: the machine's\n"
-         "                     own, TZ honoured (the default), or UTC; ADIF is always UTC\n"
+         "                     own, TZ honoured, or UTC (default: the settings file's\n"
+         "                     zone key, else local); ADIF is always UTC\n"
          "  -o, --output OUT   where the export goes (- for standard output)\n"
          "  --dry-run          check and count everything, write nothing\n"
          "  --keep-duplicates  also add contacts already in the log: the same callsign,\n"
@@ -151,6 +154,13 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
       throw AdifError(AdifFailure::BadArguments, "", *error);
     CommandLine command = std::get<CommandLine>(parsed);
     command.progress = err_is_terminal;
+    if (!command.zone_given && command.what != CommandLine::What::Help &&
+        command.what != CommandLine::What::Version) {
+      const auto zone = StationZone(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+      if (const auto* error = std::get_if<std::string>(&zone))
+        throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
+      command.zone = std::get<Zone>(zone);
+    }
     command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     tzset();  // the zone of the log's dates and times, read once
     if (command.what != CommandLine::What::Help && command.what != CommandLine::What::Version)

@@ -28,7 +28,8 @@ inline constexpr int kLeftOut = 2;  // exported, with fields left out
 struct CommandLine {
   enum class What { Help, Version, Export, Import, Confirm, Listen } what = What::Help;
   std::string log = kLogFileName;
-  Zone zone = Zone::Local;
+  Zone zone = Zone::Local;  // the settings file's zone key, unless --zone gave one
+  bool zone_given = false;
   std::string output;  // empty or "-": standard output
   std::string input;
   bool dry_run = false;

@@ -67,10 +67,10 @@ std::string LastScreenText(const Grid& grid, bool utf8, bool lines_follow) {
   return text;
 }
 
-int RunStation(Terminal& terminal, Radio* radio) {
+int RunStation(Terminal& terminal, Radio* radio, Zone zone) {
   TerminalDisplay display(terminal);
   TerminalKeyboard keyboard(terminal, display);
-  RealClock clock;
+  RealClock clock(zone);
   std::unique_ptr<Speaker> speaker = MakeSpeaker(display);
   std::unique_ptr<PrinterDevice> printer_device = MakePrinterDevice();
   Console console({display, keyboard, clock, *speaker});
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return duv::RunStation(*terminal, radio.get());
+    return duv::RunStation(*terminal, radio.get(), settings.zone);
   } catch (const std::exception& error) {
     terminal->Restore();
     std::fputs(terminal->SetAsideReport().c_str(), stderr);

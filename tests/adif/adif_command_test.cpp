@@ -76,8 +76,8 @@ TEST(AdifCommand, HelpVersionAndWrongArguments) {
     const char* message;
   };
   const Case cases[] = {
-      {{}, "a command is needed: export, import or confirm"},
-      {{"upload"}, "unknown command 'upload': export, import or confirm"},
+      {{}, "a command is needed: export, import, confirm or listen"},
+      {{"upload"}, "unknown command 'upload': export, import, confirm or listen"},
       {{"export", "--zone", "gmt"}, "--zone takes local or utc, not 'gmt'"},
       {{"export", "--zone"}, "--zone takes local or utc"},
       {{"export", "--log"}, "--log needs a file name"},
@@ -91,6 +91,11 @@ TEST(AdifCommand, HelpVersionAndWrongArguments) {
       {{"confirm", "r.adi", "--unmatched"}, "--unmatched needs a file name"},
       {{"confirm", "r.adi", "--keep-duplicates"}, "'--keep-duplicates' is not an option of confirm"},
       {{"import", "a.adi", "--unmatched", "u.adi"}, "'--unmatched' is not an option of import"},
+      {{"listen", "a.adi"}, "'a.adi' is not an option of listen"},
+      {{"listen", "--udp"}, "--udp needs HOST:PORT"},
+      {{"listen", "--interface", "lo"}, "--interface names where a --multicast group is joined"},
+      {{"listen", "--dry-run"}, "'--dry-run' is not an option of listen"},
+      {{"import", "a.adi", "--udp", ":2237"}, "'--udp' is not an option of import"},
   };
   for (const Case& c : cases) {
     const Outcome run = Command(c.args);

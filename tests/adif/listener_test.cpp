@@ -203,3 +203,42 @@ TEST(Listener, AContactWaitsWhileAnotherProgramHoldsTheLogAndIsWrittenAfter) {
 
 }  // namespace
 }  // namespace duv
+
+namespace duv {
+namespace {
+
+// The settings file's zone key decides for import and export alike, and --zone overrides it.
+TEST(Listener, TheZoneKeyIsTheDefaultOfEveryCommand) {
+  const testing::ZoneForTest zone(testing::kNewYork);
+  testing::TempDir dir;
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string before = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  std::filesystem::create_directories(dir / "config" / "duvlog");
+  const std::string adi = (dir / "in.adi").string(), log = (dir / "record.dat").string();
+  WriteFileBytes(adi, "<call:5>K1ABC<qso_date:8>20270103<time_on:6>183015<eor>");
+  auto import = [&](std::vector<std::string> extra) {
+    std::filesystem::remove(log);
+    std::vector<std::string> args{"import", adi, "--log", log};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::ostringstream out, err;
+    const int status = RunAdifCommand(args, out, err);
+    return status == 0 ? ReadFileBytes(log) : err.str();
+  };
+  const std::string in_utc = RecordBytes("K1ABC", "", "01-03-2027", "18:30:15");
+  const std::string in_local = RecordBytes("K1ABC", "", "01-03-2027", "13:30:15");
+  EXPECT_EQ(import({}), in_local);
+  WriteFileBytes(dir / "config" / "duvlog" / "duvlog.conf", "zone = utc\n");
+  EXPECT_EQ(import({}), in_utc);
+  EXPECT_EQ(import({"--zone", "local"}), in_local);
+  WriteFileBytes(dir / "config" / "duvlog" / "duvlog.conf", "zone = gmt\n");
+  EXPECT_TRUE(Has(import({}), "duvlog.conf, line 1: zone \"gmt\" is neither local nor utc"));
+  EXPECT_EQ(import({"--zone", "utc"}), in_utc) << "not read when --zone gives the zone";
+  if (saved)
+    setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+}  // namespace duv
