@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "adif/adif_command.h"
-#include "adif/contact_time.h"
 #include "core/text.h"
+#include "duvlog_adif/adif_command.h"
+#include "station/contact_time.h"
 
 namespace duv::bench {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "adif/adi_parser.h"
-#include "adif/band_table.h"
-#include "adif/contact_export.h"
 #include "core/text.h"
 #include "logstore/record_fields.h"
+#include "station/band_table.h"
+#include "station/frequency_text.h"
 #include "wsjtx/wsjtx_message.h"
 
 namespace duv {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "adif/contact_import.h"
-#include "adif/contact_time.h"
+#include "station/contact_time.h"
 
 namespace duv {
 

@@ -5,10 +5,10 @@
 #include <limits>
 #include <string>
 
-#include "adif/band_table.h"
-#include "adif/contact_time.h"
 #include "core/text.h"
 #include "logstore/record_fields.h"
+#include "station/band_table.h"
+#include "station/contact_time.h"
 
 namespace duv {
 namespace {

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "adif/announced_contact.h"
-#include "adif/band_table.h"
-#include "adif/contact_export.h"
-#include "adif/contact_time.h"
 #include "core/text.h"
 #include "logstore/record_fields.h"
+#include "station/band_table.h"
+#include "station/contact_time.h"
+#include "station/frequency_text.h"
 #include "wsjtx/wsjtx_message.h"
 
 namespace {
