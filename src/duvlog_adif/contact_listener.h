@@ -1,47 +1,61 @@
-// duvlog-adif listen's work on each datagram: the contact it announces checked against the log
+// duvlog-adif listen's work on the datagrams: the contacts they announce checked against the log
 // (the same contact is logged once, however many copies arrive and from whichever sender), and
-// appended. The log's records are indexed once at the start; after that only the records others
-// add are read, so a contact costs the same in a log of ten records or of millions.
+// appended at the log's true end through the log's shared append. The log's records are indexed
+// once at the start; after that only the records others add are read, under the append's lock, so
+// a contact costs the same in a log of ten records or of millions. Datagrams that arrive together
+// are written together, in one write made durable once.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "adif/announced_contact.h"
 #include "adif/contact_index.h"
 #include "logstore/file_api.h"
+#include "logstore/owned_fd.h"
 #include "station/contact_time.h"
 
 namespace duv {
 
-// Where the listener's contacts go: the log file, through the log store's append. Each contact is
-// written and made durable on its own, under the log's lock, after the records others added
-// meanwhile have been read.
+// The log the listener adds to, open and joined to the log's sharing for the whole run.
 class ListenedLog {
  public:
-  ListenedLog(std::string path, FileApi& files = PosixFiles());
+  explicit ListenedLog(std::string path, FileApi& files = PosixFiles());
+
+  // Opens the log (creating it when missing) and joins its sharing; throws AdifError when it cannot.
+  void Open();
 
   // Reads the records added since the last look into `index`; the errno of a failed read, or 0.
   int CatchUp(ContactIndex& index);
 
-  struct Written {
-    long long number = 0;   // the record's number, when written
-    long long already = 0;  // the same contact's record, found under the lock instead
-    std::string error;      // why nothing was written (the log held, a full disk, ...)
+  struct Outcome {
+    long long number = 0;   // the record it was written as
+    long long already = 0;  // or the record of the same contact, found under the lock
   };
-  // Under the lock: the records added meanwhile indexed, then `record` appended unless the same
-  // contact is among them.
-  Written Append(const ContactRecord& record, ContactIndex& index);
+  struct Written {
+    std::vector<Outcome> each;  // one for each record, in order, when `error` is empty
+    std::string error;          // why nothing was written (the log's end held, a full disk, ...)
+  };
+  // Under the append's lock: the records others added meanwhile indexed, then each of `records`
+  // appended unless the same contact is in the log or earlier among them.
+  Written Append(std::span<const ContactRecord> records, ContactIndex& index);
 
   const std::string& path() const { return path_; }
   long long known() const { return known_; }
+  // How long an append waits for the log's end before its contacts wait for the next try.
+  void set_wait(std::chrono::milliseconds wait) { wait_ = wait; }
 
  private:
   std::string path_;
   FileApi& files_;
+  OwnedFd fd_;
   long long known_ = 0;  // records read into the index
+  std::chrono::milliseconds wait_{2000};
 };
 
 class ContactListener {
@@ -49,10 +63,15 @@ class ContactListener {
   // Reads the whole log into the index; throws AdifError when it cannot be read.
   ContactListener(ListenedLog& log, Zone zone, std::ostream& out);
 
-  // One datagram: a line on `out` for each contact logged, refused, or passed over as logged before.
-  void Take(std::string_view datagram);
-  // Contacts that could not be written yet (the log held by another program) are tried again.
-  void RetryWaiting();
+  // One datagram: its contacts wait for the next Flush; what it cannot log is told at once.
+  void Queue(std::string_view datagram);
+  // Writes what waits, a line on `out` for each contact logged or passed over as logged before;
+  // contacts the log cannot take yet (its end held by another program) wait for the next Flush.
+  void Flush();
+  void Take(std::string_view datagram) {
+    Queue(datagram);
+    Flush();
+  }
   bool waiting() const { return !waiting_.empty(); }
 
   long long logged() const { return logged_; }
@@ -61,10 +80,9 @@ class ContactListener {
   struct Pending {
     ImportedContact contact;
     std::string sender;
-    bool told = false;  // its "Waiting" line is out
+    bool recognition = false;  // a second copy: only told when already logged
+    bool told = false;         // its "Waiting" line is out
   };
-  void Log(const ImportedContact& contact, const std::string& sender);
-  bool Write(Pending& pending);
 
   ListenedLog& log_;
   Zone zone_;

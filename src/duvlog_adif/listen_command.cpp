@@ -17,6 +17,8 @@ namespace {
 
 // While a contact waits for the log, it is tried again this often.
 constexpr int kRetryMs = 1000;
+// The most datagrams read before what they bring is written.
+constexpr int kLargestBatch = 1000;
 
 class HeldSignals {
  public:
@@ -55,9 +57,13 @@ int ListenCommand(const CommandLine& command, std::ostream& out, std::ostream& e
       << std::flush;
   std::string datagram;
   while (signals.caught() == 0) {
-    const auto wait = socket.Receive(datagram, listener.waiting() ? kRetryMs : -1, held.before());
-    if (wait == UdpReceiver::Wait::kDatagram) listener.Take(datagram);
-    if (listener.waiting()) listener.RetryWaiting();
+    auto wait = socket.Receive(datagram, listener.waiting() ? kRetryMs : -1, held.before());
+    // Those that came together are written together.
+    for (int n = 0; wait == UdpReceiver::Wait::kDatagram && n < kLargestBatch; ++n) {
+      listener.Queue(datagram);
+      wait = socket.Receive(datagram, 0, held.before());
+    }
+    listener.Flush();
   }
   err << "duvlog-adif: stopped by " << CaughtSignals::Name(signals.caught()) << "; " << listener.logged()
       << (listener.logged() == 1 ? " contact" : " contacts") << " logged\n";

@@ -11,6 +11,7 @@
 #include "adif/adif_test_kit.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/contact_listener.h"
+#include "logstore/log_locks.h"
 #include "support/wsjtx_datagram.h"
 
 namespace duv {
@@ -183,21 +184,54 @@ TEST(Listener, WhatIsNotWholeAndValidIsRefusedByNameAndTheNextIsLogged) {
                   "W1ABCDEFG/QRP without its mark"));
 }
 
-TEST(Listener, AContactWaitsWhileAnotherProgramHoldsTheLogAndIsWrittenAfter) {
+TEST(Listener, AContactWaitsWhileAnotherProgramHoldsTheLogsEndAndIsWrittenAfter) {
   Listening l(Zone::Utc, RecordBytes("W1AW"));
+  l.log.set_wait(std::chrono::milliseconds(50));
+  // An import of the earlier version holds the tail byte for its whole run.
   const int held = ::open(l.path.c_str(), O_RDWR);
-  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  struct flock tail {};
+  tail.l_type = F_WRLCK;
+  tail.l_whence = SEEK_SET;
+  tail.l_start = kTailByte;
+  tail.l_len = 1;
+  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &tail), 0);
   l.listener->Take(QsoLoggedBytes({}));
   EXPECT_TRUE(Has(l.Lines(),
                   "Waiting from WSJT-X: K1ABC 14.0755 MHz FT8 01-03-2027 18:30:15 is kept until it "
-                  "can be written"));
+                  "can be written (the log's end is held by "));
   EXPECT_TRUE(l.listener->waiting());
-  l.listener->RetryWaiting();
+  l.listener->Take(LoggedAdifBytes(kAdifRecord));  // its second copy waits with it
   EXPECT_EQ(l.Lines(), "") << "told once";
   ::close(held);
-  l.listener->RetryWaiting();
-  EXPECT_TRUE(Has(l.Lines(), "as record 2"));
+  l.listener->Flush();
+  EXPECT_EQ(
+      l.Lines(),
+      "Logged from WSJT-X: K1ABC 14.0755 MHz FT8 01-03-2027 18:30:15 as record 2; passed over: reports, "
+      "power, comment, name, own call, own grid\n"
+      "Already logged from WSJT-X: K1ABC 14.0755 MHz FT8 01-03-2027 18:30:15 is record 2\n");
   EXPECT_FALSE(l.listener->waiting());
+  EXPECT_EQ(ReadFileBytes(l.path).size(), 2 * kRecordSize);
+}
+
+TEST(Listener, DatagramsThatCameTogetherAreWrittenTogetherEachOnce) {
+  Listening l;
+  QsoFields other;
+  other.call = "DL2NWK";
+  for (const std::string& d :
+       {QsoLoggedBytes({}), std::string(kAdifRecord), QsoLoggedBytes(other), QsoLoggedBytes({})})
+    l.listener->Queue(d);
+  EXPECT_EQ(ReadFileBytes(l.path), "") << "nothing before the flush";
+  l.listener->Flush();
+  const std::string lines = l.Lines();
+  EXPECT_TRUE(Has(lines, "Logged from WSJT-X: K1ABC 14.0755 MHz FT8 01-03-2027 18:30:15 as record 1"))
+      << lines;
+  EXPECT_TRUE(Has(lines, "Already logged from ADIF: K1ABC 14.0755 MHz FT8 01-03-2027 18:30:15 is record 1\n"))
+      << lines;
+  EXPECT_TRUE(Has(lines, "Logged from WSJT-X: DL2NWK 14.0755 MHz FT8 01-03-2027 18:30:15 as record 2"))
+      << lines;
+  EXPECT_TRUE(
+      Has(lines, "Already logged from WSJT-X: K1ABC 14.0755 MHz FT8 01-03-2027 18:30:15 is record 1\n"))
+      << lines;
   EXPECT_EQ(ReadFileBytes(l.path).size(), 2 * kRecordSize);
 }
 
