@@ -1,7 +1,6 @@
 // The program: the real machine wired to the console, the log opened, the main loop run, and every
 // way out (the closing notice, a fatal error, Ctrl+C, a termination signal) ending with the
 // terminal's modes restored.
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/termination.h"
 #include "duvlog/check_radio.h"
 #include "duvlog/command_line.h"
 #include "duvlog/failure_words.h"
@@ -28,7 +28,6 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
-#include "terminal/termination.h"
 #include "terminal_text/screen_text.h"
 
 namespace duv {
@@ -105,14 +104,10 @@ int main(int argc, char** argv) {
     return *status;
   duv::UseLocaleOfEnvironment();
   duv::InstallTerminationHandlers();
-  // A write past the file-size limit fails with EFBIG, which the log store reports as "Disk full",
-  // instead of the signal ending the program with the terminal still taken over.
-  signal(SIGXFSZ, SIG_IGN);
   // The settings are read before the screen is taken and the log opened: a line that cannot be
   // read stops the program here, with the screen and the log untouched.
   duv::StartupSettings settings;
-  if (auto path = duv::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
-    settings = duv::LoadSettings(*path, duv::HamlibKnowsModel);
+  if (auto path = duv::SettingsPath()) settings = duv::LoadSettings(*path, duv::HamlibKnowsModel);
   // Ctrl+C or a termination signal while the settings were read ends the program as anywhere else.
   try {
     duv::ThrowIfTerminationRequested();
