@@ -54,8 +54,8 @@ std::string RunReport(const Terminal& terminal, const RunEnding& ending, const P
 // The last screen as plain text. When lines follow it, its empty rows at the bottom (whatever their
 // colour) are left out, so that the lines take their place instead of pushing the top of the
 // screen, where a fatal report may stand, out of sight.
-std::string LastScreenText(const Grid& grid, bool utf8, bool lines_follow) {
-  std::string text = ScreenText(grid, utf8);
+std::string LastScreenText(const Grid& grid, const Terminal& terminal, bool lines_follow) {
+  std::string text = ScreenText(grid, terminal.utf8(), terminal.plain_glyphs());
   if (!lines_follow) return text;
   std::size_t rows = grid.size();
   const auto blank = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
@@ -87,7 +87,7 @@ int RunStation(Terminal& terminal, Radio* radio) {
   // it, so the grid is written out once more as plain text.
   terminal.Restore();
   const std::string report = RunReport(terminal, ending, *printer_device, radio);
-  const std::string text = LastScreenText(console.grid(), terminal.utf8(), !report.empty());
+  const std::string text = LastScreenText(console.grid(), terminal, !report.empty());
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   std::fputs(report.c_str(), stderr);

@@ -68,6 +68,17 @@ void TakeDefault(Console& con, std::string& answer, const std::string& now, int 
   con.PrintText(answer);
 }
 
+// A save that waits for another writer past a second says so, on the cleared screen.
+LockWait SavingWait(Console& con) {
+  LockWait wait;
+  wait.waiting = [&con](LockHolder holder) {
+    con.Locate(3, 1);
+    con.PrintText("Waiting for " + std::string(HolderName(holder)) + " to finish writing record.dat....");
+    con.Present();
+  };
+  return wait;
+}
+
 }  // namespace
 
 void NewContactForm(Context& ctx) {
@@ -105,14 +116,15 @@ void NewContactForm(Context& ctx) {
   for (std::size_t i = 0; i < kRecordFields.size(); ++i)
     StoreField(ctx.log.currentRecord, kRecordFields[i], UpperCase(*answers[i]));
 
-  ctx.log.RaiseRecordCount();
-  long long number = ctx.log.recordCount();
   con.SetColor(7, 1);
   con.ClearScreen();
-  con.PrintText("Saving Data....(RECORD #", Ending::None);
-  con.PrintNumber(number);
-  con.PrintText(")");
-  ctx.log.WriteContact(number);
+  // The number is the one the record gets at the log's end, after whatever other writers added.
+  ctx.log.AppendContact(SavingWait(con), [&con](long long number) {
+    con.Locate(1, 1);
+    con.PrintText("Saving Data....(RECORD #", Ending::None);
+    con.PrintNumber(number);
+    con.PrintText(")");
+  });
   con.Pause(1);
   con.ClearScreen();
 }

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -23,6 +24,7 @@
 
 #include "core/cp437.h"
 #include "core/devices.h"
+#include "core/termination.h"
 #include "core/text.h"
 #include "terminal/curses_keys.h"
 #include "terminal/window_size.h"
@@ -92,18 +94,19 @@ std::vector<BoundKey> BoundKeys() {
   return keys;
 }
 
-// The cell bytes above ASCII whose characters the locale's own character set has, each a printable
-// character there (not one of its control codes).
-std::bitset<256> LocaleGlyphs() {
-  std::bitset<256> shows;
+// The locale's own bytes for the cell bytes above ASCII whose characters its character set has,
+// each a printable character there (not one of its control codes); empty for the others.
+std::array<std::string, 256> LocaleGlyphs() {
+  std::array<std::string, 256> glyphs{};
   for (int b = 128; b < 255; ++b) {
     const auto ch = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(b)));
     std::mbstate_t state{};
     std::array<char, MB_LEN_MAX> bytes{};
-    if (std::wcrtomb(bytes.data(), ch, &state) != static_cast<std::size_t>(-1) && std::iswprint(ch))
-      shows.set(static_cast<std::size_t>(b));
+    const std::size_t length = std::wcrtomb(bytes.data(), ch, &state);
+    if (length != static_cast<std::size_t>(-1) && length > 0 && std::iswprint(ch))
+      glyphs[static_cast<std::size_t>(b)].assign(bytes.data(), length);
   }
-  return shows;
+  return glyphs;
 }
 
 // GNU screen names its windows' sessions in STY; a tmux inside one sets TMUX and takes shapes.
@@ -197,6 +200,8 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
     return nullptr;
   }
   RoomForAFrame room;
+  termios shell_modes{};
+  const bool modes_read = tcgetattr(own, &shell_modes) == 0;
   term->screen_ = newterm(nullptr, term->out_, stdin);
   if (term->screen_ == nullptr) {
     why = std::string("the terminal type '") + type + "' is unknown here (TERM)";
@@ -237,7 +242,19 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
   leaveok(stdscr, TRUE);
 
   term->utf8_ = LocaleIsUtf8();
-  if (!term->utf8_) term->locale_shows_ = LocaleGlyphs();
+  if (!term->utf8_) {
+    term->plain_glyphs_.locale_bytes = LocaleGlyphs();
+    for (std::size_t b = 0; b < 256; ++b)
+      term->locale_shows_[b] = !term->plain_glyphs_.locale_bytes[b].empty();
+    const char* smacs = StringCapability("smacs");
+    const char* rmacs = StringCapability("rmacs");
+    const char* acsc = StringCapability("acsc");
+    if (smacs != nullptr && rmacs != nullptr && acsc != nullptr) {
+      term->plain_glyphs_.enter_line_drawing = smacs;
+      term->plain_glyphs_.leave_line_drawing = rmacs;
+      term->plain_glyphs_.line_drawing_map = acsc;
+    }
+  }
   bool colours = has_colors();
   if (colours) start_color();
   term->colours_ = PlanColours(colours, colours ? COLORS : 0, colours ? COLOR_PAIRS : 0);
@@ -255,6 +272,14 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
 
   erase();
   refresh();
+  // For a fault that ends the program before Restore can run: the shell's modes, the cursor shown
+  // with its shape as it was, the screen the shell had.
+  if (modes_read) {
+    std::string restore = term->cursor_shapes_.available() ? term->cursor_shapes_.reset : "";
+    for (const char* name : {"sgr0", "cnorm", "rmcup"})
+      if (const char* bytes = StringCapability(name)) restore += bytes;
+    KeepTerminalModes(own, shell_modes, restore);
+  }
   term->SetOutputAside();
   return term;
 }
@@ -325,6 +350,7 @@ void Terminal::ShowCursorShape(bool block) {
 
 void Terminal::Restore() {
   if (!active_) return;
+  ForgetTerminalModes();
   if (cursor_shape_changed_) SendRaw(cursor_shapes_.reset, out_);
   active_ = false;
   curs_set(1);
