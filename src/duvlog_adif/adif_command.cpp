@@ -137,8 +137,8 @@ std::string UsageText() {
          "left out (standard error names them).\n";
 }
 
-MarkLetters StationMarkLetters() {
-  auto letters = StationMarkLetters(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+MarkLetters SettingsMarkLetters() {
+  auto letters = StationMarkLetters();
   if (const auto* error = std::get_if<std::string>(&letters))
     throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
   return std::get<MarkLetters>(letters);
@@ -161,7 +161,7 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
         throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
       command.zone = std::get<Zone>(zone);
     }
-    command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    command.country_folders = StationCountryFolders();
     tzset();  // the zone of the log's dates and times, read once
     if (command.what != CommandLine::What::Help && command.what != CommandLine::What::Version)
       RefuseUnsafeFiles(command);
