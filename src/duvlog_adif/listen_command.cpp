@@ -6,9 +6,9 @@
 
 #include <ostream>
 
+#include "core/termination.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
-#include "duvlog_adif/caught_signals.h"
 #include "duvlog_adif/contact_listener.h"
 #include "duvlog_adif/udp_receiver.h"
 
