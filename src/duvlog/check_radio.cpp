@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/exit_status.h"
 #include "entry/radio_mode_table.h"
 #include "radio/hamlib_radio.h"
 #include "settings/settings_file.h"
@@ -24,18 +25,18 @@ int CheckRadio(std::ostream& out, std::ostream& err) {
   const auto path = SettingsPath();
   if (!path) {
     err << "duvlog: no radio is set up: neither XDG_CONFIG_HOME nor HOME gives a place for duvlog.conf\n";
-    return 1;
+    return exit_status::kFailed;
   }
   const StartupSettings settings = LoadSettings(*path, HamlibKnowsModel);
   if (!settings.error.empty()) {
     err << "duvlog: " << settings.error << "\n";
-    return 1;
+    return exit_status::kFailed;
   }
   if (!settings.radio) {
     err << "duvlog: no radio is set up: " << path->string()
         << (std::filesystem::exists(*path) ? " has no rig-model line" : " does not exist")
         << " (see duvlog(1))\n";
-    return 1;
+    return exit_status::kFailed;
   }
   const RadioSettings& set = *settings.radio;
   const std::string radio_named =
@@ -45,7 +46,7 @@ int CheckRadio(std::ostream& out, std::ostream& err) {
   const std::optional<std::string> mode = radio.Mode(kCheckWait);
   if (!hz && !mode) {
     err << "duvlog: " << radio_named << " gives no answer: " << radio.Problem() << "\n";
-    return 1;
+    return exit_status::kFailed;
   }
   out << radio_named << ": ";
   const std::string mhz = hz ? FrequencyText(*hz, 12) : "";

@@ -36,37 +36,19 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
   for (std::size_t i = 1; i < args.size(); ++i) {
     CommandOption option(args, i);
     const std::string& name = option.name();
-    auto value = [&] { return option.Value(); };
-    auto flag = [&](bool& set) -> std::optional<std::string> {
-      if (option.attached()) return name + " takes no value";
-      set = true;
-      return std::nullopt;
-    };
     std::optional<std::string> error;
     if (name == "--log") {
-      const auto log = value();
-      if (!log) return std::string("--log needs a file name");
-      command.log = *log;
+      error = option.Read(command.log, "a file name");
     } else if (name == "--zone") {
-      const auto zone = value();
-      if (zone == "local")
-        command.zone = Zone::Local;
-      else if (zone == "utc")
-        command.zone = Zone::Utc;
-      else
-        return "--zone takes local or utc" + (zone ? ", not '" + *zone + "'" : std::string());
+      error = ReadZone(option, command.zone);
     } else if (exporting && (name == "-o" || name == "--output")) {
-      const auto output = value();
-      if (!output) return name + " needs a file name";
-      command.output = *output;
+      error = option.Read(command.output, "a file name");
     } else if (!exporting && name == "--dry-run") {
-      error = flag(command.dry_run);
+      error = option.Set(command.dry_run);
     } else if (!exporting && !confirming && name == "--keep-duplicates") {
-      error = flag(command.keep_duplicates);
+      error = option.Set(command.keep_duplicates);
     } else if (confirming && name == "--unmatched") {
-      const auto unmatched = value();
-      if (!unmatched) return std::string("--unmatched needs a file name");
-      command.unmatched = *unmatched;
+      error = option.Read(command.unmatched, "a file name");
     } else if (!exporting && !name.starts_with("-") && command.input.empty()) {
       command.input = name;
     } else {
@@ -103,9 +85,8 @@ std::string UsageText() {
          "                     already in the log\n"
          "  --unmatched OUT    confirm: write the confirmations that changed nothing\n"
          "                     to OUT.adi\n"
-         "\n"
-         "Exit status: 0 done; 1 failed, nothing written; 2 exported, but fields were\n"
-         "left out (standard error names them).\n";
+         "\n" +
+         std::string(exit_status::kHelpText);
 }
 
 MarkLetters SettingsMarkLetters() {
@@ -132,10 +113,10 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
     switch (command.what) {
       case CommandLine::What::Help:
         out << UsageText();
-        return adif_exit::kDone;
+        return exit_status::kDone;
       case CommandLine::What::Version:
         out << VersionText();
-        return adif_exit::kDone;
+        return exit_status::kDone;
       case CommandLine::What::Export:
         return ExportCommand(command, std::time(nullptr), out, err);
       case CommandLine::What::Import:
@@ -147,7 +128,7 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
     // An AdifError's message, or what the library says (memory exhausted, ...).
     err << "duvlog-adif: " << e.what() << "\n";
   }
-  return adif_exit::kFailed;
+  return exit_status::kFailed;
 }
 
 }  // namespace duv

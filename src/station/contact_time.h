@@ -14,6 +14,10 @@ namespace duv {
 // Which zone the log's dates and times are in.
 enum class Zone { Local, Utc };
 
+class CommandOption;
+// The zone a command line's --zone names, local or utc, into `zone`; else the option's refusal.
+std::optional<std::string> ReadZone(CommandOption& option, Zone& zone);
+
 struct CalendarDate {
   int year = 0, month = 0, day = 0;
 };
