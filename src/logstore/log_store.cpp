@@ -122,11 +122,7 @@ bool LogStore::StillNamedByPath() const {
 
 LogStore::Change LogStore::Follow() {
   if (!fd_.IsOpen()) return Change::kSame;
-  if (!StillNamedByPath()) {
-    OpenLog(path_, fuse_allowed_);
-    notice_ = Change::kReplaced;
-    return Change::kReplaced;
-  }
+  if (FollowReplaced()) return Change::kReplaced;
   // One try: while another writer adds records, the count waits for the next look.
   LockWait once;
   once.deadline = {};
@@ -140,7 +136,16 @@ LogStore::Change LogStore::Follow() {
   return change;
 }
 
+bool LogStore::FollowReplaced() {
+  if (StillNamedByPath()) return false;
+  OpenLog(path_, fuse_allowed_);
+  notice_ = Change::kReplaced;
+  return true;
+}
+
 long long LogStore::AppendContact(const LockWait& wait, const std::function<void(long long)>& numbered) {
+  // A log replaced under the program takes the contact in the new file, never the old one.
+  FollowReplaced();
   read_ahead_.Forget();
   Appended appended;
   {
@@ -245,8 +250,13 @@ void LogStore::WriteInPlace(long long n, std::size_t offset, std::string_view by
 LogStore::EditSaved LogStore::SaveEdit(long long n, const ContactRecord& shown, const ContactRecord& edited,
                                        const LockWait& wait) {
   if (n < 1 || n > kLastAddressable) throw FatalError(Failure::BadRecordNumber);
-  read_ahead_.Forget();
   EditSaved saved;
+  // Record n of a log that replaced the one shown is another contact, or none.
+  if (FollowReplaced()) {
+    saved.how = EditSaved::How::kGone;
+    return saved;
+  }
+  read_ahead_.Forget();
   HeldLock record;
   if (const int error = TakeRecord(fd_.get(), who_, n, wait, record, &last_holder_)) {
     if (error == ETIMEDOUT) throw FatalError(Failure::LogHeldTooLong);

@@ -113,6 +113,8 @@ class LogStore {
   int OpenForTheRun(const std::string& path);
   void ReadPlainly(off_t offset);
   bool StillNamedByPath() const;
+  // Opens the file the path names now, when that is no longer the one open: true when it did.
+  bool FollowReplaced();
 
   FileApi& files_;
   LogWriter who_;
