@@ -24,9 +24,9 @@
 #include "confirmations/confirmation_file.h"
 #include "core/fatal_error.h"
 #include "core/file_identity.h"
+#include "core/termination.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
-#include "duvlog_adif/caught_signals.h"
 #include "duvlog_adif/import_file.h"
 #include "logstore/log_snapshot.h"
 #include "logstore/log_store.h"
@@ -140,7 +140,7 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   // --unmatched naming the log or the file read (by any path) would write over it.
   if (!command.unmatched.empty() && ReadFileAt(command.unmatched, {command.log, command.input}))
     throw AdifError(AdifFailure::UnmatchedOverInput, command.unmatched);
-  const MarkLetters letters = StationMarkLetters();
+  const MarkLetters letters = SettingsMarkLetters();
   ImportFile input(command.input);
   const AdiDocument doc = ReadAdiDocument(input);
   const ConfirmationFile file = ReadConfirmations(doc);
