@@ -63,7 +63,7 @@ BandEntry FindBand(const char (&field)[7]) {
   }
   const std::optional<double> mhz = FrequencyMhz(text);
   if (!mhz) {
-    entry.why = Joined({"MHz \"", text, "\" is not a number"});
+    entry.why = Joined({"MHz \"", Shown(text), "\" is not a number"});
     return entry;
   }
   const auto bands = AdifBands();
@@ -73,7 +73,7 @@ BandEntry FindBand(const char (&field)[7]) {
       return entry;
     }
   }
-  entry.why = Joined({text, " MHz is in no band"});
+  entry.why = Joined({Shown(text), " MHz is in no band"});
   return entry;
 }
 
@@ -95,7 +95,7 @@ ModeEntry FindMode(const char (&field)[4]) {
   if (mode)
     entry.group = GroupOfAdifMode(mode->mode);
   else
-    entry.why = text.empty() ? "no mode" : Joined({"mode \"", text, "\" is not known"});
+    entry.why = text.empty() ? "no mode" : Joined({"mode \"", Shown(text), "\" is not known"});
   return entry;
 }
 
@@ -203,7 +203,7 @@ class PartCounter {
       square.worked |= Bit(slot);
       if (confirmed) square.confirmed |= Bit(slot);
     } else if (grid.kind != StoredGrid::Kind::Empty) {
-      why.push_back(Joined({"grid \"", Text(record.grid),
+      why.push_back(Joined({"grid \"", Shown(Text(record.grid)),
                             grid.kind == StoredGrid::Kind::FieldOnly ? "\" is a field, not a square"
                                                                      : "\" is not a locator"}));
     }
@@ -213,7 +213,7 @@ class PartCounter {
       if (!part_.last || *when > *part_.last) part_.last = when;
     }
     ++tally.contacts;
-    if (!why.empty()) tally.uncounted.push_back({number, std::string(call), std::move(why)});
+    if (!why.empty()) tally.uncounted.push_back({number, Shown(call), std::move(why)});
   }
 
   // Asks for the square of a contact still to come: on a log worked all over the world the squares
