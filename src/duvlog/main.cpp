@@ -1,7 +1,6 @@
 // The program: the real machine wired to the console, the log opened, the main loop run, and every
 // way out (the closing notice, a fatal error, Ctrl+C, a termination signal) ending with the
 // terminal's modes restored.
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,12 +9,18 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/termination.h"
+#include "country/country_files.h"
 #include "duvlog/check_radio.h"
 #include "duvlog/command_line.h"
 #include "duvlog/failure_words.h"
+#include "entry/worked_before.h"
+#include "entry/worked_before_terms.h"
 #include "logstore/log_store.h"
 #include "print/printer_factory.h"
 #include "radio/hamlib_radio.h"
@@ -28,7 +33,6 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
-#include "terminal/termination.h"
 #include "terminal_text/screen_text.h"
 
 namespace duv {
@@ -67,7 +71,7 @@ std::string LastScreenText(const Grid& grid, const Terminal& terminal, bool line
   return text;
 }
 
-int RunStation(Terminal& terminal, Radio* radio) {
+int RunStation(Terminal& terminal, Radio* radio, const WorkedBefore* worked_before) {
   TerminalDisplay display(terminal);
   TerminalKeyboard keyboard(terminal, display);
   RealClock clock;
@@ -76,7 +80,7 @@ int RunStation(Terminal& terminal, Radio* radio) {
   Console console({display, keyboard, clock, *speaker});
   LogStore log;
   PrinterStream printer(*printer_device);
-  Context ctx{console, log, printer, radio};
+  Context ctx{console, log, printer, radio, worked_before};
 
   const RunEnding ending = RunToEnd(ctx, kLogFileName, KeyboardAndScreenAreTerminal());
   if (ending.signal != 0) {
@@ -105,14 +109,10 @@ int main(int argc, char** argv) {
     return *status;
   duv::UseLocaleOfEnvironment();
   duv::InstallTerminationHandlers();
-  // A write past the file-size limit fails with EFBIG, which the log store reports as "Disk full",
-  // instead of the signal ending the program with the terminal still taken over.
-  signal(SIGXFSZ, SIG_IGN);
   // The settings are read before the screen is taken and the log opened: a line that cannot be
   // read stops the program here, with the screen and the log untouched.
   duv::StartupSettings settings;
-  if (auto path = duv::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
-    settings = duv::LoadSettings(*path, duv::HamlibKnowsModel);
+  if (auto path = duv::SettingsPath()) settings = duv::LoadSettings(*path, duv::HamlibKnowsModel);
   // Ctrl+C or a termination signal while the settings were read ends the program as anywhere else.
   try {
     duv::ThrowIfTerminationRequested();
@@ -122,6 +122,20 @@ int main(int argc, char** argv) {
   if (!settings.error.empty()) {
     std::fprintf(stderr, "duvlog: %s\n", settings.error.c_str());
     return 2;
+  }
+  // The worked-before line's country file, read once for the whole run, before the screen is taken:
+  // a file that cannot be read stops the program as a bad setting does.
+  std::optional<duv::CountryTable> countries;
+  std::optional<duv::WorkedBefore> worked_before;
+  if (settings.worked_before.on) {
+    try {
+      countries = duv::LoadCountryTable(duv::StationCountryFolders());
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "duvlog: worked-before = on: %s\n", error.what());
+      return 2;
+    }
+    worked_before.emplace(
+        duv::WorkedBefore{settings.worked_before, *countries, settings.marks, duv::AwardTerms()});
   }
   std::unique_ptr<duv::Radio> radio;
   if (settings.radio)
@@ -134,7 +148,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return duv::RunStation(*terminal, radio.get());
+    return duv::RunStation(*terminal, radio.get(), worked_before ? &*worked_before : nullptr);
   } catch (const std::exception& error) {
     terminal->Restore();
     std::fputs(terminal->SetAsideReport().c_str(), stderr);

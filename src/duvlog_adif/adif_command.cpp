@@ -108,8 +108,8 @@ std::string UsageText() {
          "left out (standard error names them).\n";
 }
 
-MarkLetters StationMarkLetters() {
-  auto letters = StationMarkLetters(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+MarkLetters SettingsMarkLetters() {
+  auto letters = StationMarkLetters();
   if (const auto* error = std::get_if<std::string>(&letters))
     throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
   return std::get<MarkLetters>(letters);
@@ -125,7 +125,7 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
       throw AdifError(AdifFailure::BadArguments, "", *error);
     CommandLine command = std::get<CommandLine>(parsed);
     command.progress = err_is_terminal;
-    command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    command.country_folders = StationCountryFolders();
     tzset();  // the zone of the log's dates and times, read once
     if (command.what != CommandLine::What::Help && command.what != CommandLine::What::Version)
       RefuseUnsafeFiles(command);

@@ -43,7 +43,7 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
 
 // The mark letters of the settings file the logbook reads (defaults without one); throws AdifError
 // naming the file and the line that cannot be read.
-MarkLetters StationMarkLetters();
+MarkLetters SettingsMarkLetters();
 
 std::string UsageText();
 std::string VersionText();

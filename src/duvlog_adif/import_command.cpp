@@ -13,10 +13,10 @@
 #include "adif/adi_parser.h"
 #include "adif/import_plan.h"
 #include "confirmations/confirmation_file.h"
+#include "core/termination.h"
 #include "core/text.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
-#include "duvlog_adif/caught_signals.h"
 #include "duvlog_adif/import_file.h"
 #include "duvlog_adif/progress_line.h"
 #include "logstore/log_append.h"
@@ -97,6 +97,8 @@ void OpenForImport(LogAppend& log, const std::string& path) {
       throw AdifError(AdifFailure::LogHeldByLogbook, path);
     case LogAppend::Opened::kHeldByImport:
       throw AdifError(AdifFailure::LogHeldByImport, path);
+    case LogAppend::Opened::kNotShared:
+      throw AdifError(AdifFailure::LogNotShareable, path);
     case LogAppend::Opened::kFailed:
       break;
   }
@@ -126,7 +128,7 @@ void OpenForImport(LogAppend& log, const std::string& path) {
 int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err, FileApi& files) {
   // Caught from the start, so that no signal ends the import between the log's opening and its end.
   const CaughtSignals signals;
-  const MarkLetters letters = StationMarkLetters();
+  const MarkLetters letters = SettingsMarkLetters();
   ImportFile input(command.input);
   if (IsXmlForm(input)) throw AdifError(AdifFailure::InputIsXml, command.input);
   AdiStream stream(input);
@@ -196,9 +198,25 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     return adif_exit::kDone;
   }
   if (signals.caught() != 0) Interrupted(log, command.log, signals.caught());
-  if (log->Commit() != 0)
+  // What other writers added while the file was read is looked at under the lock, before the write.
+  LogAppend::Recheck recheck;
+  recheck.meanwhile = [&](const ContactRecord& r, long long n) { planner.AddMeanwhile(r, n); };
+  recheck.keep = [&](const ContactRecord& r) { return planner.StillNew(r); };
+  recheck.stop = [&] { return signals.caught() != 0; };
+  if (log->Commit(recheck) != 0) {
+    if (log->cut_back_error() != 0) {
+      throw AdifError(AdifFailure::CutBackFailed, command.log,
+                      std::string(std::strerror(log->error())) +
+                          ", and the log could not be cut back to its " + Records(log->records_before()) +
+                          " (" + std::strerror(log->cut_back_error()) + "): up to " +
+                          Contacts(log->may_remain()) + " of this import may be at its end");
+    }
+    if (log->error() == EINTR && signals.caught() != 0) Interrupted(log, command.log, signals.caught());
+    if (log->error() == ETIMEDOUT)
+      throw AdifError(AdifFailure::LogHeldTooLong, command.log, HolderName(log->holder()));
     CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
-  out << "Added " << Contacts(plan.taken) << "; the log now holds " << Records(before + plan.taken) << ".\n"
+  }
+  out << "Added " << Contacts(plan.taken) << "; the log now holds " << Records(log->records_after()) << ".\n"
       << PlanSummary(plan) << MarkersPassedOver(stream.markers());
   return adif_exit::kDone;
 }

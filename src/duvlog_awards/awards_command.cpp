@@ -57,8 +57,7 @@ std::string CountedInPart(const AwardTally& tally) {
 // The files a run reads: no output may be one of them, whatever path names it.
 std::vector<std::string> FilesTheRunReads(const AwardsCommandLine& command) {
   std::vector<std::string> files{command.log, command.coastline_file};
-  if (const auto settings = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
-    files.push_back(settings->string());
+  if (const auto settings = SettingsPath()) files.push_back(settings->string());
   for (const char* name : {"cty.dat", "cty.csv"})
     files.push_back(CountryFilePath(command.country_folders, name).string());
   return files;
@@ -231,9 +230,9 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
     out << "duvlog-awards " << kVersion << "\n";
     return awards_exit::kDone;
   }
-  command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  command.country_folders = StationCountryFolders();
   // The letters the logbook and duvlog-adif give the card, LoTW and eQSL marks.
-  const auto letters = StationMarkLetters(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const auto letters = StationMarkLetters();
   if (const auto* error = std::get_if<std::string>(&letters)) {
     err << "duvlog-awards: " << Shown(*error, kShownWhole) << "\n";
     return awards_exit::kFailed;

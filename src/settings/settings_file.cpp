@@ -7,20 +7,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/settings_folder.h"
 #include "core/text.h"
 
 namespace duv {
 
 std::optional<std::filesystem::path> SettingsPath(const char* xdg_config_home, const char* home) {
-  std::filesystem::path base;
-  if (xdg_config_home != nullptr && std::filesystem::path(xdg_config_home).is_absolute()) {
-    base = xdg_config_home;
-  } else if (home != nullptr && *home != '\0') {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    return std::nullopt;
-  }
-  return base / "duvlog" / "duvlog.conf";
+  const auto folder = SettingsFolderFrom(xdg_config_home, home);
+  if (!folder) return std::nullopt;
+  return *folder / "duvlog.conf";
+}
+
+std::optional<std::filesystem::path> SettingsPath() {
+  const auto folder = SettingsFolder();
+  if (!folder) return std::nullopt;
+  return *folder / "duvlog.conf";
 }
 
 namespace {
@@ -104,11 +105,20 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
                      ": " + read.error->what;
     return settings;
   }
-  if (const ReadMarkLetters marks = ParseMarkLetters(*file_read.text); marks.error) {
+  const ReadMarkLetters marks = ParseMarkLetters(*file_read.text);
+  if (marks.error) {
     settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(marks.error->line) +
                      ": " + marks.error->what;
     return settings;
   }
+  settings.marks = marks.letters;
+  const ReadWorkedBefore worked_before = ParseWorkedBefore(*file_read.text);
+  if (worked_before.error) {
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " +
+                     std::to_string(worked_before.error->line) + ": " + worked_before.error->what;
+    return settings;
+  }
+  settings.worked_before = worked_before.settings;
   // Hamlib would take the terminal over as the radio's line: its speed set, the keys swallowed.
   if (read.radio && IsOperatorsTerminal(read.radio->device)) {
     settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(read.device_line) +
@@ -131,8 +141,8 @@ std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::pa
   return read.letters;
 }
 
-std::variant<MarkLetters, std::string> StationMarkLetters(const char* xdg_config_home, const char* home) {
-  const auto file = SettingsPath(xdg_config_home, home);
+std::variant<MarkLetters, std::string> StationMarkLetters() {
+  const auto file = SettingsPath();
   if (!file) return MarkLetters{};
   return LoadMarkLetters(*file);
 }

@@ -10,15 +10,20 @@
 
 #include "settings/mark_letters.h"
 #include "settings/radio_settings.h"
+#include "settings/worked_before_settings.h"
 
 namespace duv {
 
 // $XDG_CONFIG_HOME/duvlog/duvlog.conf, or ~/.config/duvlog/duvlog.conf when XDG_CONFIG_HOME is
 // unset, empty or not an absolute path; nothing when neither gives a place. Either may be null.
 std::optional<std::filesystem::path> SettingsPath(const char* xdg_config_home, const char* home);
+// The same, in the settings folder this process's environment gives (core/settings_folder.h).
+std::optional<std::filesystem::path> SettingsPath();
 
 struct StartupSettings {
   std::optional<RadioSettings> radio;
+  WorkedBeforeSettings worked_before;
+  MarkLetters marks;
   std::string error;  // the whole message when the file cannot be read, else empty
 };
 
@@ -32,7 +37,7 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
 std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::path& file);
 
 // The mark letters of the settings file the logbook reads, found as SettingsPath finds it: the
-// defaults without a place for one; otherwise as LoadMarkLetters gives them. Either may be null.
-std::variant<MarkLetters, std::string> StationMarkLetters(const char* xdg_config_home, const char* home);
+// defaults without a place for one; otherwise as LoadMarkLetters gives them.
+std::variant<MarkLetters, std::string> StationMarkLetters();
 
 }  // namespace duv

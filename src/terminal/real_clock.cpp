@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "terminal/termination.h"
+#include "core/termination.h"
 
 namespace duv {
 
