@@ -16,6 +16,7 @@
 #include "logstore/log_check.h"
 #include "logstore/log_store.h"
 #include "settings/settings_file.h"
+#include "settings/zone_setting.h"
 #include "station/band_table.h"
 #include "version.h"
 
@@ -120,6 +121,7 @@ std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::v
       if (!log || log->empty()) return std::string("--log needs a file name");
       command.log = *log;
     } else if (name == "--zone") {
+      command.zone_given = true;
       const auto zone = value();
       if (zone == "local")
         command.zone = Zone::Local;
@@ -163,7 +165,8 @@ std::string AwardsUsageText() {
          "band and mode.\n"
          "\n"
          "  --log FILE         the log file (default record.dat in this directory)\n"
-         "  --zone local|utc   the zone the log's dates and times are in (default local)\n"
+         "  --zone local|utc   the zone the log's dates and times are in (default: the\n"
+         "                     settings file's zone key, else local)\n"
          "  --band BAND        the map shows this band's squares only (6m, 2m, 70cm, ...)\n"
          "  --png FILE         the page with the map, as a PNG picture\n"
          "  --pdf FILE         ... as a PDF document\n"
@@ -238,6 +241,14 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
     return awards_exit::kFailed;
   }
   command.marks = std::get<MarkLetters>(letters);
+  if (!command.zone_given) {
+    const auto zone = StationZone(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (const auto* error = std::get_if<std::string>(&zone)) {
+      err << "duvlog-awards: " << *error << "\n";
+      return awards_exit::kFailed;
+    }
+    command.zone = std::get<Zone>(zone);
+  }
   tzset();
   try {
     return RunAwards(command, std::time(nullptr), out, err, print);

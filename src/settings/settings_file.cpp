@@ -105,6 +105,12 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
                      ": " + read.error->what;
     return settings;
   }
+  if (const ReadZone zone = ParseZone(*file_read.text); zone.error) {
+    settings.error = file.string() + ", line " + std::to_string(zone.line) + ": " + *zone.error;
+    return settings;
+  } else {
+    settings.zone = zone.zone;
+  }
   const ReadMarkLetters marks = ParseMarkLetters(*file_read.text);
   if (marks.error) {
     settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(marks.error->line) +
@@ -127,6 +133,12 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
   }
   settings.radio = read.radio;
   return settings;
+}
+
+std::variant<std::optional<std::string>, std::string> ReadSettingsText(const std::filesystem::path& file) {
+  FileRead file_read = ReadFile(file);
+  if (!file_read.problem.empty()) return file.string() + ": cannot be read: " + file_read.problem;
+  return std::move(file_read.text);
 }
 
 std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::path& file) {
