@@ -11,6 +11,7 @@
 #include <string>
 
 #include "adif/log_export.h"
+#include "core/text.h"
 #include "country/country_files.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
@@ -101,7 +102,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   if (exported.cut_count > 0)
     err << "duvlog-adif: written shorter than the log holds them:\n" << CutReport(exported);
   if (stray_bytes > 0) {
-    err << "duvlog-adif: the last " << stray_bytes << " bytes of " << command.log
+    err << "duvlog-adif: the last " << stray_bytes << " bytes of " << Shown(command.log, kShownNameLength)
         << " are less than a whole record and were not exported\n";
   }
   err << "duvlog-adif: exported " << exported.contacts << (exported.contacts == 1 ? " contact" : " contacts");

@@ -57,7 +57,8 @@ class ProblemReport {
     ++count_;
   }
   bool empty() const { return count_ == 0; }
-  void Write(const std::string& input, const std::optional<AdiProblem>& stop, std::ostream& err) const {
+  void Write(const std::string& name, const std::optional<AdiProblem>& stop, std::ostream& err) const {
+    const std::string input = Shown(name, kShownNameLength);
     for (const AdiProblem& problem : shown_)
       err << "duvlog-adif: " << input << ": " << ProblemText(problem) << "\n";
     if (count_ > static_cast<long long>(shown_.size()))
