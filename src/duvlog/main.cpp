@@ -72,10 +72,10 @@ std::string LastScreenText(const Grid& grid, const Terminal& terminal, bool line
   return text;
 }
 
-int RunStation(Terminal& terminal, Radio* radio, const WorkedBefore* worked_before) {
+int RunStation(Terminal& terminal, Radio* radio, const WorkedBefore* worked_before, Zone zone) {
   TerminalDisplay display(terminal);
   TerminalKeyboard keyboard(terminal, display);
-  RealClock clock;
+  RealClock clock(zone);
   std::unique_ptr<Speaker> speaker = MakeSpeaker(display);
   std::unique_ptr<PrinterDevice> printer_device = MakePrinterDevice();
   Console console({display, keyboard, clock, *speaker});
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     return duv::exit_status::kFailed;
   }
   try {
-    return duv::RunStation(*terminal, radio.get(), worked_before ? &*worked_before : nullptr);
+    return duv::RunStation(*terminal, radio.get(), worked_before ? &*worked_before : nullptr, settings.zone);
   } catch (const std::exception& error) {
     terminal->Restore();
     std::fputs(terminal->SetAsideReport().c_str(), stderr);

@@ -25,6 +25,7 @@
 #include "core/fatal_error.h"
 #include "core/file_identity.h"
 #include "core/termination.h"
+#include "core/text.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
 #include "duvlog_adif/import_file.h"
@@ -60,7 +61,7 @@ void WriteUnmatched(const CommandLine& command, const AdiDocument& doc, const Co
 
 std::string Report(const CommandLine& command, const AdiDocument& doc, const ConfirmationFile& file,
                    const ConfirmPlan& plan) {
-  std::string text = command.input + ", " + std::string(KindName(file.kind)) + ": " +
+  std::string text = Shown(command.input, kShownNameLength) + ", " + std::string(KindName(file.kind)) + ": " +
                      Counted(file.confirmations.size(), "confirmation", "confirmations");
   if (file.not_confirming > 0)
     text += ", and " + Counted(static_cast<std::size_t>(file.not_confirming), "record", "records") +
@@ -147,7 +148,8 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   if (file.cut_short) throw AdifError(AdifFailure::ReportCutShort, command.input);
   if (!file.problems.empty()) {
     for (const AdiProblem& problem : file.problems)
-      err << "duvlog-adif: " << command.input << ": " << ProblemText(problem) << "\n";
+      err << "duvlog-adif: " << Shown(command.input, kShownNameLength) << ": " << ProblemText(problem)
+          << "\n";
     throw AdifError(AdifFailure::FileRefused, command.log);
   }
 

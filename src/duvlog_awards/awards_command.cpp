@@ -16,13 +16,14 @@
 #include "logstore/log_check.h"
 #include "logstore/log_store.h"
 #include "settings/settings_file.h"
+#include "settings/zone_setting.h"
 #include "station/band_table.h"
 #include "version.h"
 
 namespace duv {
 namespace {
 
-constexpr std::size_t kShownName = 256;
+constexpr std::size_t kShownName = kShownNameLength;
 
 std::optional<std::size_t> BandSlot(std::string_view name) {
   const auto bands = AdifBands();
@@ -118,7 +119,8 @@ std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::v
     if (name == "--log") {
       error = option.Read(command.log, "a file name");
     } else if (name == "--zone") {
-      error = ReadZone(option, command.zone);
+      command.zone_given = true;
+      error = ReadZoneOption(option, command.zone);
     } else if (name == "--band") {
       std::string band;
       if (const auto refused = option.Read(band, "a band: 6m, 2m, 70cm, ...")) return *refused;
@@ -153,7 +155,8 @@ std::string AwardsUsageText() {
          "band and mode.\n"
          "\n"
          "  --log FILE         the log file (default record.dat in this directory)\n"
-         "  --zone local|utc   the zone the log's dates and times are in (default local)\n"
+         "  --zone local|utc   the zone the log's dates and times are in (default: the\n"
+         "                     settings file's zone key, else local)\n"
          "  --band BAND        the map shows this band's squares only (6m, 2m, 70cm, ...)\n"
          "  --png FILE         the page with the map, as a PNG picture\n"
          "  --pdf FILE         ... as a PDF document\n"
@@ -170,7 +173,7 @@ int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& o
   const LogTally log = TallyLogFile(command.log, countries, command.marks);
   const AwardTally& tally = log.tally;
   if (log.stray_bytes > 0)
-    err << "duvlog-awards: the last " << log.stray_bytes << " bytes of " << command.log
+    err << "duvlog-awards: the last " << log.stray_bytes << " bytes of " << ShownName(command.log)
         << " are less than a whole record and were not counted\n";
 
   if (!command.format && !command.print) {
@@ -208,7 +211,7 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
                      PdfPrinter print) {
   const auto parsed = ParseAwardsCommandLine(args);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
-    err << "duvlog-awards: " << *error << "\nTry 'duvlog-awards --help'.\n";
+    err << "duvlog-awards: " << Shown(*error, kShownWhole) << "\nTry 'duvlog-awards --help'.\n";
     return exit_status::kFailed;
   }
   AwardsCommandLine command = std::get<AwardsCommandLine>(parsed);
@@ -224,15 +227,24 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
   // The letters the logbook and duvlog-adif give the card, LoTW and eQSL marks.
   const auto letters = StationMarkLetters();
   if (const auto* error = std::get_if<std::string>(&letters)) {
-    err << "duvlog-awards: " << *error << "\n";
+    err << "duvlog-awards: " << Shown(*error, kShownWhole) << "\n";
     return exit_status::kFailed;
   }
   command.marks = std::get<MarkLetters>(letters);
+  if (!command.zone_given) {
+    const auto zone = StationZone();
+    if (const auto* error = std::get_if<std::string>(&zone)) {
+      err << "duvlog-awards: " << *error << "\n";
+      return exit_status::kFailed;
+    }
+    command.zone = std::get<Zone>(zone);
+  }
   tzset();
   try {
     return RunAwards(command, std::time(nullptr), out, err, print);
   } catch (const std::exception& e) {
-    err << "duvlog-awards: " << e.what() << "\n";
+    // Whatever the message quotes (a file's name, a line of the country file) reaches no terminal raw.
+    err << "duvlog-awards: " << Shown(e.what(), kShownWhole) << "\n";
   }
   return exit_status::kFailed;
 }

@@ -11,6 +11,7 @@
 #include "settings/mark_letters.h"
 #include "settings/radio_settings.h"
 #include "settings/worked_before_settings.h"
+#include "settings/zone_setting.h"
 
 namespace duv {
 
@@ -24,13 +25,18 @@ struct StartupSettings {
   std::optional<RadioSettings> radio;
   WorkedBeforeSettings worked_before;
   MarkLetters marks;
-  std::string error;  // the whole message when the file cannot be read, else empty
+  Zone zone = Zone::Local;  // the zone key
+  std::string error;        // the whole message when the file cannot be read, else empty
 };
 
 // No file is no radio. A file that cannot be opened, is no regular file or is larger than 64 KiB,
 // or a line that cannot be read (a mark line too), gives the message naming the file (and the line); so does
 // a rig-device that is the operator's own terminal (/dev/tty, or the one on standard input).
 StartupSettings LoadSettings(const std::filesystem::path& file, const std::function<bool(int)>& model_known);
+
+// The file's text (nothing without a file), or the message naming it when it cannot be read: only a
+// regular file of at most 64 KiB is read.
+std::variant<std::optional<std::string>, std::string> ReadSettingsText(const std::filesystem::path& file);
 
 // The file's mark letters, the defaults where it gives none or there is no file; the message naming
 // the file (and the line) when it cannot be read.

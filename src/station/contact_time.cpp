@@ -172,7 +172,7 @@ Moment UtcToLocal(const Moment& utc) {
   return FromTm(local);
 }
 
-std::optional<std::string> ReadZone(CommandOption& option, Zone& zone) {
+std::optional<std::string> ReadZoneOption(CommandOption& option, Zone& zone) {
   std::string name;
   if (auto refused = option.Choose({"local", "utc"}, name)) return refused;
   zone = name == "utc" ? Zone::Utc : Zone::Local;

@@ -9,14 +9,13 @@
 #include <string_view>
 #include <vector>
 
-namespace duv {
+#include "core/log_zone.h"
 
-// Which zone the log's dates and times are in.
-enum class Zone { Local, Utc };
+namespace duv {
 
 class CommandOption;
 // The zone a command line's --zone names, local or utc, into `zone`; else the option's refusal.
-std::optional<std::string> ReadZone(CommandOption& option, Zone& zone);
+std::optional<std::string> ReadZoneOption(CommandOption& option, Zone& zone);
 
 struct CalendarDate {
   int year = 0, month = 0, day = 0;
