@@ -33,9 +33,11 @@ struct CommandLine {
   std::string input;
   bool dry_run = false;
   bool keep_duplicates = false;
-  bool progress = false;           // standard error is a terminal: a long run shows how far it has come
-  CountryFolders country_folders;  // where the export's country file is read from
-  std::string unmatched;           // confirm: where the confirmations that changed nothing are written
+  bool progress = false;              // standard error is a terminal: a long run shows how far it has come
+  CountryFolders country_folders;     // where the export's country file is read from
+  std::string unmatched;              // confirm: where the confirmations that changed nothing are written
+  bool unconfirmed = false;           // export: only the contacts no confirmation mark confirms
+  std::optional<CalendarDate> since;  // export --unconfirmed: only those from this UTC date on
 };
 
 // The arguments after the program's name; the text of what is wrong with them otherwise.
