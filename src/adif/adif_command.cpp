@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "adif/adif_failure.h"
+#include "adif/run_files.h"
 #include "core/command_option.h"
 #include "settings/settings_file.h"
 #include "version.h"
@@ -143,6 +144,8 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
     command.progress = err_is_terminal;
     command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     tzset();  // the zone of the log's dates and times, read once
+    if (command.what != CommandLine::What::Help && command.what != CommandLine::What::Version)
+      RefuseUnsafeFiles(command);
     switch (command.what) {
       case CommandLine::What::Help:
         out << UsageText();

@@ -1,8 +1,18 @@
 #include "adif/adif_failure.h"
 
+#include <cstddef>
+#include <limits>
 #include <ostream>
 
+#include "core/text.h"
+
 namespace duv {
+namespace {
+
+constexpr std::size_t kShownName = 256;
+constexpr std::size_t kShownReason = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
 
 std::string_view AdifFailureText(AdifFailure failure) {
   switch (failure) {
@@ -33,6 +43,12 @@ std::string_view AdifFailureText(AdifFailure failure) {
       return "$1: $2";
     case AdifFailure::ExportOverTheLog:
       return "$1 is the log itself; the export was not written";
+    case AdifFailure::NotALog:
+      return "$1 cannot be the log: $2. Nothing was written.";
+    case AdifFailure::OutputIsTheLog:
+      return "$1 is the log itself; nothing was written";
+    case AdifFailure::OverWhatIsRead:
+      return "$1 is $2, which this run reads; nothing was written";
     case AdifFailure::ExportUnwritable:
       return "the export could not be written to $1";
     case AdifFailure::SettingsUnreadable:
@@ -48,8 +64,8 @@ std::string_view AdifFailureText(AdifFailure failure) {
     case AdifFailure::UnmatchedOverInput:
       return "$1 is the log or the file read; nothing was written";
     case AdifFailure::UnmatchedUnwritable:
-      return "the unmatched confirmations could not be written to $1: $2. Nothing was written to the log; "
-             "the file there before is as it was.";
+      return "the unmatched confirmations were not written: $2. Nothing was written to the log; the file "
+             "there before is as it was.";
     case AdifFailure::MarksStopped:
       return "$1: $2; run confirm again to set the rest.";
   }
@@ -63,7 +79,8 @@ AdifError::AdifError(AdifFailure failure, std::string_view file, std::string_vie
   const std::string_view text = AdifFailureText(failure);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '$' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
-      message_ += text[++i] == '1' ? file : reason;
+      // Names and reasons may come from the files read or the command line: never a control byte raw.
+      message_ += text[++i] == '1' ? Shown(file, kShownName) : Shown(reason, kShownReason);
     } else {
       message_ += text[i];
     }

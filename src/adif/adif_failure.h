@@ -23,6 +23,9 @@ enum class AdifFailure {
   Interrupted,          // a termination signal: the log cut back
   CutBackFailed,        // the log could not be cut back: what it holds now
   ExportOverTheLog,     // -o names the log itself
+  NotALog,              // --log names a pipe, a device, an ADIF file, a picture, a cut log
+  OutputIsTheLog,       // standard output or an output is the log, by whatever path
+  OverWhatIsRead,       // standard output or an output names the log or another file read
   ExportUnwritable,     // the export's output could not be written
   SettingsUnreadable,   // the settings file's mark letters: the file, the line and why
   ReportToImport,       // a QSL service's report of confirmations given to import

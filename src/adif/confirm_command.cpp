@@ -12,8 +12,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@
 #include "adif/import_file.h"
 #include "adif/import_plan.h"
 #include "core/fatal_error.h"
+#include "core/file_beside.h"
+#include "core/file_identity.h"
 #include "logstore/log_append.h"
 #include "logstore/log_store.h"
 #include "logstore/owned_fd.h"
@@ -41,38 +45,19 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// --unmatched naming the log or the file read (by any path) would write over it.
-bool WouldWriteOverItsInput(const CommandLine& command) {
-  struct stat unmatched {};
-  if (command.unmatched.empty() || ::stat(command.unmatched.c_str(), &unmatched) != 0) return false;
-  for (const std::string& path : {command.log, command.input}) {
-    struct stat input {};
-    if (::stat(path.c_str(), &input) == 0 && input.st_dev == unmatched.st_dev &&
-        input.st_ino == unmatched.st_ino)
-      return true;
-  }
-  return false;
-}
-
-// A file written beside the one it is to replace and renamed over it only when whole: whatever stops
-// the writing, the old file stands as it was.
-class FileWrittenBeside {
+// The left-over file, written beside the one it replaces and put in its place only when whole:
+// whatever stops the writing, the file of the run before stands as it was.
+class LeftOverFile {
  public:
-  explicit FileWrittenBeside(std::string target) : target_(std::move(target)) {
-    const std::filesystem::path path(target_);
-    partial_ = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    fd_ = ::mkstemp(partial_.data());
+  explicit LeftOverFile(const std::string& target) : target_(target), beside_(Beside(target)) {
+    fd_ = ::open(beside_->path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) Fail(errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
   }
-  ~FileWrittenBeside() {
+  ~LeftOverFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!renamed_ && !partial_.empty()) ::unlink(partial_.c_str());
   }
-  FileWrittenBeside(const FileWrittenBeside&) = delete;
-  FileWrittenBeside& operator=(const FileWrittenBeside&) = delete;
+  LeftOverFile(const LeftOverFile&) = delete;
+  LeftOverFile& operator=(const LeftOverFile&) = delete;
 
   void Write(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -82,23 +67,33 @@ class FileWrittenBeside {
       bytes.remove_prefix(static_cast<std::size_t>(put));
     }
   }
-  void Commit() {
-    if (::fsync(fd_) != 0) Fail(errno);
+  void PutInPlace() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) Fail(errno);
-    if (::rename(partial_.c_str(), target_.c_str()) != 0) Fail(errno);
-    renamed_ = true;
+    try {
+      beside_->PutInPlace();
+    } catch (const std::runtime_error& e) {
+      throw AdifError(AdifFailure::UnmatchedUnwritable, target_, e.what());
+    }
   }
 
  private:
+  static std::unique_ptr<FileBeside> Beside(const std::string& target) {
+    try {
+      return std::make_unique<FileBeside>(target);
+    } catch (const std::runtime_error& e) {
+      throw AdifError(AdifFailure::UnmatchedUnwritable, target, e.what());
+    }
+  }
   [[noreturn]] void Fail(int error) const {
-    throw AdifError(AdifFailure::UnmatchedUnwritable, target_, std::strerror(error));
+    throw AdifError(AdifFailure::UnmatchedUnwritable, target_,
+                    "cannot write " + target_ + ": " + std::strerror(error));
   }
 
-  std::string target_, partial_;
+  std::string target_;
+  std::unique_ptr<FileBeside> beside_;
   int fd_ = -1;
-  bool renamed_ = false;
 };
 
 // The records that changed nothing, where they stand in the file, in file order.
@@ -127,7 +122,7 @@ void WriteLeftOvers(const CommandLine& command, ByteSource& input, const Confirm
     text += DataSpecifier(field.name, count ? std::to_string(stretches.size()) : field.value) + "\n";
   }
   text += "<EOH>\n";
-  FileWrittenBeside out(command.unmatched);
+  LeftOverFile out(command.unmatched);
   out.Write(text);
   input.Rewind();
   std::string block(std::size_t{256} * 1024, '\0');
@@ -150,7 +145,7 @@ void WriteLeftOvers(const CommandLine& command, ByteSource& input, const Confirm
     out.Write("\n");
   }
   if (file.kind == ConfirmationKind::LotwReport) out.Write("<APP_LoTW_EOF>\n");
-  out.Commit();
+  out.PutInPlace();
 }
 
 std::string Report(const CommandLine& command, const ConfirmationFile& file, const ConfirmPlan& plan,
@@ -259,7 +254,9 @@ Applied ApplyMarks(LogStore& log, const std::vector<MarkWrite>& writes, const Ca
 int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& err, FileApi& files) {
   // Caught from the start, so that a run stopped at any step says how far it got.
   const CaughtSignals signals;
-  if (WouldWriteOverItsInput(command)) throw AdifError(AdifFailure::UnmatchedOverInput, command.unmatched);
+  // --unmatched naming the log or the file read (by any path) would write over it.
+  if (!command.unmatched.empty() && ReadFileAt(command.unmatched, {command.log, command.input}))
+    throw AdifError(AdifFailure::UnmatchedOverInput, command.unmatched);
   const MarkLetters letters = StationMarkLetters();
   ImportFile input(command.input);
   AdiStream stream(input);

@@ -1,7 +1,6 @@
 // duvlog-adif export: the log, read without its lock a block at a time, written out as ADI text as
 // it is read.
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "adif/adif_failure.h"
 #include "adif/log_export.h"
 #include "adif/progress_line.h"
+#include "adif/run_files.h"
 #include "country/country_files.h"
 #include "logstore/log_append.h"
 #include "logstore/owned_fd.h"
@@ -24,15 +24,6 @@
 
 namespace duv {
 namespace {
-
-// -o naming the log (by any path) would empty it before a byte of the export is written.
-bool WouldWriteOverTheLog(const CommandLine& command) {
-  if (command.output.empty() || command.output == "-") return false;
-  struct stat log {
-  }, output{};
-  if (::stat(command.log.c_str(), &log) != 0 || ::stat(command.output.c_str(), &output) != 0) return false;
-  return log.st_dev == output.st_dev && log.st_ino == output.st_ino;
-}
 
 // Standard output, or the file -o names, opened only once the log could be opened.
 class ExportOutput {
@@ -83,7 +74,8 @@ bool OnOrAfter(const ContactRecord& record, Zone zone, const CalendarDate& since
 }  // namespace
 
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err) {
-  if (WouldWriteOverTheLog(command)) throw AdifError(AdifFailure::ExportOverTheLog, command.output);
+  // -o naming the log (by any path) would empty it before a byte of the export is written.
+  if (!command.output.empty() && command.output != "-") RefuseOutputOverWhatIsRead(command, command.output);
   const MarkLetters letters = StationMarkLetters();
   FileApi& files = PosixFiles();
   const OwnedFd log = OwnedFd::Open(files, command.log.c_str(), O_RDONLY);

@@ -1,5 +1,7 @@
 #include "awards_command/awards_command.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -9,13 +11,18 @@
 #include "awards/award_tables.h"
 #include "awards/award_tally.h"
 #include "core/command_option.h"
+#include "core/file_beside.h"
+#include "core/file_identity.h"
 #include "core/text.h"
+#include "logstore/log_check.h"
 #include "logstore/log_store.h"
 #include "settings/settings_file.h"
 #include "version.h"
 
 namespace duv {
 namespace {
+
+constexpr std::size_t kShownName = 256;
 
 std::optional<std::size_t> BandSlot(std::string_view name) {
   const auto bands = AdifBands();
@@ -45,6 +52,50 @@ std::string CountedInPart(const AwardTally& tally) {
     text += "\n";
   }
   return text;
+}
+
+// The files a run reads: no output may be one of them, whatever path names it.
+std::vector<std::string> FilesTheRunReads(const AwardsCommandLine& command) {
+  std::vector<std::string> files{command.log, command.coastline_file};
+  if (const auto settings = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
+    files.push_back(settings->string());
+  for (const char* name : {"cty.dat", "cty.csv"})
+    files.push_back(CountryFilePath(command.country_folders, name).string());
+  return files;
+}
+
+std::string ShownName(const std::string& name) { return Shown(name, kShownName); }
+
+// Before anything is read or written: the log a log, and no output on a file the run reads.
+void RefuseUnsafeFiles(const AwardsCommandLine& command) {
+  const std::vector<std::string> read = FilesTheRunReads(command);
+  const LogCheck log = CheckLogFile(command.log, TailRule::Counted);
+  if (!log.refusal.empty())
+    throw std::runtime_error(ShownName(command.log) + " cannot be the log: " + log.refusal);
+  const bool tables = !command.format && !command.print;
+  const auto what = [&](const std::string& over) {
+    return over == command.log ? std::string("the log itself") : ShownName(over) + ", which this run reads";
+  };
+  if (const auto over = tables ? ReadFileBehind(STDOUT_FILENO, read) : std::nullopt)
+    throw std::runtime_error("standard output is " + what(*over) + "; the tables were not written");
+  if (const auto over = command.format ? ReadFileAt(command.picture, read) : std::nullopt)
+    throw std::runtime_error(ShownName(command.picture) + " is " + what(*over) +
+                             "; the page was not written");
+}
+
+// The picture written beside its file and put in place whole: a failed run leaves the old one.
+void WritePictureWhole(const AwardPage& page, PictureFormat format, const std::string& file) {
+  FileBeside beside(file);
+  try {
+    WriteAwardPicture(page, format, beside.path());
+  } catch (const std::runtime_error& e) {
+    // Told by the name the operator gave, not the new file's.
+    const std::string why = e.what();
+    const std::size_t colon = why.rfind(": ");
+    throw std::runtime_error("cannot write " + ShownName(file) +
+                             (colon == std::string::npos ? std::string() : why.substr(colon)));
+  }
+  beside.PutInPlace();
 }
 
 }  // namespace
@@ -125,6 +176,7 @@ std::string AwardsUsageText() {
 
 int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& out, std::ostream& err,
               PdfPrinter print) {
+  RefuseUnsafeFiles(command);
   const CountryTable countries = LoadCountryTable(command.country_folders);
   const LogTally log = TallyLogFile(command.log, countries, command.marks);
   const AwardTally& tally = log.tally;
@@ -155,7 +207,7 @@ int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& o
   const AwardPage page{std::filesystem::path(command.log).filename().string(), DayText(now, command.zone),
                        command.band, &tally, coast ? &*coast : nullptr};
   err << CountedInPart(tally);
-  if (command.format) WriteAwardPicture(page, *command.format, command.picture);
+  if (command.format) WritePictureWhole(page, *command.format, command.picture);
   if (command.print) {
     if (!print) throw std::runtime_error("this program cannot print");
     print(AwardPagePdf(page));

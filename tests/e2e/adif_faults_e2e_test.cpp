@@ -195,7 +195,8 @@ TEST(AdifFaults, AFullDiskKeepsTheOldLeftOverFileWhole) {
   const testing::Finished run = testing::Run({DUVLOG_ADIF_BINARY, "confirm", report.string(), "--log",
                                               log.string(), "--zone", "utc", "--unmatched", left.string()});
   EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_EQ(run.err, "duvlog-adif: the unmatched confirmations could not be written to " + left.string() +
+  EXPECT_EQ(run.err, "duvlog-adif: the unmatched confirmations were not written: cannot write " +
+                         left.string() +
                          ": No space left on device. Nothing was written to the log; the file there before "
                          "is as it was.\n");
   EXPECT_EQ(ReadFileBytes(left), yesterday);
