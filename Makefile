@@ -76,26 +76,39 @@ fuzz: setup
 	cmake --build --preset fuzz -j $(JOBS)
 	@bash scripts/run-fuzzers.sh build-fuzz/tests/fuzz tests/fuzz/corpus $(FUZZ_SECONDS)
 
-# Benchmarks: scans, start-up, then the real program's peak memory, terminal output and idle
-# processor time in tmux; each figure printed beside its floor or target.
+# Benchmarks: scans, start-up, award tables and confirm, then the real program's peak memory,
+# terminal output and idle processor time in tmux, the import and the keys through a pty; each
+# figure printed beside its target and verdict (bench/verdict.h), and at the end one table of every
+# target of the run. BENCH_CORES=0,1 pins every benchmark to those cores (taskset).
+BENCH_CORES ?=
+BENCH_ON := $(if $(BENCH_CORES),taskset -c $(BENCH_CORES))
+BENCH_SUMMARY := $(CURDIR)/build-bench/bench-summary.tsv
+bench bench-keys: export DUVLOG_BENCH_SUMMARY := $(BENCH_SUMMARY)
+bench bench-keys: export BENCH_VERDICT := $(CURDIR)/build-bench/bench/bench_verdict
 bench: setup
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
-	build-bench/bench/startup_bench
-	build-bench/bench/scan_bench
-	build-bench/bench/awards_bench
-	build-bench/bench/confirm_bench
-	bash bench/peak_memory.sh build-bench/duvlog
-	bash bench/terminal_bytes.sh build-bench/duvlog
-	bash bench/idle_cpu.sh build-bench/duvlog
-	bash bench/adif_import.sh build-bench/duvlog-adif
-	build-bench/bench/key_to_frame build-bench/duvlog
+	rm -f $(BENCH_SUMMARY)
+	$(BENCH_ON) build-bench/bench/startup_bench
+	$(BENCH_ON) build-bench/bench/scan_bench
+	$(BENCH_ON) build-bench/bench/awards_bench
+	$(BENCH_ON) build-bench/bench/confirm_bench
+	$(BENCH_ON) bash bench/peak_memory.sh build-bench/duvlog
+	$(BENCH_ON) bash bench/terminal_bytes.sh build-bench/duvlog
+	$(BENCH_ON) bash bench/idle_cpu.sh build-bench/duvlog
+	$(BENCH_ON) bash bench/adif_import.sh build-bench/duvlog-adif
+	$(BENCH_ON) build-bench/bench/key_to_frame build-bench/duvlog
+	@echo
+	@$(BENCH_ON) build-bench/bench/bench_verdict table $(BENCH_SUMMARY)
 
 # The key-to-frame table alone: the scans' answers through a pty at 100k, 1M and 10M records.
 bench-keys: setup
 	cmake --preset bench >/dev/null
-	cmake --build --preset bench -j $(JOBS) --target duvlog key_to_frame
-	build-bench/bench/key_to_frame build-bench/duvlog
+	cmake --build --preset bench -j $(JOBS) --target duvlog key_to_frame bench_verdict
+	rm -f $(BENCH_SUMMARY)
+	$(BENCH_ON) build-bench/bench/key_to_frame build-bench/duvlog
+	@echo
+	@$(BENCH_ON) build-bench/bench/bench_verdict table $(BENCH_SUMMARY)
 
 # Static checks: clang-tidy with .clang-tidy and cppcheck with the suppressions it lists on src/,
 # and every tracked source laid out as .clang-format says.

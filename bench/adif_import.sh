@@ -14,6 +14,8 @@ set -euo pipefail
 binary=$(realpath "${1:?usage: adif_import.sh PATH-TO-DUVLOG-ADIF [WORK-FOLDER]}")
 work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/duvlog-adif-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/verdict.sh
+source "$(dirname "${BASH_SOURCE[0]}")/verdict.sh"
 ratio_target=30
 peak_target_kib=$((100 * 1024))
 
@@ -80,18 +82,13 @@ export_large=$seconds
 export_peak=$peak_kib
 
 size_large=$(stat -c %s "$work/large.adi")
-verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b ? "within" : "OVER") }'; }
-million_ratio=$(ratio "$import_million" "$cp_million")
 printf 'duvlog-adif import, beside cp of the same file in this run\n'
-printf '  1,000,000 records (%d bytes): cp %ss, import %ss = %s times cp (target: within %d): %s; peak %d KiB\n' \
-  "$(stat -c %s "$work/million.adi")" "$cp_million" "$import_million" "$million_ratio" "$ratio_target" \
-  "$(verdict "$million_ratio" "$ratio_target")" "$peak_million"
-printf '  2,060,000 records (%d bytes): cp %ss\n' "$size_large" "$cp_large"
-printf '    dry run:                 %6ss = %s times cp, peak %7d KiB (target: under %d KiB): %s\n' \
-  "$dry_large" "$(ratio "$dry_large" "$cp_large")" "$dry_peak" "$peak_target_kib" "$(verdict "$dry_peak" "$peak_target_kib")"
-printf '    import into an empty log:%6ss = %s times cp, peak %7d KiB (target: under %d KiB): %s\n' \
-  "$import_large" "$(ratio "$import_large" "$cp_large")" "$import_peak" "$peak_target_kib" \
-  "$(verdict "$import_peak" "$peak_target_kib")"
+report_figure adif_import "import of 1,000,000 records into an empty log" "$(ratio "$import_million" "$cp_million")" \
+  "x cp" "<=" "$ratio_target" "import ${import_million}s, cp ${cp_million}s, peak $peak_million KiB"
+report_figure adif_import "dry run of 2,060,000 records, peak memory" "$dry_peak" KiB "<" "$peak_target_kib" \
+  "${dry_large}s = $(ratio "$dry_large" "$cp_large") x cp ${cp_large}s of $size_large bytes"
+report_figure adif_import "import of 2,060,000 records, peak memory" "$import_peak" KiB "<" "$peak_target_kib" \
+  "${import_large}s = $(ratio "$import_large" "$cp_large") x cp"
 printf '    again, every contact a duplicate: %ss, peak %d KiB\n' "$again_large" "$again_peak"
 printf '    the log it made exported: %ss = %s times cp, peak %d KiB\n' "$export_large" \
   "$(ratio "$export_large" "$cp_large")" "$export_peak"

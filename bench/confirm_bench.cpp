@@ -21,6 +21,7 @@
 
 #include "adif/contact_time.h"
 #include "core/text.h"
+#include "verdict.h"
 
 namespace duv::bench {
 namespace {
@@ -151,11 +152,12 @@ void ConfirmLotwReport(benchmark::State& state) {
   state.counters["cp_seconds"] = floor;
   state.counters["times_cp"] = times_floor;
   state.counters["peak_MiB"] = peak_mib;
-  char label[160];
-  std::snprintf(label, sizeof label, "%.1fx cp (target %.0fx): %s; peak %.0f MiB (target %.0f): %s",
-                times_floor, kTargetTimesFloor, times_floor <= kTargetTimesFloor ? "within" : "OVER",
-                peak_mib, kTargetPeakMib, peak_mib < kTargetPeakMib ? "within" : "OVER");
-  state.SetLabel(label);
+  char beside[96];
+  std::snprintf(beside, sizeof beside, "%.3f s, cp of both files %.3f s", mean, floor);
+  Keep(state, {"confirm_bench", "confirm, 1M-contact log, 100k-record LoTW report", times_floor, "x cp",
+               Bound::AtMost, kTargetTimesFloor, beside});
+  Keep(state, {"confirm_bench", "confirm's peak memory, 1M log, 100k report", peak_mib, "MiB", Bound::Under,
+               kTargetPeakMib, ""});
   std::filesystem::remove_all(f.dir);
 }
 
@@ -164,4 +166,4 @@ BENCHMARK(ConfirmLotwReport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseR
 }  // namespace
 }  // namespace duv::bench
 
-BENCHMARK_MAIN();
+DUV_BENCH_MAIN();

@@ -4,7 +4,8 @@
 # share is the program's own user and system time over the wall time, from /proc/PID/stat.
 # Target: under 20% of one core in both. Beside it, how often the program wakes at the idle menu: the
 # times its threads gave up the processor of their own accord (voluntary context switches, all
-# threads, from /proc/PID/task/*/status) a second; the target is about one, when the clock turns.
+# threads, from /proc/PID/task/*/status) a second; the target is about one, when the clock turns
+# (at most 1.5).
 #
 # Usage: bench/idle_cpu.sh PATH-TO-DUVLOG [IDLE-SECONDS]
 set -euo pipefail
@@ -15,6 +16,8 @@ target_percent=20
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=bench/tmux_kit.sh
 source "$here/tmux_kit.sh"
+# shellcheck source=bench/verdict.sh
+source "$here/verdict.sh"
 
 make_workdir idle
 
@@ -52,15 +55,12 @@ run_idle() {
   stop_session
 }
 
-verdict() { awk -v p="$1" -v t=$target_percent 'BEGIN { print (p < t) ? "within" : "OVER" }'; }
-
 menu_run=$(run_idle "exec $binary")
 menu=${menu_run% *} menu_wakeups=${menu_run#* }
 eof_run=$(run_idle "exec $binary </dev/null")
 eof=${eof_run% *}
-printf 'Processor time, real program in an 80x25 tmux pane, %s s each\n' "$idle_seconds"
-printf '  idle main menu:              %5.2f%% of one core (target: under %d%%): %s\n' \
-  "$menu" "$target_percent" "$(verdict "$menu")"
-printf '  idle main menu wakes:        %5.1f times a second (target: about 1)\n' "$menu_wakeups"
-printf '  keyboard at end of input:    %5.2f%% of one core (target: under %d%%): %s\n' \
-  "$eof" "$target_percent" "$(verdict "$eof")"
+report_figure idle_cpu "processor time at the idle main menu" "$menu" "% of a core" "<" "$target_percent" \
+  "over $idle_seconds s"
+report_figure idle_cpu "wake-ups at the idle main menu" "$menu_wakeups" "a second" "<=" 1.5 "over $idle_seconds s"
+report_figure idle_cpu "processor time, keyboard at end of input" "$eof" "% of a core" "<" "$target_percent" \
+  "over $idle_seconds s"

@@ -1,13 +1,15 @@
 // Key to frame, through a pseudo-terminal: the real program in an 80x25 pty on a log of varied
 // callsigns and grids, and the time from the key's write to the frame that answers it, the median
-// of five, for the scans that read the whole log. Beside them in the same run, the floor: `cat`
-// of the same log to /dev/null, warm (the log was just written, so it is in the page cache).
+// of five, for the scans that read the whole log. Beside them in the same run, the floors: `cat`
+// of the same log to /dev/null and a read loop of it in this process, warm (the log was just
+// written, so it is in the page cache); ratios are to the read loop.
 //
 //   key_to_frame PATH-TO-DUVLOG [RECORDS ...]        (default: 100000 1000000 10000000)
 //
 // Targets at 1,000,000 records: "End of Search" within 16 ms; the grid answer within 16 ms of the
 // end of its first tone (one tick, 1/18.2 s, counted from the key); at 10,000,000 records within
-// 100 ms. Prints a Markdown table.
+// 100 ms. Prints a Markdown table, then each target's figure and verdict (verdict.h). A new row is
+// one more field of Row, measured in Measure, and one more Line.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -24,13 +26,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "cat_floor.h"
+#include "floors.h"
+#include "verdict.h"
 
 namespace {
 
@@ -93,12 +95,11 @@ void WriteLog(const fs::path& path, long long records) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-// The floor: `cat` of the log to /dev/null, from fork to exit, the median of five after one to warm.
-double CatMs(const fs::path& log) {
-  auto once = [&log] { return 1000.0 * duv::bench::CatOnceSeconds(log); };
-  once();
+// A floor of the log, in ms: the median of five after one to warm.
+double FloorMs(double (*once_s)(const fs::path&), const fs::path& log) {
+  once_s(log);
   std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) times.push_back(once());
+  for (int i = 0; i < kRuns; ++i) times.push_back(1000.0 * once_s(log));
   return Median(times);
 }
 
@@ -202,7 +203,27 @@ struct Row {
   double grid = 0;          // grid never worked, Enter to the answer
   double grid_after = 0;    // the same, from the end of the first tone
   double editor = 0;        // editor, N past the last match to "END OF LIST"
-  double floor = 0;         // cat, warm
+  double cat = 0;           // the floors, warm: cat of the log
+  double read_loop = 0;     // and a read loop of it in this process
+};
+
+// One line of the table: a figure of each size, its ratio to the read loop where it reads the log
+// while the operator waits, and its targets in ms (0: none) at 1M and at 10M records.
+struct Line {
+  const char* what;
+  double Row::*figure;
+  bool ratio;
+  double target_1m_ms, target_10m_ms;
+};
+
+constexpr Line kLines[] = {
+    {"callsign that matches nothing -> \"End of Search\"", &Row::no_match, true, 16, 100},
+    {"callsign matching one record in the middle -> first byte", &Row::middle_match, true, 0, 0},
+    {"grid square never worked -> the answer", &Row::grid, false, 0, 0},
+    {"grid square never worked -> the answer, after its first tone", &Row::grid_after, false, 16, 100},
+    {"editor, N past the last match -> end", &Row::editor, true, 0, 0},
+    {"floor: `cat record.dat > /dev/null`", &Row::cat, false, 0, 0},
+    {"floor: a read loop of record.dat in this process", &Row::read_loop, false, 0, 0},
 };
 
 // Types `text`, lets its echo pass, and marks: what comes next answers the key sent after it.
@@ -292,14 +313,9 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
   row.grid = Median(grid);
   row.grid_after = Median(grid_after);
   row.editor = Median(editor);
-  row.floor = CatMs(dir / "record.dat");
+  row.cat = FloorMs(duv::bench::CatOnceSeconds, dir / "record.dat");
+  row.read_loop = FloorMs(duv::bench::ReadLoopOnceSeconds, dir / "record.dat");
   return row;
-}
-
-std::string Label(long long records) {
-  if (records % 1'000'000 == 0) return std::to_string(records / 1'000'000) + "M";
-  if (records % 1'000 == 0) return std::to_string(records / 1'000) + "k";
-  return std::to_string(records);
 }
 
 }  // namespace
@@ -334,38 +350,41 @@ int main(int argc, char** argv) {
   fs::remove_all(dir, ignored);
   if (status != 0) return status;
 
-  std::printf("Key to frame through a pty, real program, median of %d, ms (times the cat floor)\n\n", kRuns);
+  std::printf("Key to frame through a pty, real program, median of %d, ms (times the read loop)\n\n", kRuns);
   std::printf("| key |");
-  for (long long n : sizes) std::printf(" %s |", Label(n).c_str());
+  for (long long n : sizes) std::printf(" %s |", duv::bench::SizeLabel(n).c_str());
   std::printf("\n|---|");
   for (std::size_t i = 0; i < sizes.size(); ++i) std::printf("---|");
   std::printf("\n");
-  auto line = [&](const char* what, const std::function<double(const Row&)>& get, bool ratio) {
-    std::printf("| %s |", what);
+  for (const Line& line : kLines) {
+    std::printf("| %s |", line.what);
     for (long long n : sizes) {
       const Row& r = rows[n];
-      if (ratio)
-        std::printf(" %.1f (%.2f) |", get(r), get(r) / r.floor);
+      if (line.ratio)
+        std::printf(" %.1f (%.2f) |", r.*line.figure, r.*line.figure / r.read_loop);
       else
-        std::printf(" %.1f |", get(r));
+        std::printf(" %.1f |", r.*line.figure);
     }
     std::printf("\n");
-  };
-  line(
-      "callsign that matches nothing -> \"End of Search\"", [](const Row& r) { return r.no_match; }, true);
-  line(
-      "callsign matching one record in the middle -> first byte", [](const Row& r) { return r.middle_match; },
-      true);
-  line(
-      "grid square never worked -> the answer", [](const Row& r) { return r.grid; }, false);
-  line(
-      "  the same, from the end of its first tone", [](const Row& r) { return r.grid_after; }, false);
-  line(
-      "editor, N past the last match -> end", [](const Row& r) { return r.editor; }, true);
-  line(
-      "floor: `cat record.dat > /dev/null`, warm", [](const Row& r) { return r.floor; }, false);
-  std::printf(
-      "\nTargets: at 1M, \"End of Search\" and the grid answer after its tone within 16 ms; at 10M "
-      "within 100 ms.\n");
+  }
+  std::printf("\n");
+  for (const Line& line : kLines) {
+    for (long long n : sizes) {
+      const double target = n == 1'000'000 ? line.target_1m_ms : n == 10'000'000 ? line.target_10m_ms : 0;
+      if (target == 0) continue;
+      const Row& r = rows[n];
+      char beside[128];
+      std::snprintf(beside, sizeof beside, "cat %.2f ms, read loop %.2f ms", r.cat, r.read_loop);
+      std::string what = line.what;
+      what.erase(0, what.find_first_not_of(' '));
+      duv::bench::Report({.bench = "key_to_frame",
+                          .what = what + ", " + duv::bench::SizeLabel(n),
+                          .value = r.*line.figure,
+                          .unit = "ms",
+                          .bound = duv::bench::Bound::AtMost,
+                          .limit = target,
+                          .beside = beside});
+    }
+  }
   return 0;
 }

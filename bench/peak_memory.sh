@@ -13,6 +13,8 @@ target_kib=1024
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=bench/tmux_kit.sh
 source "$here/tmux_kit.sh"
+# shellcheck source=bench/verdict.sh
+source "$here/verdict.sh"
 
 make_workdir peak
 
@@ -56,9 +58,5 @@ make_log "$work/large/record.dat" "$records"
 
 empty_kib=$(peak_of_run "$work/empty")
 large_kib=$(peak_of_run "$work/large")
-difference=$((large_kib - empty_kib))
-verdict=$( ((difference <= target_kib)) && echo "within" || echo "OVER")
-printf 'Peak memory, real program, grid check over the whole log then quit\n'
-printf '  empty log:            Maximum resident set size %8d KiB\n' "$empty_kib"
-printf '  %d-record log:   Maximum resident set size %8d KiB\n' "$records" "$large_kib"
-printf '  difference:           %+d KiB (target: within %d KiB): %s\n' "$difference" "$target_kib" "$verdict"
+report_figure peak_memory "peak memory growth, grid check over 1M records" $((large_kib - empty_kib)) KiB "<=" \
+  "$target_kib" "peak $large_kib KiB beside $empty_kib KiB on an empty log"

@@ -1,47 +1,32 @@
-// Whole-log scans on the headless console with the real file layer, in records per second, beside
-// the floor measured in the same run: `cat` of the same file to /dev/null, from the page cache
-// (warm), and how many times slower than that floor each scan is (the target: within 1.5 at
-// 1,000,000 records and above). Each pass is one shot: the processor's caches are swept between
-// passes (and before each cat), so a scan reads the log from memory as a real search does, not from
-// the 32 MB last-level cache a repeated scan of a 45 MB file mostly stays in.
+// Whole-log scans on the headless console with the real file layer, beside the floors measured in
+// the same run: `cat` of the same file to /dev/null and a read loop of it in this process, both from
+// the page cache (warm). The target: each scan within 1.5 times the read loop at 1,000,000 records
+// and above. Each pass is one shot: the processor's caches are swept between passes (and before each
+// floor's), so a scan reads the log from memory as a real search does, not from the 32 MB last-level
+// cache a repeated scan of a 45 MB file mostly stays in.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
+#include <string>
 
 #include "bench_log.h"
-#include "cat_floor.h"
+#include "floors.h"
 #include "listing/list_whole_log.h"
 #include "search/find_by_callsign.h"
 #include "search/find_by_grid.h"
+#include "verdict.h"
 
 namespace duv::bench {
 namespace {
 
-// Writes over a buffer twice the size of the last-level cache, so that nothing of the log is left
-// in the processor's caches.
-void SweepCaches() {
-  static std::vector<char> sweep(std::size_t{64} << 20);
-  for (std::size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<char>(sweep[i] + 1);
-  benchmark::ClobberMemory();
-}
+constexpr double kTimesReadLoop = 1.5;
+constexpr long long kTargetFrom = 1'000'000;
 
-// Seconds of `cat log > /dev/null`, fork to exit, after a sweep of the caches: the best of five.
-double CatSeconds(const std::filesystem::path& log) {
-  double best = 1e9;
-  for (int pass = 0; pass < 5; ++pass) {
-    SweepCaches();
-    best = std::min(best, CatOnceSeconds(log));
-  }
-  return best;
-}
-
+// `what` names a scan with a target; a scan without one (the log store's share, the screen's
+// listing) shows its rate beside the floors only.
 template <typename Scan>
-void RunScan(benchmark::State& state, Scan scan) {
+void RunScan(benchmark::State& state, Scan scan, const char* what = nullptr) {
   const long long records = state.range(0);
   auto path = LogOfSize(records);
   double seconds = 0;
@@ -54,11 +39,21 @@ void RunScan(benchmark::State& state, Scan scan) {
     scan(station, records);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const double rate = static_cast<double>(records) * static_cast<double>(state.iterations()) / seconds;
-  const double floor = static_cast<double>(records) / CatSeconds(path);
-  state.counters["records_per_s"] = rate;
-  state.counters["floor_records_per_s"] = floor;
-  state.counters["times_floor"] = floor / rate;
+  const double pass = seconds / static_cast<double>(state.iterations());
+  const Floors floors = FloorsOf(path, 5, SweepCaches);
+  state.counters["records_per_s"] = static_cast<double>(records) / pass;
+  state.counters["times_cat"] = pass / floors.cat;
+  state.counters["times_read_loop"] = pass / floors.read_loop;
+  if (what == nullptr || records < kTargetFrom) return;
+  char beside[160];
+  std::snprintf(beside, sizeof beside, "%.2f ms; %s", 1000 * pass, FloorsText(floors).c_str());
+  Keep(state, {.bench = "scan_bench",
+               .what = std::string(what) + ", " + SizeLabel(records) + " records",
+               .value = pass / floors.read_loop,
+               .unit = "x read loop",
+               .bound = Bound::AtMost,
+               .limit = kTimesReadLoop,
+               .beside = beside});
 }
 
 // The log store's own share of every scan: records 1 to recordCount read, nothing shown.
@@ -72,26 +67,35 @@ void ReadContactAlone(benchmark::State& state) {
 }
 
 void GridCheckMatchingNothing(benchmark::State& state) {
-  RunScan(state, [](BenchStation& st, long long) {
-    st.keyboard.Type("ZZ99\rN\r");
-    FindByGrid(st.ctx);
-  });
+  RunScan(
+      state,
+      [](BenchStation& st, long long) {
+        st.keyboard.Type("ZZ99\rN\r");
+        FindByGrid(st.ctx);
+      },
+      "grid check matching nothing");
 }
 
 void CallsignSearchMatchingNothing(benchmark::State& state) {
-  RunScan(state, [](BenchStation& st, long long) {
-    st.keyboard.Type("QQQQQQ\rN\r");
-    FindByCallsign(st.ctx);
-  });
+  RunScan(
+      state,
+      [](BenchStation& st, long long) {
+        st.keyboard.Type("QQQQQQ\rN\r");
+        FindByCallsign(st.ctx);
+      },
+      "callsign search matching nothing");
 }
 
 // A key whose first letter begins every callsign of the log (K0X1, K1X2, ...): the search still
 // passes over all but the few places that hold its last letter too.
 void CallsignSearchOnItsCommonestLetter(benchmark::State& state) {
-  RunScan(state, [](BenchStation& st, long long) {
-    st.keyboard.Type("K1X9999\rN\r");
-    FindByCallsign(st.ctx);
-  });
+  RunScan(
+      state,
+      [](BenchStation& st, long long) {
+        st.keyboard.Type("K1X9999\rN\r");
+        FindByCallsign(st.ctx);
+      },
+      "callsign search on its commonest letter");
 }
 
 // Every page drawn and answered: the listing's cost is the screen's, 21 contact lines and a cleared
@@ -126,4 +130,4 @@ BENCHMARK(ScreenListingPagedToTheEnd)
 }  // namespace
 }  // namespace duv::bench
 
-BENCHMARK_MAIN();
+DUV_BENCH_MAIN()

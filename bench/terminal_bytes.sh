@@ -15,6 +15,8 @@ target_bps=100
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=bench/tmux_kit.sh
 source "$here/tmux_kit.sh"
+# shellcheck source=bench/verdict.sh
+source "$here/verdict.sh"
 
 make_workdir bytes
 
@@ -50,7 +52,6 @@ sleep "$idle_seconds"
 after=$(bytes_so_far)
 seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
 rate=$(awk -v n=$((after - before)) -v s="$seconds" 'BEGIN { print n / s }')
-verdict=$(awk -v r="$rate" -v t=$target_bps 'BEGIN { print (r < t) ? "within" : "OVER" }')
 
 # "End of Search": the frame stands for a second before the question is asked.
 send_keys 2
@@ -75,5 +76,5 @@ if ((${#tracer[@]} > 0)); then
 else
   printf '  write calls:            not counted (no strace)\n'
 fi
-printf '  idle main menu:         %.1f bytes/s over %.1f s (target: under %d bytes/s): %s\n' \
-  "$rate" "$seconds" "$target_bps" "$verdict"
+report_figure terminal_bytes "bytes written at the idle main menu" "$rate" "bytes a second" "<" "$target_bps" \
+  "over $seconds s"

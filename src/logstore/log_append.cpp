@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "logstore/page_aligned.h"
+
 namespace duv {
 namespace {
 
@@ -33,7 +35,7 @@ int MarkHeldByImport(int fd) {
 
 int ForEachRecord(FileApi& files, int fd, long long count,
                   const std::function<void(const ContactRecord&, long long number)>& each) {
-  std::vector<ContactRecord> block(kBlockRecords);
+  PageVector<ContactRecord> block(kBlockRecords);
   for (long long first = 1; first <= count;) {
     const std::size_t want = static_cast<std::size_t>(std::min<long long>(count - first + 1, kBlockRecords));
     const Transfer read = ReadFullyAt(files, fd, block.data(), want * kRecordSize,

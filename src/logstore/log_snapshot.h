@@ -7,17 +7,17 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "logstore/contact_record.h"
 #include "logstore/file_api.h"
+#include "logstore/page_aligned.h"
 
 namespace duv {
 
 struct LogSnapshot {
   bool exists = true;
-  std::vector<ContactRecord> records;
-  std::size_t stray_bytes = 0;  // a last part shorter than a record, never counted by the logbook
+  PageVector<ContactRecord> records;  // read straight into, so on a page
+  std::size_t stray_bytes = 0;        // a last part shorter than a record, never counted by the logbook
 };
 
 // Throws std::runtime_error naming the reason. A missing log is empty when `missing_is_empty`.

@@ -62,7 +62,7 @@ Failure TransferFailure(int error) {
 
 }  // namespace
 
-LogStore::LogStore(FileApi& files) : files_(files) {}
+LogStore::LogStore(FileApi& files, RawMemory& block_memory) : files_(files), read_ahead_(block_memory) {}
 LogStore::~LogStore() { CloseLog(); }
 
 // Read and write; a missing file is created; a file we may not open for both is tried for

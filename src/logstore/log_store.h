@@ -25,8 +25,9 @@ inline constexpr const char* kLogFileName = "record.dat";
 
 class LogStore {
  public:
-  // The file layer is a seam so tests can make it refuse, fill up or fail.
-  explicit LogStore(FileApi& files = PosixFiles());
+  // The file layer is a seam so tests can make it refuse, fill up or fail; the read-ahead block's
+  // memory one so a benchmark can hand it out anywhere in a page.
+  explicit LogStore(FileApi& files = PosixFiles(), RawMemory& block_memory = HeapMemory());
   ~LogStore();
   LogStore(const LogStore&) = delete;
   LogStore& operator=(const LogStore&) = delete;
