@@ -129,7 +129,10 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   err << "duvlog-adif: exported " << exported.contacts << (exported.contacts == 1 ? " contact" : " contacts");
   if (command.unconfirmed) {
     err << " waiting for a confirmation";
-    if (command.since) err << " from " << AdifDateText(*command.since).insert(6, "-").insert(4, "-") << " on";
+    if (command.since) {
+      const std::string date = AdifDateText(*command.since);
+      err << " from " << date.substr(0, 4) << '-' << date.substr(4, 2) << '-' << date.substr(6) << " on";
+    }
     err << " (of " << count << " in the log)";
   }
   if (exported.left_out_count > 0)
