@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "adif/contact_time.h"
 #include "core/text.h"
+#include "station/contact_time.h"
 #include "verdict.h"
 
 namespace duv::bench {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Processor time the real program takes while the operator does nothing: at the idle main menu, and
-# with a keyboard at the end of its input (an empty file, which answers every read at once). The
+# Processor time the real program takes while the operator does nothing, at the idle main menu. The
 # share is the program's own user and system time over the wall time, from /proc/PID/stat.
-# Target: under 20% of one core in both. Beside it, how often the program wakes at the idle menu: the
+# Target: under 20% of one core. A keyboard at the end of its input (an empty file, which answers
+# every read at once) ends the program as a hang-up does: the time from its start to its end is
+# shown (target: under 1 s). Beside it, how often the program wakes at the idle menu: the
 # times its threads gave up the processor of their own accord (voluntary context switches, all
 # threads, from /proc/PID/task/*/status) a second; the target is about one, when the clock turns
 # (at most 1.5).
@@ -55,12 +56,20 @@ run_idle() {
   stop_session
 }
 
+# From the start of a program whose keyboard is an empty file to its end, in seconds: the session
+# goes with it.
+ended_after() {
+  local started
+  started=$(now)
+  start_session "$work" "exec $binary </dev/null"
+  while bench_tmux has-session -t bench 2>/dev/null; do sleep 0.02; done
+  awk -v a="$started" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'
+}
+
 menu_run=$(run_idle "exec $binary")
 menu=${menu_run% *} menu_wakeups=${menu_run#* }
-eof_run=$(run_idle "exec $binary </dev/null")
-eof=${eof_run% *}
+eof=$(ended_after)
 report_figure idle_cpu "processor time at the idle main menu" "$menu" "% of a core" "<" "$target_percent" \
   "over $idle_seconds s"
 report_figure idle_cpu "wake-ups at the idle main menu" "$menu_wakeups" "a second" "<=" 1.5 "over $idle_seconds s"
-report_figure idle_cpu "processor time, keyboard at end of input" "$eof" "% of a core" "<" "$target_percent" \
-  "over $idle_seconds s"
+report_figure idle_cpu "keyboard at end of input: start to end" "$eof" "s" "<" 1 "the program ends as on a hang-up"

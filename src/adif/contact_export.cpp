@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "adif/adi_parser.h"
-#include "adif/band_table.h"
-#include "adif/confirmation_marks.h"
-#include "adif/grid_locator.h"
-#include "adif/mode_table.h"
 #include "core/text.h"
 #include "logstore/record_fields.h"
+#include "station/band_table.h"
+#include "station/confirmation_marks.h"
+#include "station/grid_square.h"
+#include "station/mode_table.h"
 
 namespace duv {
 namespace {
@@ -136,27 +136,6 @@ void WriteCountry(ContactWriter& w, const ContactRecord& record, const CountryTa
 }
 
 }  // namespace
-
-std::optional<double> FrequencyMhz(std::string_view text) {
-  bool point = false, digit = false;
-  for (char c : text) {
-    if (c == '.' && !point)
-      point = true;
-    else if (c >= '0' && c <= '9')
-      digit = true;
-    else
-      return std::nullopt;
-  }
-  if (!digit) return std::nullopt;
-  double mhz = 0;
-  // from_chars does not take a number that begins with its point.
-  std::string padded(text.front() == '.' ? "0" : "");
-  padded += text;
-  if (std::from_chars(padded.data(), padded.data() + padded.size(), mhz).ec != std::errc{})
-    return std::nullopt;
-  if (!(mhz > 0)) return std::nullopt;
-  return mhz;
-}
 
 ExportedContact ExportContact(const ContactRecord& record, Zone zone, const MarkLetters& letters,
                               const CountryTable* countries) {

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "adif/adi_field.h"
-#include "adif/contact_time.h"
 #include "country/country_table.h"
 #include "logstore/contact_record.h"
 #include "settings/mark_letters.h"
+#include "station/contact_time.h"
+#include "station/frequency_text.h"
 
 namespace duv {
 
@@ -33,8 +34,5 @@ struct ExportedContact {
 // `zone` is the zone the log's date and time are in; ADIF's are UTC.
 ExportedContact ExportContact(const ContactRecord& record, Zone zone, const MarkLetters& letters = {},
                               const CountryTable* countries = nullptr);
-
-// A frequency as ADIF writes a number of MHz: digits with at most one decimal point, above zero.
-std::optional<double> FrequencyMhz(std::string_view text);
 
 }  // namespace duv

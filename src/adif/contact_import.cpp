@@ -5,10 +5,11 @@
 #include <string_view>
 #include <utility>
 
-#include "adif/confirmation_marks.h"
 #include "adif/contact_export.h"
 #include "core/text.h"
 #include "logstore/record_fields.h"
+#include "station/confirmation_marks.h"
+#include "station/frequency_text.h"
 
 namespace duv {
 namespace {
@@ -22,15 +23,6 @@ constexpr std::array<std::string_view, 5> kFromTheCallsign = {"DXCC", "COUNTRY",
 
 bool IsPrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= ' ' && c <= '~'; });
-}
-
-// A number too long for the field loses the zeros that end its fraction before anything is cut.
-std::string FrequencyToFit(std::string_view text, std::size_t width) {
-  std::string mhz(text);
-  if (mhz.size() <= width || mhz.find('.') == std::string::npos) return mhz;
-  while (mhz.back() == '0') mhz.pop_back();
-  if (mhz.back() == '.') mhz.pop_back();
-  return mhz;
 }
 
 class RecordReader {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "adif/adi_parser.h"
-#include "adif/contact_time.h"
 #include "logstore/contact_record.h"
 #include "settings/mark_letters.h"
+#include "station/contact_time.h"
 
 namespace duv {
 

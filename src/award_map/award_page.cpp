@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "adif/band_table.h"
+#include "station/band_table.h"
 
 namespace duv {
 namespace {

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdio>
 
-#include "adif/band_table.h"
+#include "station/band_table.h"
 
 namespace duv {
 namespace {

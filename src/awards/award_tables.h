@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "adif/contact_time.h"
 #include "awards/award_tally.h"
 #include "country/country_table.h"
+#include "station/contact_time.h"
 
 namespace duv {
 

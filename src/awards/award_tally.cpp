@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "adif/band_table.h"
-#include "adif/contact_export.h"
-#include "adif/mode_table.h"
 #include "core/text.h"
 #include "logstore/owned_fd.h"
+#include "station/band_table.h"
+#include "station/frequency_text.h"
+#include "station/mode_table.h"
 
 namespace duv {
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "adif/contact_time.h"
-#include "awards/award_confirmation.h"
-#include "awards/grid_square.h"
-#include "awards/mode_group.h"
 #include "country/country_table.h"
 #include "logstore/contact_record.h"
 #include "logstore/file_api.h"
+#include "station/award_confirmation.h"
+#include "station/contact_time.h"
+#include "station/grid_square.h"
+#include "station/mode_group.h"
 
 namespace duv {
 

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "core/devices.h"
-#include "entry/frequency_text.h"
 #include "entry/radio_mode_table.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
 #include "screen/console.h"
 #include "screen/prompt_line.h"
+#include "station/frequency_text.h"
 
 namespace duv {
 namespace {

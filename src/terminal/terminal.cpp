@@ -92,18 +92,19 @@ std::vector<BoundKey> BoundKeys() {
   return keys;
 }
 
-// The cell bytes above ASCII whose characters the locale's own character set has, each a printable
-// character there (not one of its control codes).
-std::bitset<256> LocaleGlyphs() {
-  std::bitset<256> shows;
+// The locale's own bytes for the cell bytes above ASCII whose characters its character set has,
+// each a printable character there (not one of its control codes); empty for the others.
+std::array<std::string, 256> LocaleGlyphs() {
+  std::array<std::string, 256> glyphs{};
   for (int b = 128; b < 255; ++b) {
     const auto ch = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(b)));
     std::mbstate_t state{};
     std::array<char, MB_LEN_MAX> bytes{};
-    if (std::wcrtomb(bytes.data(), ch, &state) != static_cast<std::size_t>(-1) && std::iswprint(ch))
-      shows.set(static_cast<std::size_t>(b));
+    const std::size_t length = std::wcrtomb(bytes.data(), ch, &state);
+    if (length != static_cast<std::size_t>(-1) && length > 0 && std::iswprint(ch))
+      glyphs[static_cast<std::size_t>(b)].assign(bytes.data(), length);
   }
-  return shows;
+  return glyphs;
 }
 
 // GNU screen names its windows' sessions in STY; a tmux inside one sets TMUX and takes shapes.
@@ -237,7 +238,19 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
   leaveok(stdscr, TRUE);
 
   term->utf8_ = LocaleIsUtf8();
-  if (!term->utf8_) term->locale_shows_ = LocaleGlyphs();
+  if (!term->utf8_) {
+    term->plain_glyphs_.locale_bytes = LocaleGlyphs();
+    for (std::size_t b = 0; b < 256; ++b)
+      term->locale_shows_[b] = !term->plain_glyphs_.locale_bytes[b].empty();
+    const char* smacs = StringCapability("smacs");
+    const char* rmacs = StringCapability("rmacs");
+    const char* acsc = StringCapability("acsc");
+    if (smacs != nullptr && rmacs != nullptr && acsc != nullptr) {
+      term->plain_glyphs_.enter_line_drawing = smacs;
+      term->plain_glyphs_.leave_line_drawing = rmacs;
+      term->plain_glyphs_.line_drawing_map = acsc;
+    }
+  }
   bool colours = has_colors();
   if (colours) start_color();
   term->colours_ = PlanColours(colours, colours ? COLORS : 0, colours ? COLOR_PAIRS : 0);

@@ -12,6 +12,7 @@
 #include "terminal_text/cursor_shape.h"
 #include "terminal_text/key_decoder.h"
 #include "terminal_text/palette.h"
+#include "terminal_text/screen_text.h"
 
 struct screen;
 
@@ -39,6 +40,8 @@ class Terminal {
   bool utf8() const { return utf8_; }
   // Outside UTF-8: whether the locale's character set has the character of a cell byte.
   bool LocaleShows(std::uint8_t byte) const { return locale_shows_[byte]; }
+  // Outside UTF-8: how the plain-text copy of the last screen shows what ASCII has not.
+  const PlainGlyphs& plain_glyphs() const { return plain_glyphs_; }
   const ColourPlan& colours() const { return colours_; }
   const TerminalKeyCodes& key_codes() const { return key_codes_; }
   // Whether the terminal can be told the typing cursor's shape.
@@ -60,6 +63,7 @@ class Terminal {
   bool active_ = false;
   bool utf8_ = false;
   std::bitset<256> locale_shows_{};
+  PlainGlyphs plain_glyphs_{};
   ColourPlan colours_{};
   TerminalKeyCodes key_codes_{};
   CursorShapes cursor_shapes_{};

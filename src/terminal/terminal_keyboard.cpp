@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +18,17 @@ namespace {
 
 // How long the rest of an escape sequence may take once its start has arrived.
 constexpr int kSequenceGapMs = static_cast<int>(KeyDecoder::kBurstGap.count());
-// How long a wait on a keyboard whose input has ended lasts before it is tried again.
+// How long a wait lasts before input that was ready yet gave no key is tried again.
 constexpr int kSliceMs = 10;
+
+// Ready to read and nothing there: the end of a redirected file or pipe, or a terminal whose other
+// side has gone (where reading fails), with or without a hang-up signal.
+bool InputEnded(int fd) {
+  pollfd input{fd, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) return false;
+  int waiting = 0;
+  return ioctl(fd, FIONREAD, &waiting) != 0 || waiting == 0;
+}
 
 }  // namespace
 
@@ -78,9 +88,11 @@ std::string TerminalKeyboard::NextKey(std::chrono::milliseconds wait) {
       pollfd input{STDIN_FILENO, POLLIN, 0};
       const int ready = poll(&input, 1, static_cast<int>(std::min<long long>(left, 60'000)));
       ThrowIfTerminationRequested();
-      // Input at its end (a redirected keyboard) is always ready: wait out a slice, never spin.
-      if (ready > 0 && !ReadOnce(0))
+      if (ready > 0 && !ReadOnce(0)) {
+        // No keys can come any more: the program ends as it does when the terminal hangs up.
+        if (InputEnded(STDIN_FILENO)) throw TerminationRequested(SIGHUP);
         std::this_thread::sleep_until(std::min(deadline, now + std::chrono::milliseconds(kSliceMs)));
+      }
     }
   }
   ThrowIfTerminationRequested();

@@ -18,7 +18,8 @@ class TerminalKeyboard : public Keyboard {
   TerminalKeyboard(Terminal& terminal, TerminalDisplay& display)
       : terminal_(terminal), display_(display), decoder_(terminal.key_codes()) {}
 
-  // Throws TerminationRequested when a termination signal has arrived.
+  // Throws TerminationRequested when a termination signal has arrived, and as SIGHUP would when the
+  // input has ended (a terminal gone without a hang-up, the end of a redirected keyboard).
   std::string NextKey(std::chrono::milliseconds wait) override;
   void DiscardPending() override;
 

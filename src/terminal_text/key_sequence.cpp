@@ -91,7 +91,34 @@ std::string Ss3Key(char final, const Parameters& p) {
   return Extended(CursorKeyScan(final, modifier));
 }
 
+// st with the keypad in numeric mode sends its editing keys as the editing functions' own
+// sequences: ESC [ P Delete, ESC [ 4 h Insert, ESC [ J Ctrl+End; with Shift ESC [ 2 K, ESC [ 4 l,
+// ESC [ K, ESC [ 2 J (Delete, Insert, End, Home); with Ctrl ESC [ L (Insert). Its Ctrl+Delete,
+// ESC [ M, is left out: that is how a mouse report begins. 0 for any other sequence.
+int EditingFunctionKey(char final, const Parameters& p) {
+  if (p.count == 0) {
+    switch (final) {
+      case 'P':
+        return scan::kDelete;
+      case 'L':
+        return scan::kInsert;
+      case 'J':
+        return scan::kCtrlEnd;
+      case 'K':
+        return scan::kEnd;
+      default:
+        return 0;
+    }
+  }
+  if (p.count != 1) return 0;
+  if (p.value[0] == 4 && (final == 'h' || final == 'l')) return scan::kInsert;
+  if (p.value[0] == 2 && final == 'K') return scan::kDelete;
+  if (p.value[0] == 2 && final == 'J') return scan::kHome;
+  return 0;
+}
+
 int CsiKey(char final, const Parameters& p) {
+  if (int key = EditingFunctionKey(final, p)) return key;
   if (final == '~' || final == '$' || final == '^' || final == '@') {
     const int modifier = p.count == 2 ? p.value[1] : RxvtFinalModifier(final);
     return TildeKeyScan(p.value[0], modifier);

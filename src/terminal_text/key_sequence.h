@@ -5,6 +5,7 @@
 //   rxvt                ESC [ 11 ^ (Ctrl)   ESC [ 23 $ (Shift)   ESC [ 11 @ (Ctrl+Shift)
 //                       ESC [ d (Shift+Left)   ESC O d (Ctrl+Left)   ESC [ 25 ~ (Shift+F3)
 //   the Linux console   ESC [ [ A ... ESC [ [ E (F1 to F5)   ESC [ G (the keypad's centre)
+//   st, keypad numeric  ESC [ P (Delete)   ESC [ 4 h (Insert)   ESC [ J (Ctrl+End)
 #pragma once
 
 #include <string>

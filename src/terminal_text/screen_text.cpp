@@ -1,6 +1,7 @@
 #include "terminal_text/screen_text.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/cp437.h"
 #include "terminal_text/cell_glyph.h"
@@ -20,22 +21,51 @@ std::string Sgr(const Cell& cell) {
   return out;
 }
 
+// The character the terminal's line-drawing set draws `key` with, or 0 where it has none.
+char LineDrawingCharacter(char key, const PlainGlyphs& glyphs) {
+  if (glyphs.enter_line_drawing.empty() || glyphs.leave_line_drawing.empty()) return 0;
+  const std::string& map = glyphs.line_drawing_map;
+  for (std::size_t i = 0; i + 1 < map.size(); i += 2)
+    if (map[i] == key) return map[i + 1];
+  return 0;
+}
+
 }  // namespace
 
-std::string ScreenText(const Grid& grid, bool utf8) {
+std::string ScreenText(const Grid& grid, bool utf8, const PlainGlyphs& glyphs) {
   std::string out;
   for (const auto& row : grid) {
-    const Cell* last = nullptr;
-    for (const Cell& cell : row) {
-      if (last == nullptr || last->foreground != cell.foreground || last->background != cell.background ||
+    std::optional<Cell> last;
+    bool line_drawing = false;
+    auto leave_line_drawing = [&] {
+      if (line_drawing) out += glyphs.leave_line_drawing;
+      line_drawing = false;
+    };
+    for (const Cell& grid_cell : row) {
+      const Cell cell = CellToDraw(grid_cell, utf8);
+      const std::string& own = glyphs.locale_bytes[cell.ch];
+      const TerminalGlyph glyph = GlyphForCell(cell.ch, utf8, !own.empty());
+      const char drawn = glyph.kind == TerminalGlyph::Kind::LineDrawing
+                             ? LineDrawingCharacter(static_cast<char>(glyph.ch), glyphs)
+                             : 0;
+      if (drawn == 0) leave_line_drawing();
+      if (!last || last->foreground != cell.foreground || last->background != cell.background ||
           last->blink != cell.blink)
         out += Sgr(cell);
-      last = &cell;
-      if (utf8)
+      last = cell;
+      if (utf8) {
         out += Cp437ToUtf8(cell.ch);
-      else
+      } else if (drawn != 0) {
+        if (!line_drawing) out += glyphs.enter_line_drawing;
+        line_drawing = true;
+        out += drawn;
+      } else if (glyph.kind == TerminalGlyph::Kind::Unicode) {
+        out += own;
+      } else {
         out += AsciiLookAlike(cell.ch);
+      }
     }
+    leave_line_drawing();
     out += "\033[0m\r\n";
   }
   return out;

@@ -70,25 +70,5 @@ TEST(IdleFigures, MainMenuProcessorTimeAndTerminalBytes) {
   EXPECT_LT(bytes_per_second, 1000.0);
 }
 
-TEST(IdleFigures, AKeyboardAtTheEndOfItsInputDoesNotSpin) {
-  TempDir dir;
-  // The screen is the terminal; the keys come from an empty file, which answers every read at once.
-  TmuxSession tm({"sh", "-c", std::string("exec ") + DUVLOG_BINARY + " </dev/null"}, dir.path());
-  ASSERT_TRUE(tm.WaitForText("RECORD'S")) << tm.Screen();
-  auto pid = tm.ProgramPid();
-  ASSERT_TRUE(pid);
-  auto start = Clock::now();
-  long long ticks_before = CpuTicks(*pid);
-  std::this_thread::sleep_for(2s);
-  long long ticks_after = CpuTicks(*pid);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  double cpu =
-      static_cast<double>(ticks_after - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
-  std::printf("Main menu, keyboard at end of input: %.2f%% of one core\n", cpu * 100);
-  EXPECT_LT(cpu, kSpinning);
-  EXPECT_TRUE(tm.Kill(SIGTERM));
-  EXPECT_EQ(tm.WaitForExit(), 128 + SIGTERM);
-}
-
 }  // namespace
 }  // namespace duv::e2e

@@ -255,6 +255,43 @@ TEST(Keys, KonsolesAndStsModifiedKeys) {
   }
 }
 
+// Delete, Insert and Ctrl+End as xterm sends them and as st does with the keypad in numeric mode
+// (its editing functions' own sequences, which its terminfo entry does not list): the same edits.
+struct EditingKeys {
+  const char* term;
+  const char *home, *del, *ins, *ctrl_end;
+};
+constexpr EditingKeys kEditingKeys[] = {
+    {"xterm-256color", "\x1bOH", "\x1b[3~", "\x1b[2~", "\x1b[1;5F"},
+    {"st-256color", "\x1b[1~", "\x1b[P", "\x1b[4h", "\x1b[J"},
+};
+
+TEST(Keys, DeleteInsertAndCtrlEndEditALineAlikeInXtermAndInStsNumericKeypadForms) {
+  for (const EditingKeys& keys : kEditingKeys) {
+    SCOPED_TRACE(keys.term);
+    Logbook book(Env{{"TERM", keys.term}});
+    // Insert at the main menu is a key of its own: the menu's tone.
+    ExpectOneToneEach(book, {{"IC", keys.ins}});
+    if (HasFailure()) return;
+    OpenNewContactForm(*book.tm);
+    book.tm->SendKeys("W1ABC");
+    ASSERT_TRUE(book.tm->WaitForText("? W1ABC")) << book.tm->Screen();
+    const int bels = book.BelsWritten();
+    book.tm->SendBytes(keys.home);
+    book.tm->SendBytes(keys.del);
+    ASSERT_TRUE(book.tm->WaitForText("Enter Call Sign ? 1ABC ")) << book.tm->Screen();
+    book.tm->SendBytes(keys.ins);
+    book.tm->SendKeys("K");
+    ASSERT_TRUE(book.tm->WaitForText("Enter Call Sign ? K1ABC ")) << book.tm->Screen();
+    book.tm->SendKey("Right");
+    book.tm->SendKey("Right");
+    book.tm->SendBytes(keys.ctrl_end);
+    book.tm->SendKeys("Z");
+    EXPECT_TRUE(book.tm->WaitForText("Enter Call Sign ? K1AZ ")) << book.tm->Screen();
+    EXPECT_EQ(book.BelsAfterSettling(bels), bels) << "no key was refused";
+  }
+}
+
 // The grid check draws its second panel and then sounds two tones: the panel reaches the terminal
 // before the first bell.
 TEST(Cues, WhatATonesScreenShowsReachesTheTerminalBeforeTheTone) {
@@ -382,16 +419,59 @@ TEST(Locale, WithoutUtf8TheShadowsAreBlanksOnBlack) {
   EXPECT_EQ(book.tm->Screen().find('#'), std::string::npos) << book.tm->Screen();
 }
 
+// ISO-8859-1 compiled for a test into `locales`: the environment that selects it.
+Env Latin1Locale(const TempDir& locales) {
+  const std::string made =
+      ShellOutput("localedef -i en_US -f ISO-8859-1 '" + (locales.path() / "en_US.ISO-8859-1").string() +
+                  "' 2>&1; echo status=$?");
+  EXPECT_NE(made.find("status=0"), std::string::npos) << made;
+  return {{"LOCPATH", locales.path().string()}, {"LANG", "en_US.ISO-8859-1"}, {"LC_ALL", "en_US.ISO-8859-1"}};
+}
+
+// The copy of the last screen that stays in the terminal after the program looks as the screen did:
+// the shadows blanks on black, the frames in the terminal's line drawing, no '#' anywhere.
+TEST(Locale, WithoutUtf8TheScreenLeftBehindShowsShadowsAsBlanksOnBlack) {
+  TempDir locales;
+  const std::pair<const char*, Env> locale_cases[] = {{"C", Env{{"LANG", "C"}, {"LC_ALL", "C"}}},
+                                                      {"ISO-8859-1", Latin1Locale(locales)}};
+  for (const auto& [name, env] : locale_cases) {
+    SCOPED_TRACE(name);
+    Logbook book(env);
+    OpenNewContactForm(*book.tm);
+    book.tm->SendKeys("k1abc");
+    ASSERT_TRUE(book.tm->WaitForText("? k1abc")) << book.tm->Screen();
+    book.tm->SendKey("C-c");
+    ASSERT_TRUE(book.tm->WaitForText("Hit any key")) << book.tm->Screen();
+    ASSERT_EQ(PressUntilExit(*book.tm, "Enter"), 1);
+    const std::string screen = book.tm->Screen();
+    EXPECT_EQ(screen.find('#'), std::string::npos) << screen;
+    // The callsign's panel: its prompt on one row, its shadow two rows below from column 6 (the lines
+    // that follow the copy may have scrolled it up).
+    const std::vector<std::string> rows = book.tm->Rows();
+    const auto prompt = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+      return row.find("Enter Call Sign ? k1abc") != std::string::npos;
+    });
+    ASSERT_NE(prompt, rows.end()) << screen;
+    const int shadow_row = static_cast<int>(prompt - rows.begin()) + 3;
+    const auto styles = book.tm->Styles();
+    for (int column = 6; column <= 30; ++column) {
+      EXPECT_EQ(book.tm->CharAt(shadow_row, column), " ") << column;
+      EXPECT_EQ(
+          styles[static_cast<std::size_t>(shadow_row - 1)][static_cast<std::size_t>(column - 1)].background,
+          0)
+          << column;
+    }
+    EXPECT_NE(book.tm->CharAt(shadow_row - 3, 5), "+") << "the frame's corner\n" << screen;
+    if (HasFailure()) return;
+  }
+}
+
 // In a locale whose character set has the letter (ISO-8859-1, compiled for the test), a typed é
 // echoes as that set's own byte, not as a question mark.
 TEST(Locale, ALetterTheLocalesCharacterSetHasEchoesAsItself) {
   TempDir locales;
-  const std::string made =
-      ShellOutput("localedef -i en_US -f ISO-8859-1 '" + (locales.path() / "en_US.ISO-8859-1").string() +
-                  "' 2>&1; echo status=$?");
-  ASSERT_NE(made.find("status=0"), std::string::npos) << made;
-  Logbook book(Env{
-      {"LOCPATH", locales.path().string()}, {"LANG", "en_US.ISO-8859-1"}, {"LC_ALL", "en_US.ISO-8859-1"}});
+  Logbook book(Latin1Locale(locales));
+  if (HasFailure()) return;
   OpenNewContactForm(*book.tm);
   book.Watch();
   book.tm->SendBytes("k\xe9");  // what the terminal sends for k and é in ISO-8859-1

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "adif/confirm_plan.h"
-#include "adif/confirmation_file.h"
 #include "adif/import_plan.h"
+#include "confirmations/confirm_plan.h"
+#include "confirmations/confirmation_file.h"
 #include "logstore/record_fields.h"
 
 namespace {

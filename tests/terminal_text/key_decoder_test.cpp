@@ -376,6 +376,17 @@ std::vector<KeyCase> KeyPresses() {
       // The Linux console's F1 to F5.
       {"F1 console", Chars("\x1b[[A"), ExtendedKey(59)},
       {"F5 console", Chars("\x1b[[E"), ExtendedKey(63)},
+      // st's editing keys with the keypad in numeric mode; F1 with a modifier keeps its own.
+      {"DC st numeric", Chars("\x1b[P"), ExtendedKey(83)},
+      {"S-DC st numeric", Chars("\x1b[2K"), ExtendedKey(83)},
+      {"IC st numeric", Chars("\x1b[4h"), ExtendedKey(82)},
+      {"S-IC st numeric", Chars("\x1b[4l"), ExtendedKey(82)},
+      {"C-IC st numeric", Chars("\x1b[L"), ExtendedKey(82)},
+      {"C-End st numeric", Chars("\x1b[J"), ExtendedKey(117)},
+      {"S-End st numeric", Chars("\x1b[K"), ExtendedKey(79)},
+      {"S-Home st numeric", Chars("\x1b[2J"), ExtendedKey(71)},
+      {"S-F1 older xterm", Chars("\x1b[2P"), ExtendedKey(84)},
+      {"F1 with its parameter", Chars("\x1b[1P"), ExtendedKey(59)},
   };
 }
 

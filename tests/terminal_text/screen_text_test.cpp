@@ -71,6 +71,43 @@ TEST(ScreenText, EveryByteIsShownAndNoneIsSentRaw) {
   }
 }
 
+// Outside UTF-8 the copy looks as the screen did: a shadow is a blank on black, never the '#' an
+// ASCII stand-in for the block would be; frames are drawn in the terminal's line-drawing set where
+// it has one, and the locale's own characters are its own bytes.
+TEST(ScreenText, OutsideUtf8TheCopyShowsWhatTheScreenShowed) {
+  Grid grid = BlankGrid(7, 4);
+  grid[0][0].ch = 201;  // a panel's corner, its side, its top
+  grid[1][0].ch = 186;
+  grid[0][1].ch = 205;
+  grid[0][2].ch = 205;
+  grid[1][1] = Cell{219, 0, false, 4};  // a shadow cell: a full block in black on red
+  grid[1][2].ch = 130;                  // é
+  PlainGlyphs vt100;
+  vt100.enter_line_drawing = "\x1b(0";
+  vt100.leave_line_drawing = "\x1b(B";
+  vt100.line_drawing_map = "``aaffggjjkkllmmnnooqqssttuuvvwwxx";
+  PlainGlyphs latin1 = vt100;
+  latin1.locale_bytes[130] = "\xe9";
+  const std::pair<const char*, PlainGlyphs> terminals[] = {
+      {"no line drawing, ASCII only", PlainGlyphs{}}, {"line drawing", vt100}, {"ISO-8859-1", latin1}};
+  for (const auto& [name, glyphs] : terminals) {
+    SCOPED_TRACE(name);
+    const std::string text = ScreenText(grid, false, glyphs);
+    const std::string second_row = text.substr(text.find("\r\n") + 2, 40);
+    EXPECT_EQ(text.find('#'), std::string::npos);
+    EXPECT_NE(second_row.find("\033[0;30;40m "), std::string::npos)
+        << "the shadow, a blank on black: " << second_row;
+    if (glyphs.enter_line_drawing.empty()) {
+      EXPECT_EQ(text.rfind("\033[0;37;41m+--", 0), 0u) << text.substr(0, 20);
+    } else {
+      EXPECT_EQ(text.rfind("\033[0;37;41m\x1b(0lqq\x1b(B ", 0), 0u) << text.substr(0, 20);
+      EXPECT_EQ(second_row.rfind("\033[0;37;41m\x1b(0x\x1b(B", 0), 0u) << second_row;
+    }
+    EXPECT_NE(second_row.find(glyphs.locale_bytes[130].empty() ? "m?" : "m\xe9"), std::string::npos)
+        << second_row;
+  }
+}
+
 TEST(WrapToWidth, BreaksBetweenWordsAndInsideAWordLongerThanALine) {
   using Lines = std::vector<std::string>;
   const std::string request = "Please make this window larger: the logbook needs 80 columns and 25 rows.";

@@ -192,5 +192,108 @@ TEST(TerminalDescriptions, EveryKeyAnEntryBindsIsDecodedFromItsSequence) {
   }
 }
 
+// What the keyboard makes of the bytes one key press sends in a terminal of this entry: curses
+// gives the code of a sequence the entry binds, and the decoder reads anything else character by
+// character.
+std::string ReadAsTheKeyboardDoes(const std::map<std::string, std::string>& sequences,
+                                  const std::map<std::string, std::string>& decoded,
+                                  const std::string& bytes) {
+  for (const auto& [capability, sequence] : sequences)
+    if (sequence == bytes) return decoded.at(capability);
+  KeyDecoder decoder;
+  std::vector<std::string> keys;
+  for (unsigned char c : bytes)
+    for (std::string& key : decoder.Feed({false, c})) keys.push_back(std::move(key));
+  for (std::string& key : decoder.Flush()) keys.push_back(std::move(key));
+  if (keys.size() != 1) return std::to_string(keys.size()) + " keys";
+  return keys[0];
+}
+
+// A key whose bytes depend on the keypad's mode: what the terminal sends with the application
+// keypad (the form a terminfo entry lists) and with the numeric keypad, which the program asks for
+// and whose forms an entry may not know, and the key each is.
+struct ModalKey {
+  const char* key;
+  std::string application;
+  std::string application_key;
+  std::string numeric;
+  std::string numeric_key;
+};
+
+struct ModalEntry {
+  const char* term;
+  std::vector<ModalKey> keys;
+};
+
+// From each terminal's own key tables: xterm's control sequences (the keypad, and without NumLock
+// the cursor pad, the cursor keys in application mode as the keypad mode leaves them), rxvt(7)
+// (without NumLock its application keypad sends the digits' forms), st's config.def.h (its editing
+// keys change with the keypad's mode too), and the Linux console's keyboard driver (in application
+// mode the keypad sends ESC O p ... whatever NumLock says).
+std::vector<ModalEntry> ModalEntries() {
+  const std::vector<ModalKey> digits_and_enter = {
+      {"KP1", "\x1bOq", "1", "1", "1"},        {"KP5", "\x1bOu", "5", "5", "5"},
+      {"KP0", "\x1bOp", "0", "0", "0"},        {"KP9", "\x1bOy", "9", "9", "9"},
+      {"KPEnter", "\x1bOM", "\r", "\r", "\r"},
+  };
+  auto with_digits = [&](std::vector<ModalKey> keys) {
+    keys.insert(keys.begin(), digits_and_enter.begin(), digits_and_enter.end());
+    return keys;
+  };
+  const std::vector<ModalKey> operators = {
+      {"KP.", "\x1bOn", ".", ".", "."}, {"KP+", "\x1bOk", "+", "+", "+"}, {"KP-", "\x1bOm", "-", "-", "-"},
+      {"KP*", "\x1bOj", "*", "*", "*"}, {"KP/", "\x1bOo", "/", "/", "/"},
+  };
+  std::vector<ModalKey> xterm = with_digits(operators);
+  const std::vector<ModalKey> xterm_pad = {
+      {"KP7 without NumLock", "\x1bOH", X(71), "\x1bOH", X(71)},
+      {"KP5 without NumLock", "\x1bOE", X(76), "\x1bOE", X(76)},
+      {"KP0 without NumLock", "\x1b[2~", X(82), "\x1b[2~", X(82)},
+      {"KP. without NumLock", "\x1b[3~", X(83), "\x1b[3~", X(83)},
+  };
+  xterm.insert(xterm.end(), xterm_pad.begin(), xterm_pad.end());
+  return {
+      {"xterm-256color", xterm},
+      {"rxvt-unicode", with_digits({
+                           {"KP7 without NumLock", "\x1bOw", "7", "\x1b[7~", X(71)},
+                           {"KP1 without NumLock", "\x1bOq", "1", "\x1b[8~", X(79)},
+                           {"KP4 without NumLock", "\x1bOt", "4", "\x1b[D", X(75)},
+                           {"KP+", "\x1bOk", "+", "+", "+"},
+                       })},
+      {"st-256color", with_digits({
+                          {"Delete", "\x1b[3~", X(83), "\x1b[P", X(83)},
+                          {"S-Delete", "\x1b[3;2~", X(83), "\x1b[2K", X(83)},
+                          {"Insert", "\x1b[2~", X(82), "\x1b[4h", X(82)},
+                          {"S-Insert", "\x1b[2;2~", X(82), "\x1b[4l", X(82)},
+                          {"C-Insert", "\x1b[2;5~", X(82), "\x1b[L", X(82)},
+                          {"C-End", "\x1b[1;5F", X(117), "\x1b[J", X(117)},
+                          {"S-End", "\x1b[1;2F", X(79), "\x1b[K", X(79)},
+                          {"KP*", "\x1bOj", "*", "*", "*"},
+                          {"KP5 without NumLock", "\x1b[E", X(76), "\x1b[E", X(76)},
+                      })},
+      {"linux", with_digits({
+                    {"KP7 without NumLock", "\x1bOw", "7", "\x1b[1~", X(71)},
+                    {"KP1 without NumLock", "\x1bOq", "1", "\x1b[4~", X(79)},
+                    {"KP5 without NumLock", "\x1bOu", "5", "\x1b[G", X(76)},
+                    {"KP0 without NumLock", "\x1bOp", "0", "\x1b[2~", X(82)},
+                    {"KP. without NumLock", "\x1bOn", ".", "\x1b[3~", X(83)},
+                })},
+  };
+}
+
+TEST(TerminalDescriptions, KeysInBothKeypadModesAreThePcsKeys) {
+  for (const ModalEntry& entry : ModalEntries()) {
+    SCOPED_TRACE(entry.term);
+    const std::map<std::string, std::string> sequences = KeysOf(entry.term);
+    const std::map<std::string, std::string> decoded = DecodedKeysOf(entry.term);
+    for (const ModalKey& key : entry.keys) {
+      EXPECT_EQ(Show(ReadAsTheKeyboardDoes(sequences, decoded, key.application)), Show(key.application_key))
+          << key.key << ", application keypad";
+      EXPECT_EQ(Show(ReadAsTheKeyboardDoes(sequences, decoded, key.numeric)), Show(key.numeric_key))
+          << key.key << ", numeric keypad";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace duv

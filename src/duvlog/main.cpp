@@ -1,0 +1,144 @@
+// The program: the real machine wired to the console, the log opened, the main loop run, and every
+// way out (the closing notice, a fatal error, Ctrl+C, a termination signal) ending with the
+// terminal's modes restored.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "duvlog/check_radio.h"
+#include "duvlog/command_line.h"
+#include "duvlog/failure_words.h"
+#include "logstore/log_store.h"
+#include "print/printer_factory.h"
+#include "radio/hamlib_radio.h"
+#include "screen/console.h"
+#include "screen/printer_stream.h"
+#include "settings/settings_file.h"
+#include "shell/run_to_end.h"
+#include "sound/speaker_factory.h"
+#include "terminal/real_clock.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_display.h"
+#include "terminal/terminal_keyboard.h"
+#include "terminal/termination.h"
+#include "terminal_text/screen_text.h"
+
+namespace duv {
+namespace {
+
+// The screen is one: the terminal is opened only on a terminal (and standard output is set aside
+// while it is the program's).
+bool KeyboardAndScreenAreTerminal() { return isatty(STDIN_FILENO); }
+
+// Once the terminal is the shell's again: what was set aside, then one plain line for a run ended
+// by a fatal failure, or one for a printer that left something unsettled, and one for a radio that
+// never answered.
+std::string RunReport(const Terminal& terminal, const RunEnding& ending, const PrinterDevice& printer,
+                      const Radio* radio) {
+  std::string report = terminal.SetAsideReport();
+  auto add = [&](const std::string& line) {
+    if (!line.empty()) report += "duvlog: " + line + "\n";
+  };
+  add(ending.failure ? FailureInWords(*ending.failure, printer.Account()) : printer.Account());
+  if (radio != nullptr) add(radio->Account());
+  return report;
+}
+
+// The last screen as plain text. When lines follow it, its empty rows at the bottom (whatever their
+// colour) are left out, so that the lines take their place instead of pushing the top of the
+// screen, where a fatal report may stand, out of sight.
+std::string LastScreenText(const Grid& grid, const Terminal& terminal, bool lines_follow) {
+  std::string text = ScreenText(grid, terminal.utf8(), terminal.plain_glyphs());
+  if (!lines_follow) return text;
+  std::size_t rows = grid.size();
+  const auto blank = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
+  while (rows > 0 && std::all_of(grid[rows - 1].begin(), grid[rows - 1].end(), blank)) --rows;
+  std::size_t end = 0;
+  for (std::size_t row = 0; row < rows; ++row) end = text.find("\r\n", end) + 2;
+  text.resize(end);
+  return text;
+}
+
+int RunStation(Terminal& terminal, Radio* radio) {
+  TerminalDisplay display(terminal);
+  TerminalKeyboard keyboard(terminal, display);
+  RealClock clock;
+  std::unique_ptr<Speaker> speaker = MakeSpeaker(display);
+  std::unique_ptr<PrinterDevice> printer_device = MakePrinterDevice();
+  Console console({display, keyboard, clock, *speaker});
+  LogStore log;
+  PrinterStream printer(*printer_device);
+  Context ctx{console, log, printer, radio};
+
+  const RunEnding ending = RunToEnd(ctx, kLogFileName, KeyboardAndScreenAreTerminal());
+  if (ending.signal != 0) {
+    terminal.Restore();
+    std::fputs(terminal.SetAsideReport().c_str(), stderr);
+    RaiseWithDefaultAction(ending.signal);
+  }
+  // The last screen stays in the terminal above the shell's prompt: curses' own screen goes with
+  // it, so the grid is written out once more as plain text.
+  terminal.Restore();
+  const std::string report = RunReport(terminal, ending, *printer_device, radio);
+  const std::string text = LastScreenText(console.grid(), terminal, !report.empty());
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  std::fputs(report.c_str(), stderr);
+  return ending.status;
+}
+
+}  // namespace
+}  // namespace duv
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == duv::kCheckRadio) return duv::CheckRadio(std::cout, std::cerr);
+  if (auto status =
+          duv::AnswerCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+    return *status;
+  duv::UseLocaleOfEnvironment();
+  duv::InstallTerminationHandlers();
+  // A write past the file-size limit fails with EFBIG, which the log store reports as "Disk full",
+  // instead of the signal ending the program with the terminal still taken over.
+  signal(SIGXFSZ, SIG_IGN);
+  // The settings are read before the screen is taken and the log opened: a line that cannot be
+  // read stops the program here, with the screen and the log untouched.
+  duv::StartupSettings settings;
+  if (auto path = duv::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
+    settings = duv::LoadSettings(*path, duv::HamlibKnowsModel);
+  // Ctrl+C or a termination signal while the settings were read ends the program as anywhere else.
+  try {
+    duv::ThrowIfTerminationRequested();
+  } catch (const duv::TerminationRequested& request) {
+    duv::RaiseWithDefaultAction(request.signal());
+  }
+  if (!settings.error.empty()) {
+    std::fprintf(stderr, "duvlog: %s\n", settings.error.c_str());
+    return 2;
+  }
+  std::unique_ptr<duv::Radio> radio;
+  if (settings.radio)
+    radio = std::make_unique<duv::HamlibRadio>(settings.radio->model, settings.radio->device,
+                                               settings.radio->speed);
+  std::string why;
+  std::unique_ptr<duv::Terminal> terminal = duv::Terminal::Open(why);
+  if (!terminal) {
+    std::fprintf(stderr, "duvlog: %s.\n", why.c_str());
+    return 1;
+  }
+  try {
+    return duv::RunStation(*terminal, radio.get());
+  } catch (const std::exception& error) {
+    terminal->Restore();
+    std::fputs(terminal->SetAsideReport().c_str(), stderr);
+    std::fprintf(stderr, "duvlog: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,170 @@
+#include "duvlog_adif/adif_command.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <ostream>
+
+#include "core/command_option.h"
+#include "duvlog_adif/adif_failure.h"
+#include "duvlog_adif/run_files.h"
+#include "settings/settings_file.h"
+#include "version.h"
+
+namespace duv {
+std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine command;
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") return command;
+    if (arg == "--version") {
+      command.what = CommandLine::What::Version;
+      return command;
+    }
+  }
+  if (args.empty()) return std::string("a command is needed: export, import or confirm");
+  if (args[0] == "export")
+    command.what = CommandLine::What::Export;
+  else if (args[0] == "import")
+    command.what = CommandLine::What::Import;
+  else if (args[0] == "confirm")
+    command.what = CommandLine::What::Confirm;
+  else
+    return "unknown command '" + args[0] + "': export, import or confirm";
+  const bool exporting = command.what == CommandLine::What::Export;
+  const bool confirming = command.what == CommandLine::What::Confirm;
+
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    CommandOption option(args, i);
+    const std::string& name = option.name();
+    auto value = [&] { return option.Value(); };
+    auto flag = [&](bool& set) -> std::optional<std::string> {
+      if (option.attached()) return name + " takes no value";
+      set = true;
+      return std::nullopt;
+    };
+    std::optional<std::string> error;
+    if (name == "--log") {
+      const auto log = value();
+      if (!log) return std::string("--log needs a file name");
+      command.log = *log;
+    } else if (name == "--zone") {
+      const auto zone = value();
+      if (zone == "local")
+        command.zone = Zone::Local;
+      else if (zone == "utc")
+        command.zone = Zone::Utc;
+      else
+        return "--zone takes local or utc" + (zone ? ", not '" + *zone + "'" : std::string());
+    } else if (exporting && (name == "-o" || name == "--output")) {
+      const auto output = value();
+      if (!output) return name + " needs a file name";
+      command.output = *output;
+    } else if (exporting && name == "--unconfirmed") {
+      error = flag(command.unconfirmed);
+    } else if (exporting && name == "--since") {
+      const auto since = value();
+      std::string digits;
+      for (char c : since.value_or("")) {
+        if (c != '-') digits += c;
+      }
+      command.since = ParseAdifDate(digits);
+      if (!command.since || since->size() != (since->find('-') == std::string::npos ? 8u : 10u))
+        return "--since takes a date YYYY-MM-DD" + (since ? ", not '" + *since + "'" : std::string());
+    } else if (!exporting && name == "--dry-run") {
+      error = flag(command.dry_run);
+    } else if (!exporting && !confirming && name == "--keep-duplicates") {
+      error = flag(command.keep_duplicates);
+    } else if (confirming && name == "--unmatched") {
+      const auto unmatched = value();
+      if (!unmatched) return std::string("--unmatched needs a file name");
+      command.unmatched = *unmatched;
+    } else if (!exporting && !name.starts_with("-") && command.input.empty()) {
+      command.input = name;
+    } else {
+      return "'" + args[i] + "' is not an option of " + args[0];
+    }
+    if (error) return *error;
+  }
+  if (!exporting && command.input.empty()) return args[0] + " needs the .adi file to read";
+  if (command.since && !command.unconfirmed) return std::string("--since goes with --unconfirmed");
+  return command;
+}
+
+std::string UsageText() {
+  return "Usage:\n"
+         "  duvlog-adif export [--log FILE] [--zone local|utc] [-o OUT.adi]\n"
+         "                     [--unconfirmed [--since YYYY-MM-DD]]\n"
+         "  duvlog-adif import FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
+         "                     [--keep-duplicates]\n"
+         "  duvlog-adif confirm FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
+         "                      [--unmatched OUT.adi]\n"
+         "  duvlog-adif --help | --version\n"
+         "\n"
+         "export   writes the log as ADIF, to standard output unless -o names a file.\n"
+         "import   appends the contacts of an ADIF .adi file to the log, all or none.\n"
+         "         ADIF's XML form (.adx) is not read.\n"
+         "confirm  marks the contacts a LoTW report, an eQSL inbox or another logger's\n"
+         "         export confirms: Y a card, L LoTW, E eQSL (mark-card, mark-lotw and\n"
+         "         mark-eqsl in duvlog.conf).\n"
+         "\n"
+         "  --log FILE         the log file (default record.dat in this directory)\n"
+         "  --zone local|utc   the zone the log's dates and times are in: the machine's\n"
+         "                     own, TZ honoured (the default), or UTC; ADIF is always UTC\n"
+         "  -o, --output OUT   where the export goes (- for standard output)\n"
+         "  --unconfirmed      export: only the contacts still waiting for a\n"
+         "                     confirmation (no card, LoTW or eQSL mark), for the\n"
+         "                     cards to send and the uploads to make\n"
+         "  --since DATE       with --unconfirmed: only contacts from DATE on (UTC)\n"
+         "  --dry-run          check and count everything, write nothing\n"
+         "  --keep-duplicates  also add contacts whose callsign, date and time are\n"
+         "                     already in the log\n"
+         "  --unmatched OUT    confirm: write the confirmations that changed nothing\n"
+         "                     to OUT.adi\n"
+         "\n"
+         "Exit status: 0 done; 1 failed, nothing written; 2 exported, but fields were\n"
+         "left out (standard error names them).\n";
+}
+
+MarkLetters StationMarkLetters() {
+  auto letters = StationMarkLetters(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (const auto* error = std::get_if<std::string>(&letters))
+    throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
+  return std::get<MarkLetters>(letters);
+}
+
+std::string VersionText() { return std::string("duvlog-adif ") + kVersion + "\n"; }
+
+int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, FileApi& files,
+                   bool err_is_terminal) {
+  try {
+    const auto parsed = ParseCommandLine(args);
+    if (const auto* error = std::get_if<std::string>(&parsed))
+      throw AdifError(AdifFailure::BadArguments, "", *error);
+    CommandLine command = std::get<CommandLine>(parsed);
+    command.progress = err_is_terminal;
+    command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    tzset();  // the zone of the log's dates and times, read once
+    if (command.what != CommandLine::What::Help && command.what != CommandLine::What::Version)
+      RefuseUnsafeFiles(command);
+    switch (command.what) {
+      case CommandLine::What::Help:
+        out << UsageText();
+        return adif_exit::kDone;
+      case CommandLine::What::Version:
+        out << VersionText();
+        return adif_exit::kDone;
+      case CommandLine::What::Export:
+        return ExportCommand(command, std::time(nullptr), out, err);
+      case CommandLine::What::Import:
+        return ImportCommand(command, out, err, files);
+      case CommandLine::What::Confirm:
+        return ConfirmCommand(command, out, err, files);
+    }
+  } catch (const std::exception& e) {
+    // An AdifError's message, or what the library says (memory exhausted, ...).
+    err << "duvlog-adif: " << e.what() << "\n";
+  }
+  return adif_exit::kFailed;
+}
+
+}  // namespace duv

@@ -1,0 +1,42 @@
+#include "duvlog_adif/run_files.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/file_identity.h"
+#include "duvlog_adif/adif_failure.h"
+#include "logstore/log_check.h"
+#include "settings/settings_file.h"
+
+namespace duv {
+
+std::vector<std::string> FilesTheRunReads(const CommandLine& command) {
+  std::vector<std::string> files{command.log};
+  if (!command.input.empty()) files.push_back(command.input);
+  if (const auto settings = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
+    files.push_back(settings->string());
+  for (const char* name : {"cty.dat", "cty.csv"})
+    files.push_back(CountryFilePath(command.country_folders, name).string());
+  return files;
+}
+
+void RefuseOutputOverWhatIsRead(const CommandLine& command, const std::string& output) {
+  const std::vector<std::string> read = FilesTheRunReads(command);
+  if (const auto over = ReadFileAt(output, read)) {
+    if (*over == command.log) throw AdifError(AdifFailure::ExportOverTheLog, output);
+    throw AdifError(AdifFailure::OverWhatIsRead, output, *over);
+  }
+}
+
+void RefuseUnsafeFiles(const CommandLine& command) {
+  if (const auto over = ReadFileBehind(STDOUT_FILENO, FilesTheRunReads(command))) {
+    if (*over == command.log) throw AdifError(AdifFailure::OutputIsTheLog, "standard output");
+    throw AdifError(AdifFailure::OverWhatIsRead, "standard output", *over);
+  }
+  const bool writes_the_log = command.what != CommandLine::What::Export && !command.dry_run;
+  const LogCheck log = CheckLogFile(command.log, writes_the_log ? TailRule::Refused : TailRule::Counted);
+  if (!log.refusal.empty()) throw AdifError(AdifFailure::NotALog, command.log, log.refusal);
+}
+
+}  // namespace duv
