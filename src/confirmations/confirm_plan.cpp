@@ -62,7 +62,7 @@ void ConfirmPlanner::AddLogRecord(const ContactRecord& record, long long number)
 
 ConfirmPlan ConfirmPlanner::Finish(const MarkLetters& letters) const {
   ConfirmPlan plan;
-  std::map<long long, char> marks;  // the marks changed so far, by record
+  std::map<long long, MarkWrite> marks;  // the marks changed so far, by record
   for (std::size_t n = 0; n < file_.confirmations.size(); ++n) {
     const Confirmation& confirmation = file_.confirmations[n];
     if (!confirmation.band) {
@@ -82,13 +82,14 @@ ConfirmPlan ConfirmPlanner::Finish(const MarkLetters& letters) const {
     const long long record = match.records.front();
     if (match.by_exact_time) ++plan.by_exact_time;
     if (match.by_cut_call) ++plan.by_cut_call;
-    char current = ' ';
+    char seen = ' ';
     for (const LogContact& contact : contacts) {
       if (contact.record != record) continue;
       if (!contact.band) plan.without_mhz.push_back({n, {record}});
-      current = contact.mark;
+      seen = contact.mark;
     }
-    if (const auto changed = marks.find(record); changed != marks.end()) current = changed->second;
+    const auto changed = marks.find(record);
+    const char current = changed != marks.end() ? changed->second.mark : seen;
     const ConfirmedMark after = Confirm(current, confirmation.service, letters);
     switch (after.change) {
       case MarkChange::Already:
@@ -101,9 +102,9 @@ ConfirmPlan ConfirmPlanner::Finish(const MarkLetters& letters) const {
         ++plan.upgraded;
         break;
     }
-    marks[record] = after.mark;
+    marks[record] = {record, after.mark, seen};
   }
-  for (const auto& [record, mark] : marks) plan.writes.push_back({record, mark});
+  for (const auto& [record, write] : marks) plan.writes.push_back(write);
   return plan;
 }
 

@@ -20,6 +20,7 @@ namespace duv {
 struct MarkWrite {
   long long record = 0;  // counted from 1
   char mark = ' ';
+  char seen = ' ';  // the mark the record held when the log was read
 };
 
 struct ConfirmationMiss {

@@ -208,6 +208,9 @@ void OpenTheLog(LogStore& log, const CommandLine& command) {
     log.OpenLog(command.log);
   } catch (const FatalError& e) {
     if (e.failure() == Failure::LogInUse) throw AdifError(AdifFailure::LogHeldByLogbook, command.log);
+    if (e.failure() == Failure::LogInUseByEarlierImport)
+      throw AdifError(AdifFailure::LogHeldByImport, command.log);
+    if (e.failure() == Failure::LogNotShareable) throw AdifError(AdifFailure::LogNotShareable, command.log);
     throw AdifError(AdifFailure::LogUnopenable, command.log, e.message());
   }
 }
@@ -228,7 +231,8 @@ void ReadTheLog(const CommandLine& command, FileApi& files, ConfirmPlanner& plan
 // Each mark in place, the log synced once at the end; how many were written, and why it stopped early.
 struct Applied {
   std::size_t written = 0;
-  std::string stopped;  // empty when every mark was written
+  std::size_t changed_meanwhile = 0;  // marks another writer changed since the log was read: left alone
+  std::string stopped;                // empty when every mark was written
 };
 
 Applied ApplyMarks(LogStore& log, const std::vector<MarkWrite>& writes, const CaughtSignals& signals) {
@@ -239,8 +243,11 @@ Applied ApplyMarks(LogStore& log, const std::vector<MarkWrite>& writes, const Ca
         applied.stopped = "stopped by " + CaughtSignals::Name(signal);
         break;
       }
-      log.WriteInPlace(write.record, kConfirmedField.offset, std::string_view(&write.mark, 1));
-      ++applied.written;
+      // Set only over the mark the plan saw: an edit or another confirm since then wins.
+      if (log.SetMarkIf(write.record, write.seen, write.mark))
+        ++applied.written;
+      else
+        ++applied.changed_meanwhile;
     }
     log.SyncLog();
   } catch (const FatalError& e) {
@@ -269,7 +276,7 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   if (!file.has_header && file.confirmations.empty() && file.unreadable.empty() && file.not_confirming == 0)
     throw AdifError(AdifFailure::NoAdifRecords, command.input);
 
-  LogStore log(files);
+  LogStore log(files, LogWriter::kConfirm);
   if (!command.dry_run) OpenTheLog(log, command);
   // With the lock held nothing the logbook writes can come between this reading and the writes.
   ConfirmPlanner planner(file, command.zone);
@@ -289,6 +296,9 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
                         std::to_string(applied.written) + " of " +
                         Counted(plan.writes.size(), "mark", "marks"));
   out << Report(command, file, plan, stream.markers());
+  if (applied.changed_meanwhile > 0)
+    out << "Changed meanwhile, left as another program set them: "
+        << Counted(applied.changed_meanwhile, "mark", "marks") << ".\n";
   return adif_exit::kDone;
 }
 
