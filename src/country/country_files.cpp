@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/settings_folder.h"
+
 namespace duv {
 namespace {
 
@@ -39,10 +41,13 @@ std::string ReadCountryFile(const std::filesystem::path& path) {
 
 CountryFolders CountryFoldersFrom(const char* xdg_config_home, const char* home) {
   CountryFolders folders;
-  if (xdg_config_home && xdg_config_home[0] == '/')
-    folders.settings = std::filesystem::path(xdg_config_home) / "duvlog";
-  else if (home && home[0] != '\0')
-    folders.settings = std::filesystem::path(home) / ".config" / "duvlog";
+  folders.settings = SettingsFolderFrom(xdg_config_home, home);
+  return folders;
+}
+
+CountryFolders StationCountryFolders() {
+  CountryFolders folders;
+  folders.settings = SettingsFolder();
   return folders;
 }
 

@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kCheckWait{3000};
 
 int CheckRadio(std::ostream& out, std::ostream& err) {
   UseLocaleOfEnvironment();
-  const auto path = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const auto path = SettingsPath();
   if (!path) {
     err << "duvlog: no radio is set up: neither XDG_CONFIG_HOME nor HOME gives a place for duvlog.conf\n";
     return 1;

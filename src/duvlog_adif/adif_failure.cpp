@@ -78,6 +78,13 @@ std::string_view AdifFailureText(AdifFailure failure) {
              "there before is as it was.";
     case AdifFailure::MarksStopped:
       return "$1: $2; run confirm again to set the rest.";
+    case AdifFailure::PortInUse:
+      return "UDP port $1 ($2) is in use by another program, and on this machine a port reaches only one "
+             "listening program. Stop that program, or have WSJT-X send to a multicast group (Settings, "
+             "Reporting, UDP Server: 239.255.0.1, say), which several programs can join: "
+             "duvlog-adif listen --multicast 239.255.0.1";
+    case AdifFailure::ListenFailed:
+      return "cannot listen on $1: $2";
   }
   return "internal error";
 }

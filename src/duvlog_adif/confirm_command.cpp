@@ -27,9 +27,9 @@
 #include "core/fatal_error.h"
 #include "core/file_beside.h"
 #include "core/file_identity.h"
+#include "core/termination.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
-#include "duvlog_adif/caught_signals.h"
 #include "duvlog_adif/import_file.h"
 #include "logstore/log_append.h"
 #include "logstore/log_store.h"
@@ -264,7 +264,7 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   // --unmatched naming the log or the file read (by any path) would write over it.
   if (!command.unmatched.empty() && ReadFileAt(command.unmatched, {command.log, command.input}))
     throw AdifError(AdifFailure::UnmatchedOverInput, command.unmatched);
-  const MarkLetters letters = StationMarkLetters();
+  const MarkLetters letters = SettingsMarkLetters();
   ImportFile input(command.input);
   AdiStream stream(input);
   const ConfirmationFile file = ReadConfirmations(stream);

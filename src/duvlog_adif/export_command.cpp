@@ -76,7 +76,7 @@ bool OnOrAfter(const ContactRecord& record, Zone zone, const CalendarDate& since
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err) {
   // -o naming the log (by any path) would empty it before a byte of the export is written.
   if (!command.output.empty() && command.output != "-") RefuseOutputOverWhatIsRead(command, command.output);
-  const MarkLetters letters = StationMarkLetters();
+  const MarkLetters letters = SettingsMarkLetters();
   FileApi& files = PosixFiles();
   const OwnedFd log = OwnedFd::Open(files, command.log.c_str(), O_RDONLY);
   if (!log.IsOpen()) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));

@@ -13,10 +13,10 @@
 #include "adif/adi_parser.h"
 #include "adif/import_plan.h"
 #include "confirmations/confirmation_file.h"
+#include "core/termination.h"
 #include "core/text.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
-#include "duvlog_adif/caught_signals.h"
 #include "duvlog_adif/import_file.h"
 #include "duvlog_adif/progress_line.h"
 #include "logstore/log_append.h"
@@ -127,7 +127,7 @@ void OpenForImport(LogAppend& log, const std::string& path) {
 int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err, FileApi& files) {
   // Caught from the start, so that no signal ends the import between the log's opening and its end.
   const CaughtSignals signals;
-  const MarkLetters letters = StationMarkLetters();
+  const MarkLetters letters = SettingsMarkLetters();
   ImportFile input(command.input);
   if (IsXmlForm(input)) throw AdifError(AdifFailure::InputIsXml, command.input);
   AdiStream stream(input);

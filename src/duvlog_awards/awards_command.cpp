@@ -16,6 +16,7 @@
 #include "logstore/log_check.h"
 #include "logstore/log_store.h"
 #include "settings/settings_file.h"
+#include "settings/zone_setting.h"
 #include "station/band_table.h"
 #include "version.h"
 
@@ -57,8 +58,7 @@ std::string CountedInPart(const AwardTally& tally) {
 // The files a run reads: no output may be one of them, whatever path names it.
 std::vector<std::string> FilesTheRunReads(const AwardsCommandLine& command) {
   std::vector<std::string> files{command.log, command.coastline_file};
-  if (const auto settings = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
-    files.push_back(settings->string());
+  if (const auto settings = SettingsPath()) files.push_back(settings->string());
   for (const char* name : {"cty.dat", "cty.csv"})
     files.push_back(CountryFilePath(command.country_folders, name).string());
   return files;
@@ -121,6 +121,7 @@ std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::v
       if (!log || log->empty()) return std::string("--log needs a file name");
       command.log = *log;
     } else if (name == "--zone") {
+      command.zone_given = true;
       const auto zone = value();
       if (zone == "local")
         command.zone = Zone::Local;
@@ -164,7 +165,8 @@ std::string AwardsUsageText() {
          "band and mode.\n"
          "\n"
          "  --log FILE         the log file (default record.dat in this directory)\n"
-         "  --zone local|utc   the zone the log's dates and times are in (default local)\n"
+         "  --zone local|utc   the zone the log's dates and times are in (default: the\n"
+         "                     settings file's zone key, else local)\n"
          "  --band BAND        the map shows this band's squares only (6m, 2m, 70cm, ...)\n"
          "  --png FILE         the page with the map, as a PNG picture\n"
          "  --pdf FILE         ... as a PDF document\n"
@@ -231,14 +233,22 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
     out << "duvlog-awards " << kVersion << "\n";
     return awards_exit::kDone;
   }
-  command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  command.country_folders = StationCountryFolders();
   // The letters the logbook and duvlog-adif give the card, LoTW and eQSL marks.
-  const auto letters = StationMarkLetters(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const auto letters = StationMarkLetters();
   if (const auto* error = std::get_if<std::string>(&letters)) {
     err << "duvlog-awards: " << *error << "\n";
     return awards_exit::kFailed;
   }
   command.marks = std::get<MarkLetters>(letters);
+  if (!command.zone_given) {
+    const auto zone = StationZone(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (const auto* error = std::get_if<std::string>(&zone)) {
+      err << "duvlog-awards: " << *error << "\n";
+      return awards_exit::kFailed;
+    }
+    command.zone = std::get<Zone>(zone);
+  }
   tzset();
   try {
     return RunAwards(command, std::time(nullptr), out, err, print);

@@ -7,20 +7,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/settings_folder.h"
 #include "core/text.h"
 
 namespace duv {
 
 std::optional<std::filesystem::path> SettingsPath(const char* xdg_config_home, const char* home) {
-  std::filesystem::path base;
-  if (xdg_config_home != nullptr && std::filesystem::path(xdg_config_home).is_absolute()) {
-    base = xdg_config_home;
-  } else if (home != nullptr && *home != '\0') {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    return std::nullopt;
-  }
-  return base / "duvlog" / "duvlog.conf";
+  const auto folder = SettingsFolderFrom(xdg_config_home, home);
+  if (!folder) return std::nullopt;
+  return *folder / "duvlog.conf";
+}
+
+std::optional<std::filesystem::path> SettingsPath() {
+  const auto folder = SettingsFolder();
+  if (!folder) return std::nullopt;
+  return *folder / "duvlog.conf";
 }
 
 namespace {
@@ -103,6 +104,12 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
     settings.error = file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
     return settings;
   }
+  if (const ReadZone zone = ParseZone(*file_read.text); zone.error) {
+    settings.error = file.string() + ", line " + std::to_string(zone.line) + ": " + *zone.error;
+    return settings;
+  } else {
+    settings.zone = zone.zone;
+  }
   const ReadMarkLetters marks = ParseMarkLetters(*file_read.text);
   if (marks.error) {
     settings.error = file.string() + ", line " + std::to_string(marks.error->line) + ": " + marks.error->what;
@@ -126,6 +133,12 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
   return settings;
 }
 
+std::variant<std::optional<std::string>, std::string> ReadSettingsText(const std::filesystem::path& file) {
+  FileRead file_read = ReadFile(file);
+  if (!file_read.problem.empty()) return file.string() + ": cannot be read: " + file_read.problem;
+  return std::move(file_read.text);
+}
+
 std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::path& file) {
   const FileRead file_read = ReadFile(file);
   if (!file_read.problem.empty()) return file.string() + ": cannot be read: " + file_read.problem;
@@ -136,8 +149,8 @@ std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::pa
   return read.letters;
 }
 
-std::variant<MarkLetters, std::string> StationMarkLetters(const char* xdg_config_home, const char* home) {
-  const auto file = SettingsPath(xdg_config_home, home);
+std::variant<MarkLetters, std::string> StationMarkLetters() {
+  const auto file = SettingsPath();
   if (!file) return MarkLetters{};
   return LoadMarkLetters(*file);
 }
