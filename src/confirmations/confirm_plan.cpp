@@ -115,16 +115,21 @@ ConfirmPlan PlanConfirmations(const ConfirmationFile& file, std::span<const Cont
   return planner.Finish(letters);
 }
 
+namespace {
+constexpr std::size_t kShownValue = 32;
+}  // namespace
+
 std::string MissList(const ConfirmationFile& file, const std::vector<ConfirmationMiss>& misses,
                      std::size_t most) {
   std::string text;
   for (std::size_t i = 0; i < misses.size() && i < most; ++i) {
     const ConfirmationMiss& miss = misses[i];
     const Confirmation& c = file.confirmations[miss.confirmation];
-    text += "  record " + std::to_string(c.file_record) + ": " + c.call + " " +
+    // The file's own texts, shown as the ADIF messages show values: no control byte reaches the terminal.
+    text += "  record " + std::to_string(c.file_record) + ": " + Shown(c.call, kShownValue) + " " +
             std::string(c.band.value_or("(no band)")) + " " +
-            (!c.submode.empty() ? c.submode
-             : !c.mode.empty()  ? c.mode
+            (!c.submode.empty() ? Shown(c.submode, kShownValue)
+             : !c.mode.empty()  ? Shown(c.mode, kShownValue)
                                 : "(no mode)") +
             " " + UtcText(c.at) + " (" + std::string(ServiceName(c.service)) + ")";
     if (!miss.records.empty()) text += miss.records.size() == 1 ? ", log record " : ", log records ";

@@ -9,8 +9,8 @@
 namespace duv {
 namespace {
 
-constexpr std::size_t kShownName = 256;
-constexpr std::size_t kShownReason = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kShownName = kShownNameLength;
+constexpr std::size_t kShownReason = kShownWhole;
 
 }  // namespace
 

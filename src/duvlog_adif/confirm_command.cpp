@@ -28,6 +28,7 @@
 #include "core/file_beside.h"
 #include "core/file_identity.h"
 #include "core/termination.h"
+#include "core/text.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
 #include "duvlog_adif/import_file.h"
@@ -150,7 +151,7 @@ void WriteLeftOvers(const CommandLine& command, ByteSource& input, const Confirm
 
 std::string Report(const CommandLine& command, const ConfirmationFile& file, const ConfirmPlan& plan,
                    const std::vector<AdiMarker>& markers) {
-  std::string text = command.input + ", " + std::string(KindName(file.kind)) + ": " +
+  std::string text = Shown(command.input, kShownNameLength) + ", " + std::string(KindName(file.kind)) + ": " +
                      Counted(file.confirmations.size(), "confirmation", "confirmations");
   if (file.not_confirming > 0)
     text += ", and " + Counted(static_cast<std::size_t>(file.not_confirming), "record", "records") +
@@ -191,7 +192,7 @@ std::string Report(const CommandLine& command, const ConfirmationFile& file, con
   }
   text += MarkersPassedOver(markers);
   if (!command.unmatched.empty() && !command.dry_run)
-    text += "What changed nothing was written to " + command.unmatched + ".\n";
+    text += "What changed nothing was written to " + Shown(command.unmatched, kShownNameLength) + ".\n";
   if (command.dry_run)
     text += "Dry run: nothing was written.\n";
   else if (plan.writes.empty())
@@ -269,7 +270,8 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   AdiStream stream(input);
   const ConfirmationFile file = ReadConfirmations(stream);
   if (file.stop) {
-    err << "duvlog-adif: " << command.input << ": " << ProblemText(*file.stop) << "\n";
+    err << "duvlog-adif: " << Shown(command.input, kShownNameLength) << ": " << ProblemText(*file.stop)
+        << "\n";
     throw AdifError(AdifFailure::FileRefused, command.log);
   }
   if (file.cut_short) throw AdifError(AdifFailure::ReportCutShort, command.input);

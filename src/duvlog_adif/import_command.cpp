@@ -57,7 +57,8 @@ class ProblemReport {
     ++count_;
   }
   bool empty() const { return count_ == 0; }
-  void Write(const std::string& input, const std::optional<AdiProblem>& stop, std::ostream& err) const {
+  void Write(const std::string& name, const std::optional<AdiProblem>& stop, std::ostream& err) const {
+    const std::string input = Shown(name, kShownNameLength);
     for (const AdiProblem& problem : shown_)
       err << "duvlog-adif: " << input << ": " << ProblemText(problem) << "\n";
     if (count_ > static_cast<long long>(shown_.size()))
@@ -78,7 +79,7 @@ long long IndexLogForDryRun(const std::string& path, FileApi& files, ImportPlann
     if (errno == ENOENT) return 0;
     throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
   }
-  const off_t size = files.Size(fd.get());
+  const off_t size = SizeBetweenAppends(files, fd.get());
   if (size < 0) throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const int error = ForEachRecord(files, fd.get(), count, [&](const ContactRecord& record, long long number) {

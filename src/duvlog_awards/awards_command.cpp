@@ -23,7 +23,7 @@
 namespace duv {
 namespace {
 
-constexpr std::size_t kShownName = 256;
+constexpr std::size_t kShownName = kShownNameLength;
 
 std::optional<std::size_t> BandSlot(std::string_view name) {
   const auto bands = AdifBands();
@@ -183,7 +183,7 @@ int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& o
   const LogTally log = TallyLogFile(command.log, countries, command.marks);
   const AwardTally& tally = log.tally;
   if (log.stray_bytes > 0)
-    err << "duvlog-awards: the last " << log.stray_bytes << " bytes of " << command.log
+    err << "duvlog-awards: the last " << log.stray_bytes << " bytes of " << ShownName(command.log)
         << " are less than a whole record and were not counted\n";
 
   if (!command.format && !command.print) {
@@ -221,7 +221,7 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
                      PdfPrinter print) {
   const auto parsed = ParseAwardsCommandLine(args);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
-    err << "duvlog-awards: " << *error << "\nTry 'duvlog-awards --help'.\n";
+    err << "duvlog-awards: " << Shown(*error, kShownWhole) << "\nTry 'duvlog-awards --help'.\n";
     return awards_exit::kFailed;
   }
   AwardsCommandLine command = std::get<AwardsCommandLine>(parsed);
@@ -237,7 +237,7 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
   // The letters the logbook and duvlog-adif give the card, LoTW and eQSL marks.
   const auto letters = StationMarkLetters();
   if (const auto* error = std::get_if<std::string>(&letters)) {
-    err << "duvlog-awards: " << *error << "\n";
+    err << "duvlog-awards: " << Shown(*error, kShownWhole) << "\n";
     return awards_exit::kFailed;
   }
   command.marks = std::get<MarkLetters>(letters);
@@ -253,7 +253,8 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
   try {
     return RunAwards(command, std::time(nullptr), out, err, print);
   } catch (const std::exception& e) {
-    err << "duvlog-awards: " << e.what() << "\n";
+    // Whatever the message quotes (a file's name, a line of the country file) reaches no terminal raw.
+    err << "duvlog-awards: " << Shown(e.what(), kShownWhole) << "\n";
   }
   return awards_exit::kFailed;
 }

@@ -94,14 +94,15 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
   StartupSettings settings;
   const FileRead file_read = ReadFile(file);
   if (!file_read.problem.empty()) {
-    settings.error = file.string() + ": cannot be read: " + file_read.problem;
+    settings.error = Shown(file.string(), kShownNameLength) + ": cannot be read: " + file_read.problem;
     return settings;
   }
   // No file, or no folder for it: no radio.
   if (!file_read.text) return settings;
   const ReadSettings read = ParseSettings(*file_read.text, model_known);
   if (read.error) {
-    settings.error = file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(read.error->line) +
+                     ": " + read.error->what;
     return settings;
   }
   if (const ReadZone zone = ParseZone(*file_read.text); zone.error) {
@@ -112,21 +113,22 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
   }
   const ReadMarkLetters marks = ParseMarkLetters(*file_read.text);
   if (marks.error) {
-    settings.error = file.string() + ", line " + std::to_string(marks.error->line) + ": " + marks.error->what;
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(marks.error->line) +
+                     ": " + marks.error->what;
     return settings;
   }
   settings.marks = marks.letters;
   const ReadWorkedBefore worked_before = ParseWorkedBefore(*file_read.text);
   if (worked_before.error) {
-    settings.error = file.string() + ", line " + std::to_string(worked_before.error->line) + ": " +
-                     worked_before.error->what;
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " +
+                     std::to_string(worked_before.error->line) + ": " + worked_before.error->what;
     return settings;
   }
   settings.worked_before = worked_before.settings;
   // Hamlib would take the terminal over as the radio's line: its speed set, the keys swallowed.
   if (read.radio && IsOperatorsTerminal(read.radio->device)) {
-    settings.error = file.string() + ", line " + std::to_string(read.device_line) + ": rig-device " +
-                     Shown(read.radio->device, 60) + " is the terminal the logbook runs in";
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(read.device_line) +
+                     ": rig-device " + Shown(read.radio->device, 60) + " is the terminal the logbook runs in";
     return settings;
   }
   settings.radio = read.radio;
@@ -141,11 +143,13 @@ std::variant<std::optional<std::string>, std::string> ReadSettingsText(const std
 
 std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::path& file) {
   const FileRead file_read = ReadFile(file);
-  if (!file_read.problem.empty()) return file.string() + ": cannot be read: " + file_read.problem;
+  if (!file_read.problem.empty())
+    return Shown(file.string(), kShownNameLength) + ": cannot be read: " + file_read.problem;
   if (!file_read.text) return MarkLetters{};
   const ReadMarkLetters read = ParseMarkLetters(*file_read.text);
   if (read.error)
-    return file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
+    return Shown(file.string(), kShownNameLength) + ", line " + std::to_string(read.error->line) + ": " +
+           read.error->what;
   return read.letters;
 }
 
