@@ -68,6 +68,20 @@ bool ImportPlanner::Take(const ImportedContact& contact) {
   return true;
 }
 
+void ImportPlanner::AddMeanwhile(const ContactRecord& record, long long number) {
+  meanwhile_.FindOrAdd(record, number);
+}
+
+bool ImportPlanner::StillNew(const ContactRecord& record) {
+  if (plan_.keep_duplicates || meanwhile_.size() == 0) return true;
+  const auto at = meanwhile_.FindOrAdd(record, 0);
+  if (!at || *at <= 0) return true;
+  if (plan_.duplicates.size() < kReportLines) plan_.duplicates.push_back({0, *at, 0, record});
+  ++plan_.duplicate_count;
+  --plan_.taken;
+  return false;
+}
+
 ConvertedFile ConvertFile(const AdiDocument& doc, Zone zone, const MarkLetters& letters) {
   ConvertedFile file;
   for (const AdiRecord& record : doc.records) {

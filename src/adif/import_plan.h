@@ -49,12 +49,18 @@ class ImportPlanner {
   void AddLogRecord(const ContactRecord& record, long long number);
   // Whether the file's contact (one without problems) is to be appended.
   bool Take(const ImportedContact& contact);
+  // At the end, under the log's lock: a record another writer added since the log was read.
+  void AddMeanwhile(const ContactRecord& record, long long number);
+  // Whether a contact taken is still to be appended once those are known; one that is not is
+  // counted among the duplicates.
+  bool StillNew(const ContactRecord& record);
 
   const ImportPlan& plan() const { return plan_; }
 
  private:
   ImportPlan plan_;
   ContactIndex index_;
+  ContactIndex meanwhile_;
 };
 
 // A whole document converted at once, for a short text or a test.

@@ -8,12 +8,15 @@ class Console;
 class LogStore;
 class PrinterStream;
 class Radio;
+struct WorkedBefore;
 
 struct Context {
   Console& console;
   LogStore& log;
   PrinterStream& printer;
   Radio* radio = nullptr;  // no radio: every screen as without one
+  // With `worked-before = on`: what the new-contact form needs to tell what the log knows of a call.
+  const WorkedBefore* worked_before = nullptr;
 };
 
 }  // namespace duv

@@ -16,6 +16,9 @@ std::string_view FailureText(Failure failure) {
       return "Path not found";
     case Failure::PermissionDenied:
     case Failure::LogInUse:
+    case Failure::LogInUseByEarlierImport:
+    case Failure::LogNotShareable:
+    case Failure::LogHeldTooLong:
       return "Permission denied";
     case Failure::TooManyFiles:
       return "Too many files";

@@ -12,7 +12,11 @@ enum class Failure {
   DiskFull,
   PathNotFound,
   PermissionDenied,
-  LogInUse,  // another copy of the program holds the log's lock; reads as PermissionDenied
+  // The log's locks, each read as PermissionDenied:
+  LogInUse,                 // a logbook of the earlier version holds the log alone
+  LogInUseByEarlierImport,  // an import of the earlier version holds it
+  LogNotShareable,          // on FUSE, whose locks do not reach the other machines
+  LogHeldTooLong,           // another writer held the log's end past the wait's deadline
   TooManyFiles,
   PathFileAccessError,
   DeviceIoError,

@@ -7,19 +7,47 @@
 namespace duv {
 namespace {
 
-int Symbol(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return 10 + (c - 'A');
-  if (c == '/') return 36;
-  return -1;
+// After the call, these say how the station works, not where, though the file lists each as a
+// prefix: /LH a lighthouse, not Norway; /AE, /PM extra licence marks. Any single letter after the
+// call is a mark too (/P, /M, /R a rover, /J, /L, /N ...): the file's own CALL/letter entries keep
+// the home entity, none the letter's. A part after the call that is no listed prefix (/QRP, /BCN,
+// /NOT, /YOTA) is a mark by that alone.
+bool IsOperatingMark(std::string_view part) {
+  static constexpr std::string_view kMarks[] = {"LH", "AE", "PM"};
+  if (part.size() == 1 && part[0] >= 'A' && part[0] <= 'Z') return true;
+  return std::find(std::begin(kMarks), std::end(kMarks), part) != std::end(kMarks);
 }
 
-// After the call, these say how the station works, not where: the call keeps its entity. /R is a
-// rover, not Russia; /A an alternative address, /B a beacon, /LH a lighthouse.
-bool IsOperatingMark(std::string_view part) {
-  static constexpr std::string_view kMarks[] = {"P", "M", "A", "B", "R", "QRP", "QRPP", "LH", "PM", "AE"};
-  if (part.size() == 1 && part[0] >= '0' && part[0] <= '9') return true;  // a call area
-  return std::find(std::begin(kMarks), std::end(kMarks), part) != std::end(kMarks);
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The United States issue calls from K, N, W and AA to AL; a call of any of them (KH6, KL7, KP4
+// ...) signing a digit is in that call area of the mainland, as every such entry in the file has it.
+bool IsUnitedStatesBlock(std::string_view call) {
+  if (call.empty()) return false;
+  if (call[0] == 'K' || call[0] == 'N' || call[0] == 'W') return true;
+  return call.size() > 1 && call[0] == 'A' && call[1] >= 'A' && call[1] <= 'L';
+}
+
+// The letters a country's call areas share: the entity's own prefix cut before the digit that
+// follows its letters (UA9 -> UA, EA8 -> EA, 9M2 -> 9M, VK9N -> VK). A one-letter stem would name
+// another country (A6 -> A), so a letter-and-digit prefix is kept whole: there the digit belongs
+// to the country.
+std::string_view AreaStem(std::string_view main) {
+  main = main.substr(0, main.find('/'));
+  for (std::size_t i = 1; i < main.size(); ++i) {
+    if (IsDigit(main[i]) && IsLetter(main[i - 1])) return i < 2 ? main : main.substr(0, i);
+  }
+  return main;
+}
+
+// The call's own letters before its area digit (with a leading digit: 9A1ABC -> 9A).
+std::string_view OwnStem(std::string_view call) {
+  std::size_t i = !call.empty() && IsDigit(call[0]) ? 1 : 0;
+  const std::size_t letters = i;
+  while (i < call.size() && IsLetter(call[i])) ++i;
+  if (i == letters || i >= call.size() || !IsDigit(call[i])) return {};
+  return call.substr(0, i);
 }
 
 }  // namespace
@@ -39,6 +67,55 @@ void CountryTable::AddPrefix(std::string_view prefix, const CallLocation& where)
   locations_.push_back(where);
 }
 
+// Every two-character start: the entity of the longest prefix on its way, unless a longer prefix
+// below it names another entity (KG4 below KG), the KG4 rule applies, or an exact call begins so.
+void CountryTable::FindStarts() {
+  std::vector<bool> exact_start(kSymbols * kSymbols, false);
+  for (const auto& [call, where] : exact_) {
+    if (call.size() >= 2 && Symbol(call[0]) >= 0 && Symbol(call[1]) >= 0)
+      exact_start[static_cast<std::size_t>(Symbol(call[0]) * kSymbols + Symbol(call[1]))] = true;
+    else
+      std::fill(exact_start.begin(), exact_start.end(), true);  // an odd exact call: ask for all
+  }
+  const auto entity_at = [this](std::size_t node) {
+    const std::int32_t location = trie_[node].location;
+    return location < 0 ? kNoEntity
+                        : static_cast<std::int32_t>(locations_[static_cast<std::size_t>(location)].entity);
+  };
+  // Whether every prefix below `node` names `entity`.
+  const auto all_below = [this, &entity_at](std::size_t node, std::int32_t entity) {
+    std::vector<std::size_t> open{node};
+    while (!open.empty()) {
+      const std::size_t at = open.back();
+      open.pop_back();
+      for (const std::int32_t next : trie_[at].next) {
+        if (next == 0) continue;
+        if (trie_[static_cast<std::size_t>(next)].location >= 0 &&
+            entity_at(static_cast<std::size_t>(next)) != entity)
+          return false;
+        open.push_back(static_cast<std::size_t>(next));
+      }
+    }
+    return true;
+  };
+  for (int a = 0; a < kSlash; ++a) {
+    for (int b = 0; b < kSlash; ++b) {
+      std::int32_t& start = starts_[static_cast<std::size_t>(a * kSymbols + b)];
+      start = kAskLookup;
+      if (exact_start[static_cast<std::size_t>(a * kSymbols + b)]) continue;
+      const std::int32_t first = trie_[0].next[a];
+      std::int32_t entity = first == 0 ? kNoEntity : entity_at(static_cast<std::size_t>(first));
+      const std::int32_t second = first == 0 ? 0 : trie_[static_cast<std::size_t>(first)].next[b];
+      if (second != 0) {
+        if (trie_[static_cast<std::size_t>(second)].location >= 0)
+          entity = entity_at(static_cast<std::size_t>(second));
+        if (!all_below(static_cast<std::size_t>(second), entity)) continue;
+      }
+      start = entity;
+    }
+  }
+}
+
 std::size_t CountryTable::FilterBit(std::string_view call) {
   std::uint64_t hash = 14695981039346656037u;  // FNV-1a
   for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
@@ -54,8 +131,8 @@ std::optional<CallLocation> CountryTable::Exact(std::string_view call) const {
 
 // The longest prefix the text begins with. For a whole call, KG4 is Guantanamo Bay only in a
 // two-by-two call (KG4AB); the longer KG4 calls are issued in the United States.
-std::optional<CallLocation> CountryTable::LongestPrefix(std::string_view call, bool whole_call) const {
-  std::int32_t found = -1;
+CountryTable::Match CountryTable::LongestMatch(std::string_view call, bool whole_call) const {
+  Match found;
   std::size_t node = 0;
   for (std::size_t i = 0; i < call.size(); ++i) {
     const int symbol = Symbol(call[i]);
@@ -63,10 +140,65 @@ std::optional<CallLocation> CountryTable::LongestPrefix(std::string_view call, b
     node = static_cast<std::size_t>(trie_[node].next[symbol]);
     if (trie_[node].location < 0) continue;
     if (whole_call && i + 1 == 3 && call.starts_with("KG4") && call.size() != 5) continue;
-    found = trie_[node].location;
+    found = {trie_[node].location, i + 1};
   }
-  if (found < 0) return std::nullopt;
-  return locations_[static_cast<std::size_t>(found)];
+  return found;
+}
+
+std::optional<CallLocation> CountryTable::LongestPrefix(std::string_view call, bool whole_call) const {
+  const Match found = LongestMatch(call, whole_call);
+  if (found.location < 0) return std::nullopt;
+  return locations_[static_cast<std::size_t>(found.location)];
+}
+
+// The part names a place when the file lists it as a prefix, as one of its entries or as an
+// entity's own (CE0Y), or lists all of it but a last character where the part holds a digit (W6,
+// VE3, C6A): then it is the place, whatever the call beside it.
+std::optional<CallLocation> CountryTable::PlaceNamed(std::string_view part) const {
+  if (const auto own = main_prefixes_.find(part); own != main_prefixes_.end()) return own->second;
+  const auto listed = [this](std::string_view text) {
+    std::size_t node = 0;
+    for (char c : text) {
+      const int symbol = Symbol(c);
+      if (symbol < 0 || trie_[node].next[symbol] == 0) return false;
+      node = static_cast<std::size_t>(trie_[node].next[symbol]);
+    }
+    return !text.empty() && trie_[node].location >= 0;
+  };
+  const bool has_digit = std::any_of(part.begin(), part.end(), IsDigit);
+  if (listed(part) || (part.size() > 1 && has_digit && listed(part.substr(0, part.size() - 1))))
+    return LongestPrefix(part, false);
+  return std::nullopt;
+}
+
+// A call signing a call area (EA8ABC/1, UA9ABC/3): the digit takes the place of the call's area
+// digit and the prefix so made decides, as most of the file's CALL/digit entries have it. Made
+// from the country's shared letters (R1ABC/2 -> UA2, Kaliningrad) and from the call's own letters
+// (IW0ABC/9 -> IW9, Sicily), the one that matches the longer listed prefix wins, the country's on
+// a tie; when neither names a place, the call keeps its own. The United States' blocks go to the
+// mainland's areas. On the file of May 2023 this agrees with 2,104 of its 2,155 CALL/digit
+// entries; those left are single calls (RU4SS/9 still European Russia, VK2GEL/9 Lord Howe where
+// VK9 is Norfolk), which the file lists and which therefore never reach this rule.
+std::optional<CallLocation> CountryTable::InCallArea(std::string_view call, char digit) const {
+  const auto home = OfCall(call);
+  if (!home) return std::nullopt;
+  if (IsUnitedStatesBlock(call)) {
+    const char made[] = {'K', digit};
+    const auto mainland = LongestPrefix({made, 2}, false);
+    return mainland ? mainland : home;
+  }
+  const auto made_from = [&](std::string_view stem) {
+    char text[16];
+    if (stem.empty() || stem.size() >= sizeof text) return Match{};
+    std::copy(stem.begin(), stem.end(), text);
+    text[stem.size()] = digit;
+    return LongestMatch({text, stem.size() + 1}, false);
+  };
+  const Match country = made_from(AreaStem(entities_[home->entity].prefix));
+  const Match own = made_from(OwnStem(call));
+  const Match best = own.length > country.length ? own : country;
+  if (best.location < 0) return home;
+  return locations_[static_cast<std::size_t>(best.location)];
 }
 
 std::optional<CallLocation> CountryTable::OfCall(std::string_view call) const {
@@ -103,6 +235,7 @@ std::optional<CallLocation> CountryTable::LookupUpper(std::string_view call) con
 
   std::string_view parts[4];
   std::size_t count = 0;
+  char area = 0;
   std::string_view rest = call;
   for (bool first = true; !rest.empty(); first = false) {
     const std::size_t slash = rest.find('/');
@@ -110,15 +243,24 @@ std::optional<CallLocation> CountryTable::LookupUpper(std::string_view call) con
     rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     if (part.empty()) continue;
     if (!first && (part == "MM" || part == "AM")) return std::nullopt;
+    if (!first && part.size() == 1 && IsDigit(part[0])) {
+      area = part[0];
+      continue;
+    }
     if (!first && IsOperatingMark(part)) continue;
     if (count == std::size(parts)) return std::nullopt;
     parts[count++] = part;
   }
   if (count == 0) return std::nullopt;
-  if (count == 1) return OfCall(parts[0]);
-  // A call and a prefix: the shorter is the prefix, wherever it stands.
-  const std::string_view prefix = parts[1].size() < parts[0].size() ? parts[1] : parts[0];
-  return LongestPrefix(prefix, false);
+  const auto of_home = [&](std::string_view home) { return area ? InCallArea(home, area) : OfCall(home); };
+  if (count == 1) return of_home(parts[0]);
+  // A call and a shorter part beside it, before or after: a place when the file lists it, else a
+  // mark the call goes on without.
+  const bool second_shorter = parts[1].size() < parts[0].size();
+  const std::string_view shorter = second_shorter ? parts[1] : parts[0];
+  const std::string_view longer = second_shorter ? parts[0] : parts[1];
+  if (auto place = PlaceNamed(shorter)) return place;
+  return of_home(longer);
 }
 
 }  // namespace duv

@@ -182,6 +182,8 @@ CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_
   table.trie_.reserve(1 << 14);
   DatReader reader(cty_dat, table.entities_);
   reader.Read([&](std::string_view item, const CallLocation& entity, std::size_t at) {
+    if (const std::string& own = table.entities_[entity.entity].prefix; own.find('/') == std::string::npos)
+      table.main_prefixes_.try_emplace(own, entity);
     const bool exact = item.starts_with('=');
     if (exact) item.remove_prefix(1);
     const std::size_t marks = std::min(item.find_first_of("([<{~"), item.size());
@@ -201,6 +203,7 @@ CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_
     }
   });
   if (table.entities_.empty()) throw std::runtime_error("cty.dat holds no entity");
+  table.FindStarts();
 
   const auto numbers = DxccNumbers(cty_csv);
   std::unordered_map<int, std::size_t> listed;

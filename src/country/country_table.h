@@ -47,10 +47,22 @@ class CountryTable {
   static CountryTable Parse(std::string_view cty_dat, std::string_view cty_csv);
 
   // The callsign's location, in any case: an exact call first, then the longest prefix. With a
-  // slash, a prefix before or after the call (PA/DL1ABC, DL1ABC/PA) gives the prefix's entity; a
-  // portable mark (/P, /M, /QRP, /R, ...) or a call area digit keeps the call's; /MM and /AM are
-  // at sea or in the air and have none.
+  // slash, the shorter part before or after the call (PA/DL1ABC, DL1ABC/PA, DL1ABC/W6) gives its
+  // entity when the file lists it as a prefix (or lists it but for a last digit); anything else
+  // (/P, /QRP, /NOT, /YOTA, any single letter after the call) is an operating mark and the call
+  // decides. A call area digit (EA8ABC/1) replaces the call's own; /MM and /AM are at sea or in
+  // the air and have none.
   std::optional<CallLocation> Lookup(std::string_view callsign) const;
+
+  // For a scan over many calls: the entity of every call without a slash that begins with these two
+  // characters (upper case letters or digits), when the file gives them all one and lists no exact
+  // call beginning so; kNoEntity when none of them has one; kAskLookup when only Lookup can tell.
+  static constexpr std::int32_t kNoEntity = -1, kAskLookup = -2;
+  std::int32_t EntityOfStart(char first, char second) const {
+    const int a = Symbol(first), b = Symbol(second);
+    if (a < 0 || b < 0 || a == kSlash || b == kSlash) return kAskLookup;
+    return starts_[static_cast<std::size_t>(a * kSymbols + b)];
+  }
 
   const std::vector<CountryEntity>& entities() const { return entities_; }
   const CountryEntity& entity(std::uint32_t index) const { return entities_[index]; }
@@ -61,12 +73,28 @@ class CountryTable {
 
  private:
   static constexpr int kSymbols = 37;  // 0-9, A-Z, '/'
+  static constexpr int kSlash = 36;
+  static constexpr int Symbol(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return 10 + (c - 'A');
+    if (c == '/') return kSlash;
+    return -1;
+  }
   struct Node {
     std::array<std::int32_t, kSymbols> next{};  // 0: none (the root is never a child)
     std::int32_t location = -1;                 // index into locations_ when a prefix ends here
   };
 
+  struct Match {
+    std::int32_t location = -1;  // index into locations_, or -1
+    std::size_t length = 0;      // how much of the text the prefix covers
+  };
+
   void AddPrefix(std::string_view prefix, const CallLocation& where);
+  void FindStarts();
+  Match LongestMatch(std::string_view call, bool whole_call) const;
+  std::optional<CallLocation> PlaceNamed(std::string_view part) const;
+  std::optional<CallLocation> InCallArea(std::string_view call, char digit) const;
   std::optional<CallLocation> Exact(std::string_view call) const;
   std::optional<CallLocation> LongestPrefix(std::string_view call, bool whole_call) const;
   std::optional<CallLocation> OfCall(std::string_view call) const;
@@ -74,11 +102,14 @@ class CountryTable {
   std::vector<CountryEntity> entities_;
   std::vector<CallLocation> locations_;
   std::vector<Node> trie_{Node{}};
+  std::vector<std::int32_t> starts_ = std::vector<std::int32_t>(kSymbols * kSymbols, kAskLookup);
   struct CallHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view call) const { return std::hash<std::string_view>{}(call); }
   };
   std::unordered_map<std::string, CallLocation, CallHash, std::equal_to<>> exact_;
+  // Each entity's own prefix (the header's, when it has no '/'), which its entries need not list.
+  std::unordered_map<std::string, CallLocation, CallHash, std::equal_to<>> main_prefixes_;
   // One bit per hash of each exact call: most calls are none, and are known not to be without a
   // probe of the map, whose nodes lie all over memory.
   static constexpr std::size_t kFilterBits = std::size_t{1} << 20;

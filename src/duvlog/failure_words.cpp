@@ -15,7 +15,17 @@ std::string FailureInWords(Failure failure, std::string_view device_account) {
     case Failure::PermissionDenied:
       return "record.dat may not be read or written here (permission denied)";
     case Failure::LogInUse:
-      return "record.dat is in use by another copy of the logbook";
+      return "record.dat is in use by a logbook of an earlier version, which keeps the log to itself; "
+             "leave that logbook first";
+    case Failure::LogInUseByEarlierImport:
+      return "record.dat is in use by an import of an earlier version; try again when it has ended";
+    case Failure::LogNotShareable:
+      return "record.dat lies on a FUSE file system (sshfs and the like), whose locks do not reach the "
+             "other machines that may write it: run the logbook on the machine that holds the log "
+             "(ssh -t host duvlog), or, when no other machine uses this folder, set log-on-fuse = allow "
+             "in the settings file";
+    case Failure::LogHeldTooLong:
+      return "another program held the end of record.dat too long; the contact was not saved";
     case Failure::TooManyFiles:
       return "too many files are open";
     case Failure::PathFileAccessError:

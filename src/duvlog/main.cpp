@@ -10,12 +10,17 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "country/country_files.h"
 #include "duvlog/check_radio.h"
 #include "duvlog/command_line.h"
 #include "duvlog/failure_words.h"
+#include "entry/worked_before.h"
+#include "entry/worked_before_terms.h"
 #include "logstore/log_store.h"
 #include "print/printer_factory.h"
 #include "radio/hamlib_radio.h"
@@ -67,7 +72,7 @@ std::string LastScreenText(const Grid& grid, const Terminal& terminal, bool line
   return text;
 }
 
-int RunStation(Terminal& terminal, Radio* radio) {
+int RunStation(Terminal& terminal, Radio* radio, const WorkedBefore* worked_before) {
   TerminalDisplay display(terminal);
   TerminalKeyboard keyboard(terminal, display);
   RealClock clock;
@@ -76,7 +81,7 @@ int RunStation(Terminal& terminal, Radio* radio) {
   Console console({display, keyboard, clock, *speaker});
   LogStore log;
   PrinterStream printer(*printer_device);
-  Context ctx{console, log, printer, radio};
+  Context ctx{console, log, printer, radio, worked_before};
 
   const RunEnding ending = RunToEnd(ctx, kLogFileName, KeyboardAndScreenAreTerminal());
   if (ending.signal != 0) {
@@ -123,6 +128,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "duvlog: %s\n", settings.error.c_str());
     return 2;
   }
+  // The worked-before line's country file, read once for the whole run, before the screen is taken:
+  // a file that cannot be read stops the program as a bad setting does.
+  std::optional<duv::CountryTable> countries;
+  std::optional<duv::WorkedBefore> worked_before;
+  if (settings.worked_before.on) {
+    try {
+      countries =
+          duv::LoadCountryTable(duv::CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "duvlog: worked-before = on: %s\n", error.what());
+      return 2;
+    }
+    worked_before.emplace(
+        duv::WorkedBefore{settings.worked_before, *countries, settings.marks, duv::AwardTerms()});
+  }
   std::unique_ptr<duv::Radio> radio;
   if (settings.radio)
     radio = std::make_unique<duv::HamlibRadio>(settings.radio->model, settings.radio->device,
@@ -134,7 +154,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return duv::RunStation(*terminal, radio.get());
+    return duv::RunStation(*terminal, radio.get(), worked_before ? &*worked_before : nullptr);
   } catch (const std::exception& error) {
     terminal->Restore();
     std::fputs(terminal->SetAsideReport().c_str(), stderr);

@@ -32,9 +32,19 @@ std::string_view AdifFailureText(AdifFailure failure) {
     case AdifFailure::LogUnopenable:
       return "cannot open the log $1: $2. Nothing was written.";
     case AdifFailure::LogHeldByLogbook:
-      return "$1 is in use by a running logbook; leave the logbook first. Nothing was written.";
+      return "$1 is in use by a logbook of an earlier version, which keeps the log to itself; leave that "
+             "logbook first. Nothing was written.";
     case AdifFailure::LogHeldByImport:
-      return "another import is adding contacts to $1; try again when it has ended. Nothing was written.";
+      return "an import of an earlier version is adding contacts to $1; try again when it has ended. Nothing "
+             "was written.";
+    case AdifFailure::LogNotShareable:
+      return "$1 lies on a FUSE file system (sshfs and the like), whose locks do not reach the other "
+             "machines "
+             "that may write it: run duvlog-adif on the machine that holds the log, or, when no other "
+             "machine "
+             "uses this folder, set log-on-fuse = allow in the settings file. Nothing was written.";
+    case AdifFailure::LogHeldTooLong:
+      return "$1: $2 held the end of the log too long; nothing was written, try again.";
     case AdifFailure::LogWriteFailed:
       return "$1: $2; nothing was added, the log is as it was before the import.";
     case AdifFailure::Interrupted:

@@ -17,8 +17,10 @@ enum class AdifFailure {
   FileRefused,          // malformed records, each named before
   LogUnreadable,        // the log could not be read (an export, a dry run)
   LogUnopenable,        // the log could not be opened for the import
-  LogHeldByLogbook,     // a running logbook holds the log
-  LogHeldByImport,      // another import holds the log
+  LogHeldByLogbook,     // a logbook of the earlier version holds the log alone
+  LogHeldByImport,      // an import of the earlier version holds the log
+  LogNotShareable,      // the log lies on FUSE, whose locks stop at this machine
+  LogHeldTooLong,       // another writer held the log's end past the wait
   LogWriteFailed,       // full disk, a file too large, an I/O error: the log cut back
   Interrupted,          // a termination signal: the log cut back
   CutBackFailed,        // the log could not be cut back: what it holds now

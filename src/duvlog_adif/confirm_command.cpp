@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <variant>
 
@@ -94,6 +95,9 @@ void OpenTheLog(LogStore& log, const CommandLine& command) {
     log.OpenLog(command.log);
   } catch (const FatalError& e) {
     if (e.failure() == Failure::LogInUse) throw AdifError(AdifFailure::LogHeldByLogbook, command.log);
+    if (e.failure() == Failure::LogInUseByEarlierImport)
+      throw AdifError(AdifFailure::LogHeldByImport, command.log);
+    if (e.failure() == Failure::LogNotShareable) throw AdifError(AdifFailure::LogNotShareable, command.log);
     throw AdifError(AdifFailure::LogUnopenable, command.log, e.message());
   }
 }
@@ -101,10 +105,12 @@ void OpenTheLog(LogStore& log, const CommandLine& command) {
 // Each mark in place, the log synced once at the end; how many were written, and why it stopped early.
 struct Applied {
   std::size_t written = 0;
-  std::string stopped;  // empty when every mark was written
+  std::size_t changed_meanwhile = 0;  // marks another writer changed since the log was read: left alone
+  std::string stopped;                // empty when every mark was written
 };
 
-Applied ApplyMarks(LogStore& log, const std::vector<MarkWrite>& writes, const CaughtSignals& signals) {
+Applied ApplyMarks(LogStore& log, const std::vector<MarkWrite>& writes,
+                   std::span<const ContactRecord> records, const CaughtSignals& signals) {
   Applied applied;
   try {
     for (const MarkWrite& write : writes) {
@@ -112,8 +118,12 @@ Applied ApplyMarks(LogStore& log, const std::vector<MarkWrite>& writes, const Ca
         applied.stopped = "stopped by " + CaughtSignals::Name(signal);
         break;
       }
-      log.WriteInPlace(write.record, kConfirmedField.offset, std::string_view(&write.mark, 1));
-      ++applied.written;
+      // Set only over the mark the plan saw: an edit or another confirm since then wins.
+      const char seen = records[static_cast<std::size_t>(write.record - 1)].confirmed[0];
+      if (log.SetMarkIf(write.record, seen, write.mark))
+        ++applied.written;
+      else
+        ++applied.changed_meanwhile;
     }
     log.SyncLog();
   } catch (const FatalError& e) {
@@ -141,13 +151,13 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
     throw AdifError(AdifFailure::FileRefused, command.log);
   }
 
-  LogStore log(files);
+  LogStore log(files, LogWriter::kConfirm);
   if (!command.dry_run) OpenTheLog(log, command);
   // With the lock held nothing the logbook writes can come between this reading and the writes.
   const PageVector<ContactRecord> records = ReadLogSnapshot(command.log, false, files).records;
   const ConfirmPlan plan = PlanConfirmations(file, records, command.zone, letters);
   if (!command.unmatched.empty()) WriteUnmatched(command, doc, file, plan);
-  const Applied applied = command.dry_run ? Applied{} : ApplyMarks(log, plan.writes, signals);
+  const Applied applied = command.dry_run ? Applied{} : ApplyMarks(log, plan.writes, records, signals);
   log.CloseLog();
   if (!applied.stopped.empty()) {
     throw AdifError(AdifFailure::MarksStopped, command.log,
@@ -160,6 +170,9 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
                         std::to_string(applied.written) + " of " +
                         Counted(plan.writes.size(), "mark", "marks"));
   out << Report(command, doc, file, plan);
+  if (applied.changed_meanwhile > 0)
+    out << "Changed meanwhile, left as another program set them: "
+        << Counted(applied.changed_meanwhile, "mark", "marks") << ".\n";
   return adif_exit::kDone;
 }
 

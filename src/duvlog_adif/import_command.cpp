@@ -96,6 +96,8 @@ void OpenForImport(LogAppend& log, const std::string& path) {
       throw AdifError(AdifFailure::LogHeldByLogbook, path);
     case LogAppend::Opened::kHeldByImport:
       throw AdifError(AdifFailure::LogHeldByImport, path);
+    case LogAppend::Opened::kNotShared:
+      throw AdifError(AdifFailure::LogNotShareable, path);
     case LogAppend::Opened::kFailed:
       break;
   }
@@ -195,9 +197,25 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     return adif_exit::kDone;
   }
   if (signals.caught() != 0) Interrupted(log, command.log, signals.caught());
-  if (log->Commit() != 0)
+  // What other writers added while the file was read is looked at under the lock, before the write.
+  LogAppend::Recheck recheck;
+  recheck.meanwhile = [&](const ContactRecord& r, long long n) { planner.AddMeanwhile(r, n); };
+  recheck.keep = [&](const ContactRecord& r) { return planner.StillNew(r); };
+  recheck.stop = [&] { return signals.caught() != 0; };
+  if (log->Commit(recheck) != 0) {
+    if (log->cut_back_error() != 0) {
+      throw AdifError(AdifFailure::CutBackFailed, command.log,
+                      std::string(std::strerror(log->error())) +
+                          ", and the log could not be cut back to its " + Records(log->records_before()) +
+                          " (" + std::strerror(log->cut_back_error()) + "): up to " +
+                          Contacts(log->may_remain()) + " of this import may be at its end");
+    }
+    if (log->error() == EINTR && signals.caught() != 0) Interrupted(log, command.log, signals.caught());
+    if (log->error() == ETIMEDOUT)
+      throw AdifError(AdifFailure::LogHeldTooLong, command.log, HolderName(log->holder()));
     CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
-  out << "Added " << Contacts(plan.taken) << "; the log now holds " << Records(before + plan.taken) << ".\n"
+  }
+  out << "Added " << Contacts(plan.taken) << "; the log now holds " << Records(log->records_after()) << ".\n"
       << PlanSummary(plan) << MarkersPassedOver(stream.markers());
   return adif_exit::kDone;
 }

@@ -9,6 +9,7 @@
 
 #include "core/devices.h"
 #include "entry/radio_mode_table.h"
+#include "entry/worked_before.h"
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
 #include "screen/console.h"
@@ -68,6 +69,34 @@ void TakeDefault(Console& con, std::string& answer, const std::string& now, int 
   con.PrintText(answer);
 }
 
+// The worked-before line: row 6, between the callsign and grid panels' shadow and the date panel,
+// in the screen's own colours, blanks to its end so that a longer line before leaves nothing.
+constexpr int kLineRow = 6, kLineColumn = 2;
+constexpr std::size_t kLineWidth = 78;
+
+void ShowWorkedBefore(Context& ctx, const StationHistory& history, const ThisContact* now) {
+  std::string line = WorkedBeforeLine(*ctx.worked_before, history, now, kLineWidth);
+  line.resize(kLineWidth, ' ');
+  Console& con = ctx.console;
+  con.SetColor(7, 1);
+  con.Locate(kLineRow, kLineColumn);
+  con.PrintText(line, Ending::None);
+}
+
+// One short tone for what the operator should not miss: a new country, a duplicate.
+void Alert(Console& con) { con.Tone(1200, 1); }
+
+// A save that waits for another writer past a second says so, on the cleared screen.
+LockWait SavingWait(Console& con) {
+  LockWait wait;
+  wait.waiting = [&con](LockHolder holder) {
+    con.Locate(3, 1);
+    con.PrintText("Waiting for " + std::string(HolderName(holder)) + " to finish writing record.dat....");
+    con.Present();
+  };
+  return wait;
+}
+
 }  // namespace
 
 void NewContactForm(Context& ctx) {
@@ -78,6 +107,14 @@ void NewContactForm(Context& ctx) {
   do {
     callsign = Ask(con, 3, 7, "Enter Call Sign ");
   } while (callsign.empty());
+
+  // With the key off nothing is read and nothing drawn: the form is as it always was.
+  std::optional<StationHistory> history;
+  if (ctx.worked_before != nullptr) {
+    history = ScanForStation(ctx.log, *ctx.worked_before, callsign);
+    ShowWorkedBefore(ctx, *history, nullptr);
+    if (history->where && !history->country_worked) Alert(con);
+  }
 
   con.DrawPanel(2, 42, 4, 72, 4, 7);
   std::string grid = Ask(con, 3, 44, "Enter Grid Square ");
@@ -95,6 +132,11 @@ void NewContactForm(Context& ctx) {
 
   con.DrawPanel(17, 45, 19, 65, 4, 7);
   std::string mode = AskRadio(ctx, 18, 47, "Enter Mode ", RadioModeText);
+  if (history) {
+    const ThisContact now = ContactOf(*ctx.worked_before, mhz, mode);
+    ShowWorkedBefore(ctx, *history, &now);
+    if (VerdictFor(*history, now).dupe) Alert(con);
+  }
 
   con.SetColor(7, 1);
   con.DrawPanel(22, 33, 24, 48, 4, 7);
@@ -105,14 +147,15 @@ void NewContactForm(Context& ctx) {
   for (std::size_t i = 0; i < kRecordFields.size(); ++i)
     StoreField(ctx.log.currentRecord, kRecordFields[i], UpperCase(*answers[i]));
 
-  ctx.log.RaiseRecordCount();
-  long long number = ctx.log.recordCount();
   con.SetColor(7, 1);
   con.ClearScreen();
-  con.PrintText("Saving Data....(RECORD #", Ending::None);
-  con.PrintNumber(number);
-  con.PrintText(")");
-  ctx.log.WriteContact(number);
+  // The number is the one the record gets at the log's end, after whatever other writers added.
+  ctx.log.AppendContact(SavingWait(con), [&con](long long number) {
+    con.Locate(1, 1);
+    con.PrintText("Saving Data....(RECORD #", Ending::None);
+    con.PrintNumber(number);
+    con.PrintText(")");
+  });
   con.Pause(1);
   con.ClearScreen();
 }

@@ -20,7 +20,8 @@ class FileApi {
   virtual off_t Size(int fd) = 0;  // -1 on failure
   virtual int Sync(int fd) = 0;
   virtual int Truncate(int fd, off_t length) = 0;
-  virtual int Lock(int fd) = 0;  // exclusive, without waiting
+  // The log's flock, shared, without waiting: the earlier version took it exclusively.
+  virtual int Lock(int fd) = 0;
   virtual int Close(int fd) = 0;
 };
 

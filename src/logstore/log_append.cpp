@@ -12,24 +12,8 @@
 namespace duv {
 namespace {
 
-// Records a write carries: about a MiB.
+// Records a read carries: about a MiB.
 constexpr std::size_t kBlockRecords = std::size_t{1024} * 1024 / kRecordSize;
-// Bytes written between two syncs, so a crash leaves at most this much unsure.
-constexpr off_t kCheckpointBytes = off_t{64} * 1024 * 1024;
-
-// A byte far past any log's records, locked by an import: the logbook's lock (flock) and this one
-// (an open-file-description lock) do not see each other, so a second import tries this one first
-// and learns that an import, not the logbook, holds the log.
-constexpr off_t kImportMark = off_t{1} << 62;
-
-int MarkHeldByImport(int fd) {
-  struct flock mark {};
-  mark.l_type = F_WRLCK;
-  mark.l_whence = SEEK_SET;
-  mark.l_start = kImportMark;
-  mark.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &mark);
-}
 
 }  // namespace
 
@@ -49,10 +33,10 @@ int ForEachRecord(FileApi& files, int fd, long long count,
   return 0;
 }
 
-LogAppend::LogAppend(FileApi& files) : files_(files) {}
+LogAppend::LogAppend(FileApi& files, LogWriter who) : files_(files), who_(who) {}
 
 LogAppend::~LogAppend() {
-  if (fd_.IsOpen() && !committed_) CutBack();
+  if (fd_.IsOpen() && !done_) CutBack();
 }
 
 int LogAppend::Fail(int error) {
@@ -60,7 +44,7 @@ int LogAppend::Fail(int error) {
   return error;
 }
 
-LogAppend::Opened LogAppend::Open(const std::string& path) {
+LogAppend::Opened LogAppend::Open(const std::string& path, bool fuse_allowed) {
   path_ = path;
   OwnedFd fd = OwnedFd::Open(files_, path.c_str(), O_RDWR);
   if (!fd.IsOpen() && errno == ENOENT) {
@@ -73,26 +57,29 @@ LogAppend::Opened LogAppend::Open(const std::string& path) {
     Fail(errno);
     return Opened::kFailed;
   }
-  auto give_up = [&](Opened why) {
-    const int error = errno;
+  auto give_up = [&](Opened why, int error) {
     if (created_) ::unlink(path.c_str());
     created_ = false;
     Fail(error);
     return why;
   };
-  // A file system without these locks still has the logbook's: the import goes on unmarked.
-  if (MarkHeldByImport(fd.get()) != 0 && (errno == EAGAIN || errno == EACCES)) {
-    return give_up(Opened::kHeldByImport);
+  const Joined joined = JoinSharing(files_, fd.get(), fuse_allowed);
+  switch (joined.how) {
+    case Joined::How::kJoined:
+      break;
+    case Joined::How::kHeld:
+      return give_up(
+          joined.holder == LockHolder::kEarlierImport ? Opened::kHeldByImport : Opened::kHeldByLogbook,
+          EWOULDBLOCK);
+    case Joined::How::kNotShared:
+      return give_up(Opened::kNotShared, EPERM);
+    case Joined::How::kFailed:
+      return give_up(Opened::kFailed, joined.error);
   }
-  if (files_.Lock(fd.get()) != 0) {
-    return give_up(errno == EWOULDBLOCK ? Opened::kHeldByLogbook : Opened::kFailed);
-  }
-  const off_t size = files_.Size(fd.get());
-  if (size < 0) return give_up(Opened::kFailed);
+  const long long whole = WholeRecordsNow(files_, fd.get(), who_);
+  if (whole < 0) return give_up(Opened::kFailed, errno);
   fd_ = std::move(fd);
-  length_before_ = size;
-  records_before_ = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
-  pending_.reserve(kBlockRecords);
+  records_before_ = whole;
   return Opened::kOpen;
 }
 
@@ -103,51 +90,42 @@ int LogAppend::ForEachRecordBefore(const std::function<void(const ContactRecord&
 
 int LogAppend::Add(const ContactRecord& record) {
   pending_.push_back(record);
-  ++added_;
-  return pending_.size() >= kBlockRecords ? WritePending() : 0;
-}
-
-// The waiting records after those in the file: a short write is carried on from where it stopped.
-int LogAppend::WritePending() {
-  const char* bytes = reinterpret_cast<const char*>(pending_.data());
-  const std::size_t size = pending_.size() * kRecordSize;
-  const off_t at = static_cast<off_t>(records_before_ + written_) * static_cast<off_t>(kRecordSize);
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t put = RetryInterrupted(
-        [&] { return files_.WriteAt(fd_.get(), bytes + done, size - done, at + static_cast<off_t>(done)); });
-    if (put < 0) return Fail(errno);
-    if (put == 0) return Fail(ENOSPC);
-    done += static_cast<std::size_t>(put);
-  }
-  written_ += static_cast<long long>(pending_.size());
-  unsynced_ += static_cast<off_t>(size);
-  pending_.clear();
-  if (unsynced_ >= kCheckpointBytes) {
-    if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) return Fail(errno);
-    unsynced_ = 0;
-  }
   return 0;
 }
 
-int LogAppend::Commit() {
-  if (const int error = WritePending()) return error;
-  if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) return Fail(errno);
-  committed_ = true;
-  fd_.Close();  // releases the lock
+int LogAppend::Commit(const Recheck& recheck, const LockWait& wait) {
+  AppendOptions options;
+  options.wait = wait;
+  options.known = records_before_;
+  options.meanwhile = recheck.meanwhile;
+  options.keep = recheck.keep;
+  options.stop = recheck.stop;
+  if (under_lock) options.under_lock = [this](long long) { under_lock(); };
+  const Appended appended = AppendRecords(files_, fd_.get(), who_, pending_, options);
+  holder_ = appended.holder;
+  cut_back_error_ = appended.cut_back_error;
+  may_remain_ = appended.may_remain;
+  if (appended.error != 0) return Fail(appended.error);
+  records_after_ = appended.records;
+  passed_over_ = appended.passed_over;
+  done_ = true;
+  fd_.Close();
   return 0;
 }
 
 int LogAppend::CutBack() {
   pending_.clear();
-  if (created_) {
-    // Removed while still locked, so no logbook has begun to use it.
-    if (::unlink(path_.c_str()) != 0) return Fail(errno);
-  } else {
-    if (RetryInterrupted([&] { return files_.Truncate(fd_.get(), length_before_); }) != 0) return Fail(errno);
-    if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) return Fail(errno);
+  done_ = true;
+  if (created_ && fd_.IsOpen()) {
+    // Removed under the tail lock, and only while nobody has written to it.
+    HeldLock tail;
+    if (TakeTail(fd_.get(), who_, true, LockWait{}, tail) == 0 && files_.Size(fd_.get()) == 0 &&
+        ::unlink(path_.c_str()) != 0) {
+      const int error = errno;
+      fd_.Close();
+      return Fail(error);
+    }
   }
-  added_ = written_ = 0;
-  committed_ = true;  // nothing left to cut
   fd_.Close();
   return 0;
 }

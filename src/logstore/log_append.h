@@ -1,11 +1,12 @@
 // Many records added to the end of the log at once, all of them or none: the import's way in.
 //
-// The log is held under the lock the logbook takes, and marked as held by an import, so that a
-// second import is told apart from a running logbook. Records go out in large writes, made durable
-// at checkpoints and at the end. Until Commit succeeds the log can be cut back to the length it had
-// before, and is, when the append is dropped without a Commit. A process killed outright (SIGKILL,
-// a crash) leaves whole records up to where the writing stopped; the logbook and the next append
-// count whole records only and write over any piece of one.
+// The records are gathered first, without any lock, while the import reads and plans; Commit then
+// adds them through the shared append (logstore/shared_log.h), under the tail lock for the write
+// alone, after handing the import whatever other writers added meanwhile so that it can pass over
+// what it would add twice. A failed write leaves the log as the lock found it, others' records
+// included. A process killed outright (SIGKILL, a crash) during the write leaves whole records up
+// to where the writing stopped; the logbook and the next append count whole records only and write
+// over any piece of one.
 #pragma once
 
 #include <sys/types.h>
@@ -16,7 +17,9 @@
 
 #include "logstore/contact_record.h"
 #include "logstore/file_api.h"
+#include "logstore/log_locks.h"
 #include "logstore/owned_fd.h"
+#include "logstore/shared_log.h"
 
 namespace duv {
 
@@ -27,48 +30,73 @@ int ForEachRecord(FileApi& files, int fd, long long count,
 
 class LogAppend {
  public:
-  enum class Opened { kOpen, kHeldByLogbook, kHeldByImport, kFailed };
+  enum class Opened {
+    kOpen,
+    kHeldByLogbook,  // a logbook of the earlier version holds the log alone
+    kHeldByImport,   // an import of the earlier version does
+    kNotShared,      // on FUSE, not allowed by the settings
+    kFailed,
+  };
 
-  explicit LogAppend(FileApi& files = PosixFiles());
-  ~LogAppend();  // cuts back whatever was added and not committed
+  explicit LogAppend(FileApi& files = PosixFiles(), LogWriter who = LogWriter::kImport);
+  ~LogAppend();  // a log this append made and left empty is removed
   LogAppend(const LogAppend&) = delete;
   LogAppend& operator=(const LogAppend&) = delete;
 
   // Opens the log for reading and writing, creating it when missing. kFailed leaves error() set.
-  Opened Open(const std::string& path);
+  Opened Open(const std::string& path, bool fuse_allowed = false);
 
   long long records_before() const { return records_before_; }
-  long long added() const { return added_; }
+  long long added() const { return static_cast<long long>(pending_.size()); }
+  // The records the log held after Commit; who held the tail when Commit timed out.
+  long long records_after() const { return records_after_; }
+  long long passed_over() const { return passed_over_; }
+  LockHolder holder() const { return holder_; }
   // The errno of the last call that failed.
   int error() const { return error_; }
+  // After a failed Commit whose records could not be taken back out: why, and how many may remain.
+  int cut_back_error() const { return cut_back_error_; }
+  long long may_remain() const { return may_remain_; }
 
   // The records the log held when it was opened. 0 or errno.
   int ForEachRecordBefore(const std::function<void(const ContactRecord&, long long number)>& each);
 
-  // Adds one record after those before it and those added; written when a block is full. 0 or errno.
+  // Adds one record after those before it and those added. 0.
   int Add(const ContactRecord& record);
-  // Everything added written and durable. 0 or errno; after a failure it can still be cut back.
-  int Commit();
-  // Back to the length the log had before (a log this append created is removed), durable. 0 or
-  // errno, with the log then as the failed cut left it.
+  // Everything added written at the log's true end and durable: `meanwhile` first hears what other
+  // writers added since the opening, then `keep` decides for each record (true: add it). 0 or errno,
+  // the log then as the lock found it.
+  struct Recheck {
+    std::function<void(const ContactRecord& record, long long number)> meanwhile;
+    std::function<bool(const ContactRecord& record)> keep;
+    // Asked between two blocks of the write: true stops it (EINTR), nothing added.
+    std::function<bool()> stop;
+  };
+  int Commit(const Recheck& recheck = {}, const LockWait& wait = {});
+  // Nothing added: the log stays as it is (a log this append made and nobody wrote is removed). 0 or
+  // errno.
   int CutBack();
 
+  // The shared append's own options, for tests that race writers.
+  std::function<void()> under_lock;
+
  private:
-  int WritePending();
   int Fail(int error);
 
   FileApi& files_;
+  LogWriter who_;
   std::string path_;
   OwnedFd fd_;
   bool created_ = false;
-  bool committed_ = false;
-  off_t length_before_ = 0;
+  bool done_ = false;
   long long records_before_ = 0;
-  long long added_ = 0;    // records written or waiting
-  long long written_ = 0;  // of those, in the file
-  off_t unsynced_ = 0;     // bytes written since the last checkpoint
+  long long records_after_ = 0;
+  long long passed_over_ = 0;
+  LockHolder holder_ = LockHolder::kNobody;
   std::vector<ContactRecord> pending_;
   int error_ = 0;
+  int cut_back_error_ = 0;
+  long long may_remain_ = 0;
 };
 
 }  // namespace duv

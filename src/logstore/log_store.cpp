@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "core/fatal_error.h"
 #include "core/signal_mask.h"
+#include "logstore/shared_log.h"
 
 namespace duv {
 namespace {
@@ -62,7 +65,9 @@ Failure TransferFailure(int error) {
 
 }  // namespace
 
-LogStore::LogStore(FileApi& files, RawMemory& block_memory) : files_(files), read_ahead_(block_memory) {}
+LogStore::LogStore(FileApi& files, RawMemory& block_memory) : LogStore(files, LogWriter::kLogbook, block_memory) {}
+LogStore::LogStore(FileApi& files, LogWriter who, RawMemory& block_memory)
+    : files_(files), who_(who), read_ahead_(block_memory) {}
 LogStore::~LogStore() { CloseLog(); }
 
 // Read and write; a missing file is created; a file we may not open for both is tried for
@@ -80,20 +85,84 @@ int LogStore::OpenForTheRun(const std::string& path) {
   return fd;
 }
 
-void LogStore::OpenLog(const std::string& path) {
+void LogStore::OpenLog(const std::string& path, bool fuse_allowed) {
   CloseLog();
   OwnedFd fd(files_, OpenForTheRun(path));
-  if (files_.Lock(fd.get()) != 0) {
-    // Another copy of the program holds the log.
-    if (errno == EWOULDBLOCK) throw FatalError(Failure::LogInUse);
-    throw FatalError(Failure::PathFileAccessError);
+  const Joined joined = JoinSharing(files_, fd.get(), fuse_allowed);
+  switch (joined.how) {
+    case Joined::How::kJoined:
+      break;
+    case Joined::How::kHeld:
+      throw FatalError(joined.holder == LockHolder::kEarlierImport ? Failure::LogInUseByEarlierImport
+                                                                   : Failure::LogInUse);
+    case Joined::How::kNotShared:
+      throw FatalError(Failure::LogNotShareable);
+    case Joined::How::kFailed:
+      throw FatalError(Failure::PathFileAccessError);
   }
   const off_t size = files_.Size(fd.get());
   if (size < 0) throw FatalError(TransferFailure(errno));
   fd_ = std::move(fd);
+  path_ = path;
+  fuse_allowed_ = fuse_allowed;
   length_ = size;
   record_count_ = static_cast<long long>(size / kRecordBytes);
   at_end_ = false;
+}
+
+bool LogStore::StillNamedByPath() const {
+  struct stat named {};
+  struct stat open {};
+  if (::fstat(fd_.get(), &open) != 0) return true;  // nothing to compare: taken as it is
+  if (::stat(path_.c_str(), &named) != 0) return false;
+  return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+LogStore::Change LogStore::Follow() {
+  if (!fd_.IsOpen()) return Change::kSame;
+  if (!StillNamedByPath()) {
+    OpenLog(path_, fuse_allowed_);
+    return Change::kReplaced;
+  }
+  // One try: while another writer adds records, the count waits for the next look.
+  LockWait once;
+  once.deadline = {};
+  const long long now = WholeRecordsNow(files_, fd_.get(), who_, once);
+  if (now < 0 || now == record_count_) return Change::kSame;
+  const Change change = now > record_count_ ? Change::kGrown : Change::kShrunk;
+  record_count_ = now;
+  length_ = static_cast<off_t>(now) * kRecordBytes;
+  read_ahead_.Forget();
+  return change;
+}
+
+long long LogStore::AppendContact(const LockWait& wait, const std::function<void(long long)>& numbered) {
+  read_ahead_.Forget();
+  Appended appended;
+  {
+    // SIGTERM, SIGHUP and SIGINT wait while the record is written and synced.
+    const ScopedSignalMask held{SIGTERM, SIGHUP, SIGINT};
+    AppendOptions options;
+    options.wait = wait;
+    // One record: a short write is a full disk, and a record written but not surely on disk stays.
+    options.carry_on_short_writes = false;
+    options.cut_back_unsynced = false;
+    options.under_lock = numbered;
+    appended = AppendRecords(files_, fd_.get(), who_, std::span(&currentRecord, 1), options);
+  }
+  if (appended.error == ETIMEDOUT) {
+    last_holder_ = appended.holder;
+    throw FatalError(Failure::LogHeldTooLong);
+  }
+  if (appended.written > 0) {
+    record_count_ = appended.records;
+    length_ = static_cast<off_t>(appended.records) * kRecordBytes;
+  }
+  if (appended.error != 0) throw FatalError(TransferFailure(appended.error));
+  record_count_ = appended.records;
+  length_ = static_cast<off_t>(appended.records) * kRecordBytes;
+  at_end_ = false;
+  return appended.first;
 }
 
 void LogStore::ReadContact(long long n) {
@@ -167,6 +236,25 @@ void LogStore::WriteInPlace(long long n, std::size_t offset, std::string_view by
   if (put != static_cast<ssize_t>(bytes.size()))
     throw FatalError(put < 0 ? TransferFailure(errno) : Failure::DiskFull);
   at_end_ = false;
+}
+
+bool LogStore::SetMarkIf(long long n, char expected, char mark, const LockWait& wait) {
+  if (n < 1 || n > kLastAddressable) throw FatalError(Failure::BadRecordNumber);
+  read_ahead_.Forget();
+  HeldLock record;
+  if (const int error = TakeRecord(fd_.get(), who_, n, wait, record, &last_holder_)) {
+    if (error == ETIMEDOUT) throw FatalError(Failure::LogHeldTooLong);
+    throw FatalError(TransferFailure(error));
+  }
+  char bytes[kRecordSize];
+  const Transfer read = fd_.ReadFullyAt(bytes, kRecordSize, RecordOffset(n));
+  if (read.error != 0) throw FatalError(TransferFailure(read.error));
+  const std::size_t at = offsetof(ContactRecord, confirmed);
+  if (read.bytes < kRecordSize || bytes[at] != expected) return false;
+  const ssize_t put = RetryInterrupted(
+      [&] { return files_.WriteAt(fd_.get(), &mark, 1, RecordOffset(n) + static_cast<off_t>(at)); });
+  if (put != 1) throw FatalError(put < 0 ? TransferFailure(errno) : Failure::DiskFull);
+  return true;
 }
 
 void LogStore::SyncLog() {

@@ -1,20 +1,21 @@
 // The log file "record.dat": record n at byte (n - 1) x 45, the record count and the one record
 // buffer every read and write passes through.
 //
-// The file is held under an exclusive lock from OpenLog to CloseLog, so a second copy of the
-// program cannot append over this one's records. Every WriteContact is one positioned write of the
-// whole record, made durable before it returns, with the termination signals held off meanwhile.
-// Reads are served from a read-ahead block that every write clears. The lock binds only programs
-// that ask for it: an editor or a restore from a backup may still change the file, so the block
-// is also dropped whenever a screen starts a pass over the log, and a record about to be rewritten
-// is read from the file itself.
+// The log is shared with the other logbooks and the ADIF tool (logstore/shared_log.h): a new contact
+// goes to the log's true end under the tail lock, and the record count follows the file, which
+// Follow checks, as the main menu does on every tick of its clock. Every write is made durable
+// before it returns, with the termination signals held off meanwhile. Reads are served from a
+// read-ahead block that every write clears; it is also dropped whenever a screen starts a pass
+// over the log, and a record about to be rewritten is read from the file itself.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "logstore/contact_record.h"
 #include "logstore/file_api.h"
+#include "logstore/log_locks.h"
 #include "logstore/owned_fd.h"
 #include "logstore/read_ahead.h"
 
@@ -26,14 +27,36 @@ inline constexpr const char* kLogFileName = "record.dat";
 class LogStore {
  public:
   // The file layer is a seam so tests can make it refuse, fill up or fail; the read-ahead block's
-  // memory one so a benchmark can hand it out anywhere in a page.
+  // memory one so a benchmark can hand it out anywhere in a page. The log is written as a logbook
+  // unless `who` says otherwise.
   explicit LogStore(FileApi& files = PosixFiles(), RawMemory& block_memory = HeapMemory());
+  LogStore(FileApi& files, LogWriter who, RawMemory& block_memory = HeapMemory());
   ~LogStore();
   LogStore(const LogStore&) = delete;
   LogStore& operator=(const LogStore&) = delete;
 
-  // Opens or creates the log, locks it, sets recordCount, clears the end flag. Throws FatalError.
-  void OpenLog(const std::string& path = kLogFileName);
+  // Opens or creates the log, joins its sharing, sets recordCount, clears the end flag. Throws
+  // FatalError: LogInUse and LogInUseByEarlierImport when a program of the earlier version holds
+  // the log alone, LogNotShareable on FUSE unless `fuse_allowed`.
+  void OpenLog(const std::string& path = kLogFileName, bool fuse_allowed = false);
+
+  // What Follow found.
+  enum class Change { kSame, kGrown, kShrunk, kReplaced };
+  // The log as it is now: recordCount follows the file, and a log replaced under the program (the
+  // path names another file now: a rename over it, sed -i) is opened afresh, so that nothing more is
+  // written to the old one. Throws FatalError when the new file cannot be opened.
+  Change Follow();
+  // The new contact in currentRecord added at the log's true end, durable before it returns: the
+  // number it got, also handed to `numbered`, when given, once known and before the write. A wait
+  // for another writer past `wait.tell_after` is told through `wait.waiting`; past the deadline,
+  // FatalError(LogHeldTooLong).
+  long long AppendContact(const LockWait& wait = {}, const std::function<void(long long)>& numbered = {});
+  // Record n's mark set to `mark` under the record's lock, but only while it still reads
+  // `expected`: false when another writer changed it meanwhile, or the record is no longer in the
+  // log. Durable once SyncLog returns.
+  bool SetMarkIf(long long n, char expected, char mark, const LockWait& wait = {});
+  // Who held the log when LogHeldTooLong was thrown.
+  LockHolder lastHolder() const { return last_holder_; }
   // Fills currentRecord from record n (n >= 1); past the end of the file the missing bytes are 0
   // and the end flag is set.
   void ReadContact(long long n);
@@ -70,9 +93,14 @@ class LogStore {
  private:
   int OpenForTheRun(const std::string& path);
   void ReadPlainly(off_t offset);
+  bool StillNamedByPath() const;
 
   FileApi& files_;
+  LogWriter who_;
   OwnedFd fd_;
+  std::string path_;
+  bool fuse_allowed_ = false;
+  LockHolder last_holder_ = LockHolder::kNobody;
   long long record_count_ = 0;
   off_t length_ = 0;  // the file's length, as this store has left it
   bool at_end_ = false;

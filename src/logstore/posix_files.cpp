@@ -26,7 +26,7 @@ class Posix final : public FileApi {
   }
   int Sync(int fd) override { return ::fdatasync(fd); }
   int Truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
-  int Lock(int fd) override { return ::flock(fd, LOCK_EX | LOCK_NB); }
+  int Lock(int fd) override { return ::flock(fd, LOCK_SH | LOCK_NB); }
   int Close(int fd) override { return ::close(fd); }
 };
 

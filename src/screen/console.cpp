@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -233,6 +234,13 @@ void Console::Present() {
 std::string Console::PollKey() { return PollKey(std::chrono::milliseconds(10)); }
 
 std::string Console::PollKey(std::chrono::milliseconds wait) {
+  std::string key = TypedKey(wait);
+  // A screen that reads single keys has no use for Ctrl+C: it ends the program, as the signal would.
+  if (key == kCtrlCKey) throw TerminationRequested(SIGINT);
+  return key;
+}
+
+std::string Console::TypedKey(std::chrono::milliseconds wait) {
   Present();
   return devices_.keyboard.NextKey(wait);
 }
@@ -247,6 +255,13 @@ std::chrono::milliseconds Console::UntilTheClockTurns() {
 std::string Console::WaitKey() {
   for (;;) {
     std::string key = PollKey();
+    if (!key.empty()) return key;
+  }
+}
+
+std::string Console::WaitTypedKey() {
+  for (;;) {
+    std::string key = TypedKey(std::chrono::milliseconds(10));
     if (!key.empty()) return key;
   }
 }

@@ -60,6 +60,8 @@ class Console {
   void PrintText(std::string_view text, Ending ending = Ending::NewLine);
   // " 12 ", " 0 ", "-3 ", written with ending none.
   void PrintNumber(long long number);
+  // Single keys, for the screens that read them: Ctrl+C there ends the program as SIGINT does
+  // (TerminationRequested).
   std::string PollKey();
   // PollKey, waiting up to `wait` for a key.
   std::string PollKey(std::chrono::milliseconds wait);
@@ -68,6 +70,9 @@ class Console {
   std::chrono::milliseconds UntilTheClockTurns();
   // PollKey until it returns a key.
   std::string WaitKey();
+  // The next key as typed, Ctrl+C too: for a line being edited, where Ctrl+C is *Break*, and for
+  // "Hit any key", which any key answers.
+  std::string WaitTypedKey();
   void Tone(double frequency, double ticks, CallPlace where = CallPlace());
   // True while a tone queued earlier still sounds, so that a Tone now would first wait for its end:
   // work can go on meanwhile and queue the next tone on time.
@@ -102,6 +107,8 @@ class Console {
   int Background() const { return background_; }
 
  private:
+  static constexpr std::string_view kCtrlCKey = "\x03";
+  std::string TypedKey(std::chrono::milliseconds wait);
   Cell CellOf(unsigned char ch) const;  // in the current colours
   void Put(int row, int column, unsigned char ch);
   void WriteRun(std::string_view text);

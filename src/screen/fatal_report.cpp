@@ -23,7 +23,7 @@ void AwaitReturnToSystem(Console& console) {
   console.WritePlain("\r\nHit any key to return to system");
   console.Pause(0.25);
   console.DiscardPendingKeys();
-  console.WaitKey();
+  console.WaitTypedKey();
   console.WritePlain("\r\n");
 }
 

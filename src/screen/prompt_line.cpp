@@ -97,7 +97,7 @@ std::string ReadLine(Console& console, std::string_view typed) {
   if (!editor.text().empty()) screen.Show(editor.text(), editor.position());
   for (;;) {
     console.SetCursorShape(true, editor.insert_mode());
-    std::string key = console.WaitKey();
+    std::string key = console.WaitTypedKey();
     LineEditor::Outcome outcome = editor.Apply(key);
     switch (outcome) {
       case LineEditor::Outcome::Entered:

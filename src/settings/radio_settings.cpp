@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "settings/mark_letters.h"
 #include "settings/settings_lines.h"
+#include "settings/worked_before_settings.h"
 
 namespace duv {
 namespace {
@@ -57,9 +58,12 @@ std::optional<std::string> TakeLine(Settings& settings, std::string_view line, i
   const std::string_view key = TrimWhitespace(line.substr(0, equals));
   const std::string_view value = TrimWhitespace(line.substr(equals + 1));
   if (std::find(kMarkKeys.begin(), kMarkKeys.end(), key) != kMarkKeys.end()) return std::nullopt;
+  if (std::find(kWorkedBeforeKeys.begin(), kWorkedBeforeKeys.end(), key) != kWorkedBeforeKeys.end())
+    return std::nullopt;
   if (key != "rig-model" && key != "rig-device" && key != "rig-speed")
     return "unknown key " + Quoted(key) +
-           " (the keys are rig-model, rig-device, rig-speed, mark-card, mark-lotw and mark-eqsl)";
+           " (the keys are rig-model, rig-device, rig-speed, mark-card, mark-lotw, mark-eqsl, "
+           "worked-before and worked-before-calls)";
   if (auto first = settings.seen.find(key); first != settings.seen.end())
     return std::string(key) + " is given again (first on line " + std::to_string(first->second) + ")";
   settings.seen.emplace(std::string(key), number);

@@ -103,10 +103,19 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
     settings.error = file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
     return settings;
   }
-  if (const ReadMarkLetters marks = ParseMarkLetters(*file_read.text); marks.error) {
+  const ReadMarkLetters marks = ParseMarkLetters(*file_read.text);
+  if (marks.error) {
     settings.error = file.string() + ", line " + std::to_string(marks.error->line) + ": " + marks.error->what;
     return settings;
   }
+  settings.marks = marks.letters;
+  const ReadWorkedBefore worked_before = ParseWorkedBefore(*file_read.text);
+  if (worked_before.error) {
+    settings.error = file.string() + ", line " + std::to_string(worked_before.error->line) + ": " +
+                     worked_before.error->what;
+    return settings;
+  }
+  settings.worked_before = worked_before.settings;
   // Hamlib would take the terminal over as the radio's line: its speed set, the keys swallowed.
   if (read.radio && IsOperatorsTerminal(read.radio->device)) {
     settings.error = file.string() + ", line " + std::to_string(read.device_line) + ": rig-device " +

@@ -10,6 +10,7 @@
 
 #include "settings/mark_letters.h"
 #include "settings/radio_settings.h"
+#include "settings/worked_before_settings.h"
 
 namespace duv {
 
@@ -19,6 +20,8 @@ std::optional<std::filesystem::path> SettingsPath(const char* xdg_config_home, c
 
 struct StartupSettings {
   std::optional<RadioSettings> radio;
+  WorkedBeforeSettings worked_before;
+  MarkLetters marks;
   std::string error;  // the whole message when the file cannot be read, else empty
 };
 

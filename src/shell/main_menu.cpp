@@ -60,6 +60,25 @@ void RepaintClock(Console& con) {
   con.SetColor(7, 1);
 }
 
+// Another program changed the log: a shortened or replaced log is told on the bottom row.
+void FollowTheLog(Context& ctx) {
+  Console& con = ctx.console;
+  const LogStore::Change change = ctx.log.Follow();
+  if (change == LogStore::Change::kSame) return;
+  DrawRecordCount(con, ctx.log.recordCount());
+  con.SetColor(7, 1);
+  if (change == LogStore::Change::kShrunk) {
+    con.Locate(25, 1);
+    con.PrintText("record.dat was shortened by another program (a backup restored?): " +
+                      std::to_string(ctx.log.recordCount()) + " records now",
+                  Ending::None);
+  } else if (change == LogStore::Change::kReplaced) {
+    con.Locate(25, 1);
+    con.PrintText("record.dat was replaced by another program: the logbook now uses the new file",
+                  Ending::None);
+  }
+}
+
 }  // namespace
 
 int MainMenu(Context& ctx) {
@@ -73,10 +92,13 @@ int MainMenu(Context& ctx) {
   DrawRecordCount(con, ctx.log.recordCount());
   con.SetColor(7, 1);
   con.DrawPanel(19, 56, 21, 72, 4, 7);
+  // The time is there from the first frame on, not only after the first wait.
+  RepaintClock(con);
 
   for (;;) {
-    // Idle, the menu wakes once a second, when the clock it shows turns.
+    // Idle, the menu wakes once a second, when the clock it shows turns, and looks at the log.
     std::string key = con.PollKey(con.UntilTheClockTurns());
+    if (key.empty()) FollowTheLog(ctx);
     RepaintClock(con);
     if (!key.empty() && (key < "1" || key > "5")) con.Tone(500, 1);
     if (key > "0" && key < "6") return key[0] - '0';

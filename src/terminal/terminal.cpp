@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -27,6 +28,7 @@
 #include "core/devices.h"
 #include "core/text.h"
 #include "terminal/curses_keys.h"
+#include "terminal/termination.h"
 #include "terminal/window_size.h"
 
 namespace duv {
@@ -229,6 +231,8 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
     return nullptr;
   }
   RoomForAFrame room;
+  termios shell_modes{};
+  const bool modes_read = tcgetattr(own, &shell_modes) == 0;
   term->screen_ = newterm(nullptr, term->out_, stdin);
   if (term->screen_ == nullptr) {
     why = std::string("the terminal type '") + type + "' is unknown here (TERM)";
@@ -303,6 +307,14 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
 
   erase();
   refresh();
+  // For a fault that ends the program before Restore can run: the shell's modes, the cursor shown
+  // with its shape as it was, the screen the shell had.
+  if (modes_read) {
+    std::string restore = term->cursor_shapes_.available() ? term->cursor_shapes_.reset : "";
+    for (const char* name : {"sgr0", "cnorm", "rmcup"})
+      if (const char* bytes = StringCapability(name)) restore += bytes;
+    KeepTerminalModes(own, shell_modes, restore);
+  }
   term->SetOutputAside();
   return term;
 }
@@ -373,6 +385,7 @@ void Terminal::ShowCursorShape(bool block) {
 
 void Terminal::Restore() {
   if (!active_) return;
+  ForgetTerminalModes();
   if (cursor_shape_changed_) SendRaw(cursor_shapes_.reset, out_);
   active_ = false;
   curs_set(1);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/fatal_error.h"
@@ -12,8 +13,35 @@ namespace {
 
 volatile sig_atomic_t g_signal = 0;
 
+// Those sent to the program from outside: the program ends in its own time.
+constexpr int kAsked[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                          SIGPIPE, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU, SIGSTKFLT};
+// Those of a fault of the program's own: it cannot go on.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+
+// What the fault handler restores; written before `g_modes_kept` is set, read only by the handler.
+struct KeptModes {
+  int fd = -1;
+  termios modes{};
+  char bytes[256] = {};
+  std::size_t length = 0;
+};
+KeptModes g_kept;
+volatile sig_atomic_t g_modes_kept = 0;
+
 void Note(int signal) {
   if (g_signal == 0) g_signal = signal;
+}
+
+// Only async-signal-safe calls: write, tcsetattr, raise. The handler is reset to the default as it
+// runs (SA_RESETHAND), so the raise ends the program by the signal, core dump and all.
+void RestoreAndFall(int signal) {
+  if (g_modes_kept != 0) {
+    g_modes_kept = 0;
+    if (g_kept.length > 0) (void)!::write(g_kept.fd, g_kept.bytes, g_kept.length);
+    ::tcsetattr(g_kept.fd, TCSAFLUSH, &g_kept.modes);
+  }
+  ::raise(signal);
 }
 
 }  // namespace
@@ -24,12 +52,29 @@ void InstallTerminationHandlers() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a wait in progress wakes up and sees the flag.
   action.sa_flags = 0;
-  for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaction(s, &action, nullptr);
+  for (int s : kAsked) sigaction(s, &action, nullptr);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &action, nullptr);
+  struct sigaction fault {};
+  fault.sa_handler = RestoreAndFall;
+  sigemptyset(&fault.sa_mask);
+  fault.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int s : kFaults) sigaction(s, &fault, nullptr);
 }
 
 void ThrowIfTerminationRequested() {
   if (g_signal != 0) throw TerminationRequested(g_signal);
 }
+
+void KeepTerminalModes(int fd, const termios& modes, std::string_view restore_bytes) {
+  g_modes_kept = 0;
+  g_kept.fd = fd;
+  g_kept.modes = modes;
+  g_kept.length = std::min(restore_bytes.size(), sizeof g_kept.bytes);
+  std::copy_n(restore_bytes.begin(), g_kept.length, g_kept.bytes);
+  g_modes_kept = 1;
+}
+
+void ForgetTerminalModes() { g_modes_kept = 0; }
 
 void RaiseWithDefaultAction(int signal) {
   struct sigaction action {};

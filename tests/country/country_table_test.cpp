@@ -167,3 +167,38 @@ TEST(CountryTable, PlacesKnownCallsOnThePackagedFile) {
 
 }  // namespace
 }  // namespace duv
+
+namespace duv {
+namespace {
+
+// The start of a call answers for the whole call only where Lookup would answer the same: checked
+// on every two-character start with endings of each shape, on the packaged file and the small one.
+TEST(CountryTable, AStartAnswersOnlyWhatTheWholeCallWouldGive) {
+  const CountryTable packaged = LoadCountryTable(CountryFolders{});
+  const CountryTable small = CountryTable::Parse(kDat, kCsv);
+  const char* symbols = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const char* endings[] = {"",  "1",  "1A",  "1AB",   "4AB", "4ABC", "9XYZ",
+                           "0", "2F", "A1B", "AA1AA", "MM",  "ABC"};
+  int answered = 0;
+  for (const CountryTable* table : {&packaged, &small}) {
+    for (const char* a = symbols; *a != '\0'; ++a) {
+      for (const char* b = symbols; *b != '\0'; ++b) {
+        const std::int32_t start = table->EntityOfStart(*a, *b);
+        if (start == CountryTable::kAskLookup) continue;
+        ++answered;
+        for (const char* ending : endings) {
+          const std::string call = std::string{*a, *b} + ending;
+          SCOPED_TRACE(call);
+          const auto where = table->Lookup(call);
+          EXPECT_EQ(where ? static_cast<std::int32_t>(where->entity) : CountryTable::kNoEntity, start);
+        }
+      }
+    }
+  }
+  EXPECT_GT(answered, 1000);  // most starts need no lookup, or the scan gains nothing
+  EXPECT_EQ(packaged.EntityOfStart('K', 'G'), CountryTable::kAskLookup);  // KG4AB is Guantanamo Bay
+  EXPECT_EQ(packaged.EntityOfStart('K', '/'), CountryTable::kAskLookup);
+}
+
+}  // namespace
+}  // namespace duv

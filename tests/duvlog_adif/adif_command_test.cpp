@@ -12,6 +12,8 @@
 #include "fault_files.h"
 #include "logstore/log_append.h"
 #include "logstore/log_store.h"
+#include "support/earlier_version_locks.h"
+#include "support/failure_of.h"
 
 namespace duv {
 namespace {
@@ -312,18 +314,28 @@ TEST(AdifCommand, AMalformedFileWritesNothingAndSaysWhere) {
             "duvlog-adif: cannot read " + st.Path("none.adi") + ": No such file or directory\n");
 }
 
-TEST(AdifCommand, ALogInUseByARunningLogbookIsLeftAlone) {
+TEST(AdifCommand, AnImportSharesTheLogWithARunningLogbookAndIsKeptOutByAnEarlierOne) {
   Station st;
   WriteFileBytes(st.Path("in.adi"), Fixture("import_no_header_one_line.adi"));
+  {
+    testing::EarlierVersionHold earlier(st.log, testing::EarlierVersionHold::As::kLogbook);
+    ASSERT_TRUE(earlier.held());
+    const Outcome run = Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "duvlog-adif: " + st.log +
+                  " is in use by a logbook of an earlier version, which keeps the log to itself; leave "
+                  "that logbook first. Nothing was written.\n");
+    EXPECT_EQ(ReadFileBytes(st.log), kLog);
+  }
   LogStore logbook;
   logbook.OpenLog(st.log);
   const Outcome run = Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "duvlog-adif: " + st.log +
-                         " is in use by a running logbook; leave the logbook first. Nothing was written.\n");
-  EXPECT_EQ(ReadFileBytes(st.log), kLog);
-  logbook.CloseLog();
-  EXPECT_EQ(Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"}).status, 0);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(logbook.Follow(), LogStore::Change::kGrown);
+  const auto now = static_cast<long long>(ReadFileBytes(st.log).size() / kRecordSize);
+  EXPECT_GT(now, static_cast<long long>(kLog.size() / kRecordSize));
+  EXPECT_EQ(logbook.recordCount(), now) << "the running logbook counts the imported contacts";
 }
 
 TEST(AdifCommand, AFailureAtAnyStepOfTheWritingLeavesTheLogAsItWas) {
@@ -430,19 +442,19 @@ TEST(AdifCommand, OnlyARegularFileIsRead) {
   EXPECT_EQ(ReadFileBytes(st.log), kLog);
 }
 
-TEST(AdifCommand, ASecondImportIsToldAnotherImportHoldsTheLog) {
+TEST(AdifCommand, AnImportIsToldAnImportOfTheEarlierVersionHoldsTheLog) {
   Station st;
   WriteFileBytes(st.Path("in.adi"), Fixture("import_no_header_one_line.adi"));
   {
-    LogAppend first;
-    ASSERT_EQ(first.Open(st.log), LogAppend::Opened::kOpen);
+    testing::EarlierVersionHold earlier(st.log, testing::EarlierVersionHold::As::kImport);
+    ASSERT_TRUE(earlier.held());
     const Outcome run = Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "duvlog-adif: another import is adding contacts to " + st.log +
+    EXPECT_EQ(run.err, "duvlog-adif: an import of an earlier version is adding contacts to " + st.log +
                            "; try again when it has ended. Nothing was written.\n");
-    // The logbook, meanwhile, is kept out as by any holder of the lock.
+    // The logbook, meanwhile, is kept out and told who holds the log.
     LogStore logbook;
-    EXPECT_THROW(logbook.OpenLog(st.log), FatalError);
+    EXPECT_EQ(testing::FailureOf([&] { logbook.OpenLog(st.log); }), Failure::LogInUseByEarlierImport);
   }
   EXPECT_EQ(Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"}).status, 0);
 }

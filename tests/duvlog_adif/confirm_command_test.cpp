@@ -14,6 +14,7 @@
 #include "duvlog_adif/adif_command.h"
 #include "fault_files.h"
 #include "logstore/log_store.h"
+#include "support/earlier_version_locks.h"
 
 namespace duv {
 namespace {
@@ -213,14 +214,21 @@ TEST(ConfirmCommand, ACutReportAMissingLogAndALogInUseAreLeftAlone) {
   }
   EXPECT_EQ(ReadFileBytes(report), testing::LotwReport({testing::LotwRecord(kW1aw, "DATA")}));
 
-  LogStore logbook;
-  logbook.OpenLog(st.log);
-  const Outcome in_use = st.Confirm(report);
-  EXPECT_EQ(in_use.status, 1);
-  EXPECT_EQ(in_use.err,
-            "duvlog-adif: " + st.log +
-                " is in use by a running logbook; leave the logbook first. Nothing was written.\n");
-  logbook.CloseLog();
+  // Only a program of the earlier version keeps the log to itself, and each is named as what it is.
+  using As = testing::EarlierVersionHold::As;
+  for (const auto& [as, said] :
+       {std::pair{As::kLogbook,
+                  " is in use by a logbook of an earlier version, which keeps the log to itself; "
+                  "leave that logbook first. Nothing was written.\n"},
+        std::pair{As::kImport, ""}}) {
+    testing::EarlierVersionHold earlier(st.log, as);
+    ASSERT_TRUE(earlier.held());
+    const Outcome in_use = st.Confirm(report);
+    EXPECT_EQ(in_use.status, 1);
+    EXPECT_EQ(in_use.err, *said ? "duvlog-adif: " + st.log + said
+                                : "duvlog-adif: an import of an earlier version is adding contacts to " +
+                                      st.log + "; try again when it has ended. Nothing was written.\n");
+  }
   EXPECT_EQ(ReadFileBytes(st.log), kLog);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "logbook_steps.h"
+#include "support/earlier_version_locks.h"
 #include "support/subprocess.h"
 #include "tmux_session.h"
 
@@ -77,19 +78,20 @@ TEST(AdifTool, AnImportedContactIsFoundByItsCallsign) {
   EXPECT_TRUE(AtMainMenu(tm, "4")) << tm.Screen();
 }
 
-TEST(AdifTool, ALogInUseIsNotImportedIntoButIsExported) {
+TEST(AdifTool, ALogHeldByAnEarlierLogbookIsNotImportedIntoButIsExported) {
   TempDir dir;
   WriteFileBytes(dir.path() / "record.dat", kLog);
   WriteFileBytes(dir.path() / "other.adi", kOtherLoggersFile);
   {
-    TmuxSession tm({DUVLOG_BINARY}, dir.path());
-    ASSERT_TRUE(AtMainMenu(tm, "2")) << tm.Screen();
+    testing::EarlierVersionHold earlier((dir.path() / "record.dat").string(),
+                                        testing::EarlierVersionHold::As::kLogbook);
+    ASSERT_TRUE(earlier.held());
 
     const ToolRun import = RunAdifTool(dir.path(), "import other.adi --zone utc");
     EXPECT_EQ(import.status, 1);
     EXPECT_EQ(import.err,
-              "duvlog-adif: record.dat is in use by a running logbook; leave the logbook first. "
-              "Nothing was written.\n");
+              "duvlog-adif: record.dat is in use by a logbook of an earlier version, which keeps the log to "
+              "itself; leave that logbook first. Nothing was written.\n");
     EXPECT_EQ(ReadFileBytes(dir.path() / "record.dat"), kLog);
 
     const ToolRun exported = RunAdifTool(dir.path(), "export --zone utc -o upload.adi");
@@ -101,10 +103,6 @@ TEST(AdifTool, ALogInUseIsNotImportedIntoButIsExported) {
                  "<COUNTRY:24>United States of America <CQZ:1>5 <ITUZ:1>8 <CONT:2>NA <EOR>"),
         std::string::npos)
         << adi;
-
-    // A termination signal closes the log at once, as leaving through the menu does.
-    ASSERT_TRUE(tm.Kill(SIGTERM));
-    ASSERT_TRUE(tm.WaitForExit().has_value()) << tm.Screen();
   }
   const ToolRun after = RunAdifTool(dir.path(), "import other.adi --zone utc");
   EXPECT_EQ(after.status, 0) << after.err;

@@ -371,8 +371,11 @@ TEST(Radio, ABadSettingsFileStopsStartUpWithItsLineAndStatus2) {
   const BadSettings cases[] = {
       {"rig-model = 2\nrig-devise = localhost:4532\n",
        "line 2: unknown key \"rig-devise\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw and mark-eqsl)"},
+       "mark-lotw, mark-eqsl, worked-before and worked-before-calls)"},
       {"# a radio\n\nrig-model = 31337\n", "line 3: rig-model 31337 is not a radio model hamlib knows"},
+      {"worked-before = yes\n", "line 1: worked-before \"yes\" is not allowed (the values are off and on)"},
+      {"worked-before = on\nworked-before-calls = all\n",
+       "line 2: worked-before-calls \"all\" is not allowed (the values are exact and base)"},
       {"rig-model = 2\nrig-speed = 9600 baud\n", "line 2: rig-speed \"9600 baud\" is not a number"},
       // One key too many: hamlib would write its complaint across the form at every prompt.
       {"rig-model = 2\nrig-device = 127.0.0.1:453200\n",

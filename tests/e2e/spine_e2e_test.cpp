@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "logbook_steps.h"
+#include "support/earlier_version_locks.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -187,12 +188,12 @@ TEST(ClosingNotice, FiveShowsTheNoticeAndEndsWithZeroAfterSixSeconds) {
   ExpectTerminalRestored(*tm);
 }
 
-TEST(LogFile, SecondCopyOnALockedLogReportsPermissionDenied) {
+TEST(LogFile, ALogHeldByALogbookOfTheEarlierVersionReportsPermissionDenied) {
   Station st;
   const std::string log = LetterRecords(3);
   WriteFileBytes(st.log(), log);
-  auto first = st.Start();
-  ASSERT_TRUE(first->WaitUntil(MenuShown)) << first->Screen();
+  testing::EarlierVersionHold earlier(st.log().string(), testing::EarlierVersionHold::As::kLogbook);
+  ASSERT_TRUE(earlier.held());
   auto second = st.Start();
   ASSERT_TRUE(second->WaitForText("Hit any key to return to system")) << second->Screen();
   std::string screen = second->Screen();
@@ -203,10 +204,9 @@ TEST(LogFile, SecondCopyOnALockedLogReportsPermissionDenied) {
   // The report stays, and one plain line under it says what happened.
   const std::string after = second->Screen();
   EXPECT_TRUE(ReportShown(after, "Permission denied")) << after;
-  EXPECT_NE(after.find("\nduvlog: record.dat is in use by another copy of the logbook "), std::string::npos)
+  EXPECT_NE(after.find("\nduvlog: record.dat is in use by a logbook of an earlier version"),
+            std::string::npos)
       << after;
-  // The first copy goes on, and the log is as it was.
-  EXPECT_FALSE(first->ExitStatus());
   EXPECT_EQ(ReadFileBytes(st.log()), log);
 }
 

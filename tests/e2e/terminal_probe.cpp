@@ -41,7 +41,7 @@ int main() {
     con.Locate(6, 1);
     con.PrintText("READY");
     for (int n = 1;; ++n) {
-      std::string key = con.WaitKey();
+      std::string key = con.WaitTypedKey();
       std::string shown = "KEY " + std::to_string(n) + ":";
       for (unsigned char c : key) shown += " " + std::to_string(c);
       shown.resize(40, ' ');

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "logstore/log_store.h"
+#include "support/earlier_version_locks.h"
 #include "support/test_station.h"
 
 namespace duv::testing {
@@ -78,21 +79,40 @@ TEST(LogAppend, CommittedOrCutBackOrDroppedTheLogIsWholeAndAsSaid) {
   }
 }
 
-TEST(LogAppend, TellsAnotherImportFromTheLogbook) {
+TEST(LogAppend, TellsAnEarlierImportFromAnEarlierLogbookAndSharesWithThisVersion) {
   TempDir dir;
   const std::string path = (dir / "record.dat").string();
+  WriteFileBytes(path, Bytes(1, 2));
   {
-    LogStore logbook;
-    logbook.OpenLog(path);
+    EarlierVersionHold logbook(path, EarlierVersionHold::As::kLogbook);
+    ASSERT_TRUE(logbook.held());
     LogAppend log;
     EXPECT_EQ(log.Open(path), LogAppend::Opened::kHeldByLogbook);
   }
+  {
+    EarlierVersionHold import(path, EarlierVersionHold::As::kImport);
+    ASSERT_TRUE(import.held());
+    LogAppend log;
+    EXPECT_EQ(log.Open(path), LogAppend::Opened::kHeldByImport);
+  }
+  // This version's logbook and imports share the log; the second commit goes after the first.
+  LogStore logbook;
+  logbook.OpenLog(path);
   LogAppend first, second;
   ASSERT_EQ(first.Open(path), LogAppend::Opened::kOpen);
-  EXPECT_EQ(second.Open(path), LogAppend::Opened::kHeldByImport);
-  ASSERT_EQ(first.Commit(), 0);  // and the lock goes with the commit
-  LogAppend third;
-  EXPECT_EQ(third.Open(path), LogAppend::Opened::kOpen);
+  ASSERT_EQ(second.Open(path), LogAppend::Opened::kOpen);
+  ASSERT_EQ(first.Add(Contact(3)), 0);
+  ASSERT_EQ(second.Add(Contact(4)), 0);
+  std::vector<long long> seen;
+  LogAppend::Recheck recheck;
+  recheck.meanwhile = [&](const ContactRecord&, long long n) { seen.push_back(n); };
+  ASSERT_EQ(first.Commit(), 0);
+  ASSERT_EQ(second.Commit(recheck), 0);
+  EXPECT_EQ(seen, std::vector<long long>{3}) << "the second heard of the first's record under the lock";
+  EXPECT_EQ(ReadFileBytes(path), Bytes(1, 4));
+  EXPECT_EQ(second.records_after(), 4);
+  EarlierVersionHold late(path, EarlierVersionHold::As::kLogbook);
+  EXPECT_FALSE(late.held()) << "a running logbook of this version keeps the earlier one out";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "log_test_kit.h"
 #include "logstore/record_fields.h"
+#include "support/earlier_version_locks.h"
 #include "support/test_station.h"
 
 namespace duv::testing {
@@ -242,29 +243,51 @@ TEST(FitText, CutsOrFillsAndChangesNothingElse) {
     EXPECT_EQ(FitText(c.text, c.width), c.field) << '"' << c.text << "\" in " << c.width;
 }
 
-TEST(LogLock, ASecondStoreOnTheSameLogIsRefusedAndChangesNothing) {
+TEST(LogLock, LogbooksShareTheLogAndEachAppendsAtItsTrueEnd) {
   TestStation st(LogOf(2, 10));
   LogStore second;
-  EXPECT_EQ(FailureOf([&] { second.OpenLog(st.log_path.string()); }), Failure::LogInUse);
-  EXPECT_FALSE(second.IsOpen());
-  EXPECT_EQ(st.LogBytes(), LogOf(2, 10));
+  second.OpenLog(st.log_path.string());
+  ASSERT_TRUE(second.IsOpen());
+  EXPECT_EQ(st.LogBytes(), LogOf(2, 10)) << "opening changes nothing";
 
-  st.log.RaiseRecordCount();
   SetCurrentBytes(st.log, RecordBytes("MINE"));
-  st.log.WriteContact(3);
-  EXPECT_EQ(st.LogBytes(), LogOf(2) + RecordBytes("MINE")) << "the holder goes on as before";
+  EXPECT_EQ(st.log.AppendContact(), 3) << "over the piece of a record";
+  SetCurrentBytes(second, RecordBytes("THEIRS"));
+  EXPECT_EQ(second.AppendContact(), 4) << "after the other's record, not at its own count";
+  EXPECT_EQ(st.LogBytes(), LogOf(2) + RecordBytes("MINE") + RecordBytes("THEIRS"));
+  EXPECT_EQ(st.log.Follow(), LogStore::Change::kGrown);
+  EXPECT_EQ(st.log.recordCount(), 4);
 }
 
-TEST(LogLock, AnotherProcessIsRefused) {
-  TestStation st(LogOf(1));
-  const std::string path = st.log_path.string();
-  ChildOutcome child = InChildProcess(st.dir.path(), false, [&] {
+TEST(LogLock, TheEarlierVersionsHoldersAndThisVersionKeepEachOtherOut) {
+  using As = EarlierVersionHold::As;
+  for (const auto& [as, failure] : {std::pair{As::kLogbook, Failure::LogInUse},
+                                    std::pair{As::kImport, Failure::LogInUseByEarlierImport}}) {
+    SCOPED_TRACE(as == As::kLogbook ? "an earlier logbook" : "an earlier import");
+    TempDir dir;
+    const std::string path = (dir / "record.dat").string();
+    WriteFileBytes(path, LogOf(1));
+    {
+      // Started first, the earlier program keeps this one out, in another process too.
+      EarlierVersionHold earlier(path, as);
+      ASSERT_TRUE(earlier.held());
+      LogStore log;
+      EXPECT_EQ(FailureOf([&] { log.OpenLog(path); }), failure);
+      EXPECT_FALSE(log.IsOpen());
+      ChildOutcome child = InChildProcess(dir.path(), false, [&] {
+        LogStore other;
+        return Said(FailureOf([&] { other.OpenLog(path); }));
+      });
+      ASSERT_EQ(child.how, ChildOutcome::kRan) << child.text;
+      EXPECT_EQ(child.text, Said(failure));
+    }
+    // Started second, it is kept out.
     LogStore log;
-    return Said(FailureOf([&] { log.OpenLog(path); }));
-  });
-  ASSERT_EQ(child.how, ChildOutcome::kRan) << child.text;
-  EXPECT_EQ(child.text, Said(Failure::LogInUse));
-  EXPECT_EQ(st.LogBytes(), LogOf(1));
+    log.OpenLog(path);
+    EarlierVersionHold earlier(path, as);
+    EXPECT_FALSE(earlier.held());
+    EXPECT_EQ(ReadFileBytes(path), LogOf(1));
+  }
 }
 
 TEST(LogLock, ClosingReleasesTheLog) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fault_station.h"
+#include "support/earlier_version_locks.h"
 #include "support/failure_of.h"
 
 namespace duv::testing {
@@ -133,10 +134,10 @@ TEST(FileFaults, RecordDatThatIsADirectoryIsPathFileAccessError) {
   EXPECT_TRUE(std::filesystem::is_empty(st.log_path));
 }
 
-TEST(FileFaults, TheLockHeldByAnotherCopyIsPermissionDenied) {
+TEST(FileFaults, TheLockHeldByALogbookOfTheEarlierVersionIsPermissionDenied) {
   FaultStation st(kLog);
-  LogStore other;  // a second open of the file, as another copy of the program has it
-  other.OpenLog(st.log_path.string());
+  EarlierVersionHold other(st.log_path.string(), EarlierVersionHold::As::kLogbook);
+  ASSERT_TRUE(other.held());
   EXPECT_EQ(st.Run(NewContactKeys("K1A")), Failure::LogInUse) << st.Screen();
   EXPECT_GT(st.ReportRow(Failure::LogInUse), 0) << st.Screen();
   EXPECT_EQ(st.files.open_files, 0);

@@ -9,6 +9,7 @@
 
 #include "settings/mark_letters.h"
 #include "settings/settings_file.h"
+#include "settings/worked_before_settings.h"
 #include "support/example_settings.h"
 #include "support/test_station.h"
 
@@ -54,14 +55,14 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       // Lines that cannot be read: the first one is named.
       {"rig-model = 2\nrig-port = 4532\n",
        "line 2: unknown key \"rig-port\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw and mark-eqsl)"},
+       "mark-lotw, mark-eqsl, worked-before and worked-before-calls)"},
       {"Rig-Model = 2\n",
        "line 1: unknown key \"Rig-Model\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw and mark-eqsl)"},
+       "mark-lotw, mark-eqsl, worked-before and worked-before-calls)"},
       {"\n\nrig-model 2\n", "line 3: expected \"key = value\", found \"rig-model 2\""},
       {"= 2\n",
-       "line 1: unknown key \"\" (the keys are rig-model, rig-device, rig-speed, mark-card, mark-lotw and "
-       "mark-eqsl)"},
+       "line 1: unknown key \"\" (the keys are rig-model, rig-device, rig-speed, mark-card, mark-lotw, "
+       "mark-eqsl, worked-before and worked-before-calls)"},
       {"rig-model = 31337\n", "line 1: rig-model 31337 is not a radio model hamlib knows"},
       {"rig-model = 0\n", "line 1: rig-model 0 is not a radio model hamlib knows"},
       {"rig-model = two\n", "line 1: rig-model \"two\" is not a number"},
@@ -78,7 +79,7 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       {"\xEF\xBB\xBFrig-model = 2\nrig-device = localhost:4532\n", "2 localhost:4532 -"},
       {"rig-model = 2\n\xEF\xBB\xBFrig-speed = 9600\n",
        "line 2: unknown key \"\\xEF\\xBB\\xBFrig-speed\" (the keys are rig-model, rig-device, rig-speed, "
-       "mark-card, mark-lotw and mark-eqsl)"},
+       "mark-card, mark-lotw, mark-eqsl, worked-before and worked-before-calls)"},
       // Quotes are not taken off a value.
       {"rig-model = \"2\"\n", "line 1: rig-model \"\"2\"\" is quoted: values are written without quotes"},
       {"rig-model = 2\nrig-device = '/dev/ttyUSB0'\n",
@@ -88,7 +89,7 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
        "line 2: expected \"key = value\", found \"rig-device \\x1B[2J\\x07\""},
       {"rig-\0model = 2\n"sv,
        "line 1: unknown key \"rig-\\x00model\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw and mark-eqsl)"},
+       "mark-lotw, mark-eqsl, worked-before and worked-before-calls)"},
       // A device is host:port with a port of 1 to 65535, or a path.
       {"rig-model = 2\nrig-device = [::1]:65535\n", "2 [::1]:65535 -"},
       {"rig-model = 2\nrig-device = 127.0.0.1:453200\n",
@@ -154,9 +155,10 @@ TEST(SettingsFile, AMissingFileIsNoRadioAndABadLineNamesTheFileAndLine) {
   testing::WriteFileBytes(file, "# radio\nrig-model = 2\nrig-sped = 9600\n");
   StartupSettings bad = LoadSettings(file, Known);
   EXPECT_FALSE(bad.radio);
-  EXPECT_EQ(bad.error, file.string() +
-                           ", line 3: unknown key \"rig-sped\" (the keys are rig-model, rig-device, "
-                           "rig-speed, mark-card, mark-lotw and mark-eqsl)");
+  EXPECT_EQ(bad.error,
+            file.string() +
+                ", line 3: unknown key \"rig-sped\" (the keys are rig-model, rig-device, "
+                "rig-speed, mark-card, mark-lotw, mark-eqsl, worked-before and worked-before-calls)");
 }
 
 TEST(SettingsFile, TheMarkLettersAreReadFromTheSameFile) {
@@ -238,6 +240,11 @@ TEST(SettingsFile, TheInstalledExampleReadsAsShippedAndWithEverySettingTakenUp) 
   EXPECT_FALSE(marks.error) << marks.error->what;
   EXPECT_EQ(std::string({marks.letters.card, marks.letters.lotw, marks.letters.eqsl}), "YLE");
   EXPECT_NE(taken.text.find("\nmark-lotw = L\n"), std::string::npos) << taken.text;
+  const ReadWorkedBefore worked = ParseWorkedBefore(taken.text);
+  EXPECT_FALSE(worked.error) << worked.error->what;
+  EXPECT_TRUE(worked.settings.on);
+  EXPECT_FALSE(worked.settings.base_calls);
+  EXPECT_FALSE(ParseWorkedBefore(shipped).settings.on);
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+#include "logstore/shared_log.h"
+
+#include <fcntl.h>
+#include <sys/vfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "logstore/owned_fd.h"
+
+namespace duv {
+namespace {
+
+constexpr off_t kRecordBytes = static_cast<off_t>(kRecordSize);
+// Records a write carries: about a MiB.
+constexpr std::size_t kBlockRecords = std::size_t{1024} * 1024 / kRecordSize;
+
+constexpr long kNfsMagic = 0x6969;
+constexpr long kFuseMagic = 0x65735546;
+
+// Calls `each` with records first .. last, read a block at a time; 0 or the errno of a failed read.
+int EachRecord(FileApi& files, int fd, long long first, long long last,
+               const std::function<void(const ContactRecord&, long long)>& each) {
+  std::vector<ContactRecord> block(kBlockRecords);
+  while (first <= last) {
+    const auto want = static_cast<std::size_t>(std::min<long long>(last - first + 1, kBlockRecords));
+    const Transfer read =
+        ReadFullyAt(files, fd, block.data(), want * kRecordSize, (first - 1) * kRecordBytes);
+    if (read.error != 0) return read.error;
+    const std::size_t whole = read.bytes / kRecordSize;
+    for (std::size_t i = 0; i < whole; ++i) each(block[i], first + static_cast<long long>(i));
+    if (whole < want) break;
+    first += static_cast<long long>(whole);
+  }
+  return 0;
+}
+
+// `size` bytes at `at`, a short write carried on from where it stopped when `carry_on`; 0 or errno.
+int WriteAll(FileApi& files, int fd, const char* bytes, std::size_t size, off_t at, bool carry_on) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t put = RetryInterrupted(
+        [&] { return files.WriteAt(fd, bytes + done, size - done, at + static_cast<off_t>(done)); });
+    if (put < 0) return errno;
+    if (put == 0 || (!carry_on && static_cast<std::size_t>(put) < size - done)) return ENOSPC;
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+}  // namespace
+
+LogFolder FolderOf(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return LogFolder::kLocal;
+  if (static_cast<long>(fs.f_type) == kNfsMagic) return LogFolder::kNetwork;
+  if (static_cast<long>(fs.f_type) == kFuseMagic) return LogFolder::kFuse;
+  return LogFolder::kLocal;
+}
+
+Joined JoinSharing(FileApi& files, int fd, bool fuse_allowed) {
+  Joined joined;
+  const LogFolder folder = FolderOf(fd);
+  if (folder == LogFolder::kFuse && !fuse_allowed) {
+    joined.how = Joined::How::kNotShared;
+    return joined;
+  }
+  // NFS makes a flock a lock of the whole file, which would stop every tail lock: there the earlier
+  // version is not looked for.
+  if (folder == LogFolder::kNetwork) return joined;
+  if (files.Lock(fd) != 0) {
+    if (errno == EWOULDBLOCK) {
+      joined.how = Joined::How::kHeld;
+      // The earlier import held the tail byte for its whole run, beside its flock.
+      joined.holder = WhoHolds(fd, F_WRLCK, kTailByte, 1) == LockHolder::kEarlierImport
+                          ? LockHolder::kEarlierImport
+                          : LockHolder::kEarlierLogbook;
+    } else {
+      joined.how = Joined::How::kFailed;
+      joined.error = errno;
+    }
+  }
+  return joined;
+}
+
+long long WholeRecordsNow(FileApi& files, int fd, LogWriter who, const LockWait& wait) {
+  HeldLock tail;
+  if (const int error = TakeTail(fd, who, false, wait, tail)) {
+    errno = error;
+    return -1;
+  }
+  const off_t size = files.Size(fd);
+  if (size < 0) return -1;
+  return static_cast<long long>(size / kRecordBytes);
+}
+
+Appended AppendRecords(FileApi& files, int fd, LogWriter who, std::span<const ContactRecord> records,
+                       const AppendOptions& options) {
+  Appended done;
+  HeldLock tail;
+  if (const int error = TakeTail(fd, who, true, options.wait, tail, &done.holder)) {
+    done.error = error;
+    return done;
+  }
+  const off_t size = files.Size(fd);
+  if (size < 0) {
+    done.error = errno;
+    return done;
+  }
+  // A piece of a record left by a crash is no record: the next one goes over it.
+  const long long whole = static_cast<long long>(size / kRecordBytes);
+  done.records = whole;
+  if (options.meanwhile && options.known >= 0 && whole > options.known) {
+    if (const int error = EachRecord(files, fd, options.known + 1, whole, options.meanwhile)) {
+      done.error = error;
+      return done;
+    }
+  }
+  std::vector<ContactRecord> kept;
+  if (options.keep) {
+    for (const ContactRecord& record : records) {
+      if (options.keep(record))
+        kept.push_back(record);
+      else
+        ++done.passed_over;
+    }
+    records = kept;
+  }
+  if (options.under_lock) options.under_lock(whole + 1);
+  if (records.empty()) return done;
+
+  const off_t end = whole * kRecordBytes;
+  std::size_t reached = 0;  // records handed to a write so far
+  auto fail = [&](int error) {
+    // Nothing of this append stays: back to the end the lock found, the others' records untouched.
+    if (RetryInterrupted([&] { return files.Truncate(fd, end); }) != 0 ||
+        RetryInterrupted([&] { return files.Sync(fd); }) != 0) {
+      done.cut_back_error = errno;
+      done.may_remain = static_cast<long long>(reached);
+    }
+    done.error = error;
+    done.records = whole;
+    return done;
+  };
+  off_t unsynced = 0;
+  for (std::size_t first = 0; first < records.size(); first += kBlockRecords) {
+    if (first > 0 && options.stop && options.stop()) return fail(EINTR);
+    const std::size_t count = std::min(kBlockRecords, records.size() - first);
+    const off_t at = end + static_cast<off_t>(first) * kRecordBytes;
+    reached = first + count;
+    if (const int error = WriteAll(files, fd, reinterpret_cast<const char*>(records.data() + first),
+                                   count * kRecordSize, at, options.carry_on_short_writes))
+      return fail(error);
+    unsynced += static_cast<off_t>(count) * kRecordBytes;
+    if (unsynced >= options.checkpoint_bytes) {
+      if (RetryInterrupted([&] { return files.Sync(fd); }) != 0) return fail(errno);
+      unsynced = 0;
+    }
+  }
+  const int synced = RetryInterrupted([&] { return files.Sync(fd); }) == 0 ? 0 : errno;
+  if (synced != 0 && options.cut_back_unsynced) return fail(synced);
+  done.error = synced;
+  done.first = whole + 1;
+  done.written = static_cast<long long>(records.size());
+  done.records = whole + done.written;
+  return done;
+}
+
+}  // namespace duv
