@@ -2,13 +2,19 @@
 // seconds, beside the floor of reading the two files sequentially in 64 KiB blocks, and how many
 // times that floor the whole run takes. The log is kept in New York time, so every candidate's
 // date and time goes through the zone's rules; each run starts from the log with no marks set.
+// Beside the time, the run's peak memory: one more run in a child process of its own, whose
+// maximum resident set, less what it held from this process when it began, is the run's (target:
+// under 100 MiB).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +24,7 @@
 #include "core/text.h"
 #include "duvlog_adif/adif_command.h"
 #include "station/contact_time.h"
+#include "verdict.h"
 
 namespace duv::bench {
 namespace {
@@ -98,6 +105,30 @@ double ReadingFloor(const Files& f) {
   return best;
 }
 
+// This process's resident set now, in KiB.
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// One run of `args` in a child process: the most memory it held beyond what it began with, in KiB
+// (-1 when the run failed).
+long PeakOfOneRun(const std::vector<std::string>& args) {
+  const long at_fork = ResidentKiB();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::ostringstream out, err;
+    _exit(RunAdifCommand(args, out, err) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return usage.ru_maxrss - at_fork;
+}
+
 void ConfirmLotwReport(benchmark::State& state) {
   setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
   tzset();
@@ -117,7 +148,16 @@ void ConfirmLotwReport(benchmark::State& state) {
     account = out.str().substr(0, out.str().find('\n', out.str().find('\n') + 1));
   }
   const double floor = ReadingFloor(f);
-  state.SetLabel(account.substr(account.find('\n') + 1));
+  std::filesystem::copy_file(f.pristine, f.log, std::filesystem::copy_options::overwrite_existing);
+  const long peak_kib = PeakOfOneRun(args);
+  state.counters["peak_KiB"] = static_cast<double>(peak_kib);
+  Keep(state, {.bench = "confirm_bench",
+               .what = "confirm's peak memory, 1M log and 100k report",
+               .value = peak_kib < 0 ? std::nan("") : static_cast<double>(peak_kib),
+               .unit = "KiB",
+               .bound = Bound::Under,
+               .limit = 100 * 1024,
+               .beside = account.substr(account.find('\n') + 1)});
   state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
   state.counters["floor_seconds"] = floor;
   state.counters["times_floor"] = seconds / static_cast<double>(state.iterations()) / floor;
@@ -129,4 +169,4 @@ BENCHMARK(ConfirmLotwReport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseR
 }  // namespace
 }  // namespace duv::bench
 
-BENCHMARK_MAIN();
+DUV_BENCH_MAIN()

@@ -111,14 +111,19 @@ ConfirmPlan PlanConfirmations(const ConfirmationFile& file, std::span<const Cont
   return plan;
 }
 
+namespace {
+constexpr std::size_t kShownValue = 32;
+}  // namespace
+
 std::string MissList(const ConfirmationFile& file, const std::vector<ConfirmationMiss>& misses) {
   std::string text;
   for (const ConfirmationMiss& miss : misses) {
     const Confirmation& c = file.confirmations[miss.confirmation];
-    text += "  record " + std::to_string(c.file_record) + ": " + c.call + " " +
+    // The file's own texts, shown as the ADIF messages show values: no control byte reaches the terminal.
+    text += "  record " + std::to_string(c.file_record) + ": " + Shown(c.call, kShownValue) + " " +
             std::string(c.band.value_or("(no band)")) + " " +
-            (!c.submode.empty() ? c.submode
-             : !c.mode.empty()  ? c.mode
+            (!c.submode.empty() ? Shown(c.submode, kShownValue)
+             : !c.mode.empty()  ? Shown(c.mode, kShownValue)
                                 : "(no mode)") +
             " " + UtcText(c.at) + " (" + std::string(ServiceName(c.service)) + ")";
     if (!miss.records.empty()) text += miss.records.size() == 1 ? ", log record " : ", log records ";

@@ -24,9 +24,10 @@
 #include "confirmations/confirmation_file.h"
 #include "core/fatal_error.h"
 #include "core/file_identity.h"
+#include "core/termination.h"
+#include "core/text.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
-#include "duvlog_adif/caught_signals.h"
 #include "duvlog_adif/import_file.h"
 #include "logstore/log_snapshot.h"
 #include "logstore/log_store.h"
@@ -60,7 +61,7 @@ void WriteUnmatched(const CommandLine& command, const AdiDocument& doc, const Co
 
 std::string Report(const CommandLine& command, const AdiDocument& doc, const ConfirmationFile& file,
                    const ConfirmPlan& plan) {
-  std::string text = command.input + ", " + std::string(KindName(file.kind)) + ": " +
+  std::string text = Shown(command.input, kShownNameLength) + ", " + std::string(KindName(file.kind)) + ": " +
                      Counted(file.confirmations.size(), "confirmation", "confirmations");
   if (file.not_confirming > 0)
     text += ", and " + Counted(static_cast<std::size_t>(file.not_confirming), "record", "records") +
@@ -140,14 +141,15 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   // --unmatched naming the log or the file read (by any path) would write over it.
   if (!command.unmatched.empty() && ReadFileAt(command.unmatched, {command.log, command.input}))
     throw AdifError(AdifFailure::UnmatchedOverInput, command.unmatched);
-  const MarkLetters letters = StationMarkLetters();
+  const MarkLetters letters = SettingsMarkLetters();
   ImportFile input(command.input);
   const AdiDocument doc = ReadAdiDocument(input);
   const ConfirmationFile file = ReadConfirmations(doc);
   if (file.cut_short) throw AdifError(AdifFailure::ReportCutShort, command.input);
   if (!file.problems.empty()) {
     for (const AdiProblem& problem : file.problems)
-      err << "duvlog-adif: " << command.input << ": " << ProblemText(problem) << "\n";
+      err << "duvlog-adif: " << Shown(command.input, kShownNameLength) << ": " << ProblemText(problem)
+          << "\n";
     throw AdifError(AdifFailure::FileRefused, command.log);
   }
 

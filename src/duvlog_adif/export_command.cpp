@@ -11,6 +11,7 @@
 #include <string>
 
 #include "adif/log_export.h"
+#include "core/text.h"
 #include "country/country_files.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
@@ -56,11 +57,12 @@ class ExportOutput {
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err) {
   // -o naming the log (by any path) would empty it before a byte of the export is written.
   if (!command.output.empty() && command.output != "-") RefuseOutputOverWhatIsRead(command, command.output);
-  const MarkLetters letters = StationMarkLetters();
+  const MarkLetters letters = SettingsMarkLetters();
   FileApi& files = PosixFiles();
   const OwnedFd log = OwnedFd::Open(files, command.log.c_str(), O_RDONLY);
   if (!log.IsOpen()) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
-  const off_t size = files.Size(log.get());
+  // Between two appends: the log before an import or after it, never records it may take back.
+  const off_t size = SizeBetweenAppends(files, log.get());
   if (size < 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const off_t stray_bytes = size % static_cast<off_t>(kRecordSize);
@@ -100,7 +102,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   if (exported.cut_count > 0)
     err << "duvlog-adif: written shorter than the log holds them:\n" << CutReport(exported);
   if (stray_bytes > 0) {
-    err << "duvlog-adif: the last " << stray_bytes << " bytes of " << command.log
+    err << "duvlog-adif: the last " << stray_bytes << " bytes of " << Shown(command.log, kShownNameLength)
         << " are less than a whole record and were not exported\n";
   }
   err << "duvlog-adif: exported " << exported.contacts << (exported.contacts == 1 ? " contact" : " contacts");

@@ -7,20 +7,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/settings_folder.h"
 #include "core/text.h"
 
 namespace duv {
 
 std::optional<std::filesystem::path> SettingsPath(const char* xdg_config_home, const char* home) {
-  std::filesystem::path base;
-  if (xdg_config_home != nullptr && std::filesystem::path(xdg_config_home).is_absolute()) {
-    base = xdg_config_home;
-  } else if (home != nullptr && *home != '\0') {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    return std::nullopt;
-  }
-  return base / "duvlog" / "duvlog.conf";
+  const auto folder = SettingsFolderFrom(xdg_config_home, home);
+  if (!folder) return std::nullopt;
+  return *folder / "duvlog.conf";
+}
+
+std::optional<std::filesystem::path> SettingsPath() {
+  const auto folder = SettingsFolder();
+  if (!folder) return std::nullopt;
+  return *folder / "duvlog.conf";
 }
 
 namespace {
@@ -93,51 +94,67 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
   StartupSettings settings;
   const FileRead file_read = ReadFile(file);
   if (!file_read.problem.empty()) {
-    settings.error = file.string() + ": cannot be read: " + file_read.problem;
+    settings.error = Shown(file.string(), kShownNameLength) + ": cannot be read: " + file_read.problem;
     return settings;
   }
   // No file, or no folder for it: no radio.
   if (!file_read.text) return settings;
   const ReadSettings read = ParseSettings(*file_read.text, model_known);
   if (read.error) {
-    settings.error = file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(read.error->line) +
+                     ": " + read.error->what;
     return settings;
+  }
+  if (const ReadZone zone = ParseZone(*file_read.text); zone.error) {
+    settings.error = file.string() + ", line " + std::to_string(zone.line) + ": " + *zone.error;
+    return settings;
+  } else {
+    settings.zone = zone.zone;
   }
   const ReadMarkLetters marks = ParseMarkLetters(*file_read.text);
   if (marks.error) {
-    settings.error = file.string() + ", line " + std::to_string(marks.error->line) + ": " + marks.error->what;
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(marks.error->line) +
+                     ": " + marks.error->what;
     return settings;
   }
   settings.marks = marks.letters;
   const ReadWorkedBefore worked_before = ParseWorkedBefore(*file_read.text);
   if (worked_before.error) {
-    settings.error = file.string() + ", line " + std::to_string(worked_before.error->line) + ": " +
-                     worked_before.error->what;
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " +
+                     std::to_string(worked_before.error->line) + ": " + worked_before.error->what;
     return settings;
   }
   settings.worked_before = worked_before.settings;
   // Hamlib would take the terminal over as the radio's line: its speed set, the keys swallowed.
   if (read.radio && IsOperatorsTerminal(read.radio->device)) {
-    settings.error = file.string() + ", line " + std::to_string(read.device_line) + ": rig-device " +
-                     Shown(read.radio->device, 60) + " is the terminal the logbook runs in";
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(read.device_line) +
+                     ": rig-device " + Shown(read.radio->device, 60) + " is the terminal the logbook runs in";
     return settings;
   }
   settings.radio = read.radio;
   return settings;
 }
 
+std::variant<std::optional<std::string>, std::string> ReadSettingsText(const std::filesystem::path& file) {
+  FileRead file_read = ReadFile(file);
+  if (!file_read.problem.empty()) return file.string() + ": cannot be read: " + file_read.problem;
+  return std::move(file_read.text);
+}
+
 std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::path& file) {
   const FileRead file_read = ReadFile(file);
-  if (!file_read.problem.empty()) return file.string() + ": cannot be read: " + file_read.problem;
+  if (!file_read.problem.empty())
+    return Shown(file.string(), kShownNameLength) + ": cannot be read: " + file_read.problem;
   if (!file_read.text) return MarkLetters{};
   const ReadMarkLetters read = ParseMarkLetters(*file_read.text);
   if (read.error)
-    return file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
+    return Shown(file.string(), kShownNameLength) + ", line " + std::to_string(read.error->line) + ": " +
+           read.error->what;
   return read.letters;
 }
 
-std::variant<MarkLetters, std::string> StationMarkLetters(const char* xdg_config_home, const char* home) {
-  const auto file = SettingsPath(xdg_config_home, home);
+std::variant<MarkLetters, std::string> StationMarkLetters() {
+  const auto file = SettingsPath();
   if (!file) return MarkLetters{};
   return LoadMarkLetters(*file);
 }

@@ -26,9 +26,9 @@
 
 #include "core/cp437.h"
 #include "core/devices.h"
+#include "core/termination.h"
 #include "core/text.h"
 #include "terminal/curses_keys.h"
-#include "terminal/termination.h"
 #include "terminal/window_size.h"
 
 namespace duv {

@@ -78,8 +78,8 @@ TEST(AdifCommand, HelpVersionAndWrongArguments) {
     const char* message;
   };
   const Case cases[] = {
-      {{}, "a command is needed: export, import or confirm"},
-      {{"upload"}, "unknown command 'upload': export, import or confirm"},
+      {{}, "a command is needed: export, import, confirm or listen"},
+      {{"upload"}, "unknown command 'upload': export, import, confirm or listen"},
       {{"export", "--zone", "gmt"}, "--zone takes local or utc, not 'gmt'"},
       {{"export", "--zone"}, "--zone takes local or utc"},
       {{"export", "--log"}, "--log needs a file name"},
@@ -93,6 +93,11 @@ TEST(AdifCommand, HelpVersionAndWrongArguments) {
       {{"confirm", "r.adi", "--unmatched"}, "--unmatched needs a file name"},
       {{"confirm", "r.adi", "--keep-duplicates"}, "'--keep-duplicates' is not an option of confirm"},
       {{"import", "a.adi", "--unmatched", "u.adi"}, "'--unmatched' is not an option of import"},
+      {{"listen", "a.adi"}, "'a.adi' is not an option of listen"},
+      {{"listen", "--udp"}, "--udp needs HOST:PORT"},
+      {{"listen", "--interface", "lo"}, "--interface names where a --multicast group is joined"},
+      {{"listen", "--dry-run"}, "'--dry-run' is not an option of listen"},
+      {{"import", "a.adi", "--udp", ":2237"}, "'--udp' is not an option of import"},
   };
   for (const Case& c : cases) {
     const Outcome run = Command(c.args);
@@ -244,7 +249,7 @@ TEST(AdifCommand, ADryRunWritesNothingAndCreatesNoLog) {
                   "Dry run: 2 contacts would be added; the log would then hold 4 records. "
                   "Nothing was written.\n"))
       << run.out;
-  EXPECT_TRUE(Has(run.out, "  CALL                      1\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "  record 1: PA/DL1ABC/P kept as PA/DL1ABC\n")) << run.out;
   EXPECT_EQ(ReadFileBytes(st.log), kLog);
 
   const Outcome fresh = Command({"import", st.Path("in.adi"), "--log", st.Path("new.dat"), "--dry-run"});
