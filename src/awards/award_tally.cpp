@@ -14,6 +14,7 @@
 #include "core/text.h"
 #include "logstore/owned_fd.h"
 #include "logstore/page_aligned.h"
+#include "logstore/shared_log.h"
 #include "station/band_table.h"
 #include "station/frequency_text.h"
 #include "station/mode_table.h"
@@ -449,7 +450,7 @@ LogTally TallyLogFile(const std::string& path, const CountryTable& countries, co
                       FileApi& files) {
   const OwnedFd fd = OwnedFd::Open(files, path.c_str(), O_RDONLY);
   if (!fd.IsOpen()) throw ReadFailure(path, errno);
-  const off_t size = files.Size(fd.get());
+  const off_t size = SizeBetweenAppends(files, fd.get());
   if (size < 0) throw ReadFailure(path, errno);
   const std::size_t records = static_cast<std::size_t>(size) / kRecordSize;
   LogTally out;

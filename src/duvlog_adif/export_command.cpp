@@ -61,7 +61,8 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   FileApi& files = PosixFiles();
   const OwnedFd log = OwnedFd::Open(files, command.log.c_str(), O_RDONLY);
   if (!log.IsOpen()) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
-  const off_t size = files.Size(log.get());
+  // Between two appends: the log before an import or after it, never records it may take back.
+  const off_t size = SizeBetweenAppends(files, log.get());
   if (size < 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const off_t stray_bytes = size % static_cast<off_t>(kRecordSize);

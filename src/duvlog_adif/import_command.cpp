@@ -79,7 +79,7 @@ long long IndexLogForDryRun(const std::string& path, FileApi& files, ImportPlann
     if (errno == ENOENT) return 0;
     throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
   }
-  const off_t size = files.Size(fd.get());
+  const off_t size = SizeBetweenAppends(files, fd.get());
   if (size < 0) throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const int error = ForEachRecord(files, fd.get(), count, [&](const ContactRecord& record, long long number) {
