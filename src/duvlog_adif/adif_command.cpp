@@ -58,6 +58,17 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       return "'" + args[i] + "' is not an option of listen";
     } else if (exporting && (name == "-o" || name == "--output")) {
       error = option.Read(command.output, "a file name");
+    } else if (exporting && name == "--unconfirmed") {
+      error = option.Set(command.unconfirmed);
+    } else if (exporting && name == "--since") {
+      const auto since = option.Value();
+      std::string digits;
+      for (char c : since.value_or("")) {
+        if (c != '-') digits += c;
+      }
+      command.since = ParseAdifDate(digits);
+      if (!command.since || since->size() != (since->find('-') == std::string::npos ? 8u : 10u))
+        return "--since takes a date YYYY-MM-DD" + (since ? ", not '" + *since + "'" : std::string());
     } else if (!exporting && name == "--dry-run") {
       error = option.Set(command.dry_run);
     } else if (!exporting && !confirming && name == "--keep-duplicates") {
@@ -74,12 +85,14 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
   if (!exporting && !listening && command.input.empty()) return args[0] + " needs the .adi file to read";
   if (!command.interfaces.empty() && command.multicast.empty())
     return std::string("--interface names where a --multicast group is joined");
+  if (command.since && !command.unconfirmed) return std::string("--since goes with --unconfirmed");
   return command;
 }
 
 std::string UsageText() {
   return "Usage:\n"
          "  duvlog-adif export [--log FILE] [--zone local|utc] [-o OUT.adi]\n"
+         "                     [--unconfirmed [--since YYYY-MM-DD]]\n"
          "  duvlog-adif import FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
          "                     [--keep-duplicates]\n"
          "  duvlog-adif confirm FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
@@ -102,6 +115,10 @@ std::string UsageText() {
          "                     own, TZ honoured, or UTC (default: the settings file's\n"
          "                     zone key, else local); ADIF is always UTC\n"
          "  -o, --output OUT   where the export goes (- for standard output)\n"
+         "  --unconfirmed      export: only the contacts still waiting for a\n"
+         "                     confirmation (no card, LoTW or eQSL mark), for the\n"
+         "                     cards to send and the uploads to make\n"
+         "  --since DATE       with --unconfirmed: only contacts from DATE on (UTC)\n"
          "  --dry-run          check and count everything, write nothing\n"
          "  --keep-duplicates  also add contacts already in the log: the same callsign,\n"
          "                     band and mode, starting within a minute\n"
