@@ -21,6 +21,7 @@
 #include "logstore/log_append.h"
 #include "logstore/owned_fd.h"
 #include "logstore/record_fields.h"
+#include "station/award_confirmation.h"
 #include "version.h"
 
 namespace duv {
@@ -53,14 +54,6 @@ class ExportOutput {
   std::ofstream file_;
   std::ostream* out_;
 };
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// No card, LoTW or eQSL mark, in either case: the contact still waits for a confirmation.
-bool WaitingForAConfirmation(const ContactRecord& record, const MarkLetters& letters) {
-  const char mark = Upper(FieldBytes(record, kConfirmedField)[0]);
-  return mark != Upper(letters.card) && mark != Upper(letters.lotw) && mark != Upper(letters.eqsl);
-}
 
 // The contact's UTC date is `since` or later; a contact whose date cannot be read is not.
 bool OnOrAfter(const ContactRecord& record, Zone zone, const CalendarDate& since) {
@@ -103,7 +96,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
     ProgressLine progress(err, command.progress);
     const int error = ForEachRecord(files, log.get(), count, [&](const ContactRecord& record, long long n) {
       const bool wanted =
-          !command.unconfirmed || (WaitingForAConfirmation(record, letters) &&
+          !command.unconfirmed || (WaitsForConfirmation(record.confirmed[0], letters) &&
                                    (!command.since || OnOrAfter(record, command.zone, *command.since)));
       if (wanted) exporter.Add(record);
       progress.Update(n, count);
