@@ -98,7 +98,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
       const bool wanted =
           !command.unconfirmed || (WaitsForConfirmation(record.confirmed[0], letters) &&
                                    (!command.since || OnOrAfter(record, command.zone, *command.since)));
-      if (wanted) exporter.Add(record);
+      exporter.Add(record, wanted);
       progress.Update(n, count);
     });
     if (error != 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(error));
@@ -120,6 +120,13 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   if (stray_bytes > 0) {
     err << "duvlog-adif: the last " << stray_bytes << " bytes of " << Shown(command.log, kShownNameLength)
         << " are less than a whole record and were not exported\n";
+  }
+  if (exported.repeated_hour_earlier > 0) {
+    err << "duvlog-adif: " << exported.repeated_hour_earlier
+        << (exported.repeated_hour_earlier == 1 ? " contact" : " contacts")
+        << " in the hour the clocks went back could be at either reading and "
+        << (exported.repeated_hour_earlier == 1 ? "was" : "were")
+        << " written at the earlier; a log kept in UTC (zone = utc) has no such hour\n";
   }
   err << "duvlog-adif: exported " << exported.contacts << (exported.contacts == 1 ? " contact" : " contacts");
   if (command.unconfirmed) {
