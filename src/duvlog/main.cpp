@@ -21,6 +21,7 @@
 #include "duvlog/failure_words.h"
 #include "entry/worked_before.h"
 #include "entry/worked_before_terms.h"
+#include "logstore/log_check.h"
 #include "logstore/log_store.h"
 #include "print/printer_factory.h"
 #include "radio/hamlib_radio.h"
@@ -136,6 +137,14 @@ int main(int argc, char** argv) {
     }
     worked_before.emplace(
         duv::WorkedBefore{settings.worked_before, *countries, settings.marks, duv::AwardTerms()});
+  }
+  // A log that is a pipe or a device (a symlink to /dev/null, say) would show as an empty log and
+  // fail only at the first save: it is named for what it is before the screen is taken.
+  if (const duv::LogCheck log =
+          duv::CheckLogFile(duv::kLogFileName, duv::TailRule::Counted, duv::Content::Any);
+      !log.refusal.empty()) {
+    std::fprintf(stderr, "duvlog: %s cannot be the log: %s.\n", duv::kLogFileName, log.refusal.c_str());
+    return 1;
   }
   std::unique_ptr<duv::Radio> radio;
   if (settings.radio)
