@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -139,10 +140,12 @@ int main(int argc, char** argv) {
         duv::WorkedBefore{settings.worked_before, *countries, settings.marks, duv::AwardTerms()});
   }
   // A log that is a pipe or a device (a symlink to /dev/null, say) would show as an empty log and
-  // fail only at the first save: it is named for what it is before the screen is taken.
+  // fail only at the first save: it is named for what it is before the screen is taken. A folder
+  // is left to the log's opening, whose fatal report names it.
+  std::error_code ignored;
   if (const duv::LogCheck log =
           duv::CheckLogFile(duv::kLogFileName, duv::TailRule::Counted, duv::Content::Any);
-      !log.refusal.empty()) {
+      !log.refusal.empty() && !std::filesystem::is_directory(duv::kLogFileName, ignored)) {
     std::fprintf(stderr, "duvlog: %s cannot be the log: %s.\n", duv::kLogFileName, log.refusal.c_str());
     return 1;
   }
