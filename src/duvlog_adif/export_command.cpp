@@ -146,7 +146,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   if (exported.cut_count > 0)
     err << ", " << exported.cut_count << (exported.cut_count == 1 ? " field" : " fields") << " cut";
   err << "\n";
-  return complete ? adif_exit::kDone : adif_exit::kLeftOut;
+  return complete ? exit_status::kDone : exit_status::kDoneInPart;
 }
 
 }  // namespace duv

@@ -83,6 +83,9 @@ TEST(AdifCommand, HelpVersionAndWrongArguments) {
       {{"export", "--zone", "gmt"}, "--zone takes local or utc, not 'gmt'"},
       {{"export", "--zone"}, "--zone takes local or utc"},
       {{"export", "--log"}, "--log needs a file name"},
+      {{"export", "--log="}, "--log needs a file name"},
+      {{"export", "--output="}, "--output needs a file name"},
+      {{"export", "--zone="}, "--zone takes local or utc"},
       {{"export", "-o"}, "-o needs a file name"},
       {{"export", "--dry-run"}, "'--dry-run' is not an option of export"},
       {{"import"}, "import needs the .adi file to read"},
@@ -156,7 +159,7 @@ TEST(AdifCommand, ExportUnconfirmedWritesTheContactsStillWaitingForAConfirmation
       {{},
        "K2XYZ DL1ABC G4ABC F5ABC ",
        "exported 4 contacts waiting for a confirmation (of 7 in the log)",
-       adif_exit::kLeftOut},  // F5ABC's empty date and time left out
+       exit_status::kDoneInPart},  // F5ABC's empty date and time left out
       {{"--since", "2023-01-02"},
        "G4ABC ",
        "exported 1 contact waiting for a confirmation from 2023-01-02 on"},
@@ -218,7 +221,7 @@ TEST(AdifCommand, ExportWithoutTheCountryFileLeavesTheCountryFieldsOutAndSaysSo)
   command.zone = Zone::Utc;
   command.country_folders = {std::nullopt, empty.path()};
   std::ostringstream out, err;
-  EXPECT_EQ(ExportCommand(command, 0, out, err), adif_exit::kLeftOut);
+  EXPECT_EQ(ExportCommand(command, 0, out, err), exit_status::kDoneInPart);
   EXPECT_TRUE(Has(err.str(), "duvlog-adif: cannot read the country file " + (empty / "cty.dat").string() +
                                  ": No such file or directory"))
       << err.str();
