@@ -121,7 +121,8 @@ ImportPlan PlanImport(const ConvertedFile& file, const std::vector<ContactRecord
 
 std::string ProblemText(const AdiProblem& problem) {
   const std::string where = problem.record == 0 ? "header" : "record " + std::to_string(problem.record);
-  return where + " at byte " + std::to_string(problem.offset) + ": " + problem.message;
+  // The message quotes the file's bytes, shown escaped where it was made; escaped again here, in case.
+  return where + " at byte " + std::to_string(problem.offset) + ": " + Shown(problem.message, kShownWhole);
 }
 
 std::string PlanSummary(const ImportPlan& plan) {
@@ -132,9 +133,8 @@ std::string PlanSummary(const ImportPlan& plan) {
                 : "Already in the log (the same callsign, band and mode within a minute), skipped:\n";
     for (const DuplicateContact& d : plan.duplicates) {
       text += "  record " + std::to_string(d.file_record) + ": " +
-              Trimmed(std::string(FieldBytes(d.record, kCallsignField))) + " " +
-              std::string(FieldBytes(d.record, kDateField)) + " " +
-              std::string(FieldBytes(d.record, kTimeField)) + ", ";
+              Shown(Trimmed(std::string(FieldBytes(d.record, kCallsignField)))) + " " +
+              Shown(FieldBytes(d.record, kDateField)) + " " + Shown(FieldBytes(d.record, kTimeField)) + ", ";
       text += d.log_record > 0 ? "log record " + std::to_string(d.log_record)
               : d.earlier_file_record > 0
                   ? "record " + std::to_string(d.earlier_file_record) + " of this file"

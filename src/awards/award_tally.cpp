@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "logstore/owned_fd.h"
 #include "logstore/page_aligned.h"
+#include "logstore/shared_log.h"
 #include "station/band_table.h"
 #include "station/frequency_text.h"
 #include "station/mode_table.h"
@@ -84,7 +85,7 @@ BandEntry FindBand(const char (&field)[7]) {
   }
   const std::optional<double> mhz = FrequencyMhz(text);
   if (!mhz) {
-    entry.why = Joined({"MHz \"", text, "\" is not a number"});
+    entry.why = Joined({"MHz \"", Shown(text), "\" is not a number"});
     return entry;
   }
   const auto bands = AdifBands();
@@ -94,7 +95,7 @@ BandEntry FindBand(const char (&field)[7]) {
       return entry;
     }
   }
-  entry.why = Joined({text, " MHz is in no band"});
+  entry.why = Joined({Shown(text), " MHz is in no band"});
   return entry;
 }
 
@@ -116,7 +117,7 @@ ModeEntry FindMode(const char (&field)[4]) {
   if (mode)
     entry.group = GroupOfAdifMode(mode->mode);
   else
-    entry.why = text.empty() ? "no mode" : Joined({"mode \"", text, "\" is not known"});
+    entry.why = text.empty() ? "no mode" : Joined({"mode \"", Shown(text), "\" is not known"});
   return entry;
 }
 
@@ -249,8 +250,10 @@ class PartCounter {
   PartCounter(const CountryTable& countries, const MarkLetters& marks, std::size_t entities)
       : calls_(countries) {
     part_.tally.entities.resize(entities);
-    for (std::size_t c = 0; c < confirms_.size(); ++c)
+    for (std::size_t c = 0; c < confirms_.size(); ++c) {
       confirms_[c] = ConfirmsForAwards(static_cast<char>(c), marks);
+      waits_[c] = WaitsForConfirmation(static_cast<char>(c), marks);
+    }
   }
 
   // Lean where every contact passes (each distinct frequency text, mode and callsign worked out
@@ -274,6 +277,7 @@ class PartCounter {
     ++tally.by_mode[mode.by_mode].second;
     const std::size_t group = mode.group ? static_cast<std::size_t>(*mode.group) : kModeGroups.size();
     ++tally.by_band_and_group[slot][group];
+    if (waits_[static_cast<unsigned char>(record.confirmed[0])]) ++tally.waiting[slot];
 
     const std::int32_t counts_as = calls_.Of(record.callsign);
     if (counts_as >= 0) {
@@ -317,10 +321,10 @@ class PartCounter {
       why.emplace_back(counts_as == CallsignEntities::kNoCallsign ? "no callsign"
                                                                   : "no country for the callsign");
     if (!grid_counts)
-      why.push_back(Joined({"grid \"", Text(record.grid),
+      why.push_back(Joined({"grid \"", Shown(Text(record.grid)),
                             grid.kind == StoredGrid::Kind::FieldOnly ? "\" is a field, not a square"
                                                                      : "\" is not a locator"}));
-    tally.uncounted.push_back({number, std::string(Text(record.callsign)), std::move(why)});
+    tally.uncounted.push_back({number, Shown(Text(record.callsign)), std::move(why)});
   }
 
   // Asks for the square of a contact still to come: on a log worked all over the world the squares
@@ -346,6 +350,7 @@ class PartCounter {
 
   CallsignEntities calls_;
   std::array<bool, 256> confirms_{};
+  std::array<bool, 256> waits_{};
   PartTally part_;
   std::vector<BandEntry> bands_ = std::vector<BandEntry>(std::size_t{1} << kBandBits);
   std::vector<ModeEntry> modes_ = std::vector<ModeEntry>(std::size_t{1} << kModeBits);
@@ -373,6 +378,7 @@ void AddUp(PartTally& into, PartTally&& part) {
   for (std::size_t s = 0; s < kBandSlots; ++s)
     for (std::size_t g = 0; g < a.by_band_and_group[s].size(); ++g)
       a.by_band_and_group[s][g] += b.by_band_and_group[s][g];
+  for (std::size_t s = 0; s < kBandSlots; ++s) a.waiting[s] += b.waiting[s];
   for (auto& mode : b.by_mode) {
     auto it = std::find_if(a.by_mode.begin(), a.by_mode.end(),
                            [&](const auto& m) { return m.first == mode.first; });
@@ -461,7 +467,7 @@ LogTally TallyLogFile(const std::string& path, const CountryTable& countries, co
                       FileApi& files) {
   const OwnedFd fd = OwnedFd::Open(files, path.c_str(), O_RDONLY);
   if (!fd.IsOpen()) throw ReadFailure(path, errno);
-  const off_t size = files.Size(fd.get());
+  const off_t size = SizeBetweenAppends(files, fd.get());
   if (size < 0) throw ReadFailure(path, errno);
   const std::size_t records = static_cast<std::size_t>(size) / kRecordSize;
   LogTally out;

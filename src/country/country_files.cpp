@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/settings_folder.h"
+#include "core/text.h"
 
 namespace duv {
 namespace {
@@ -23,17 +24,21 @@ std::string ReadCountryFile(const std::filesystem::path& path) {
     const std::string why = error                           ? error.message()
                             : std::filesystem::exists(path) ? "not a regular file"
                                                             : "No such file or directory";
-    throw std::runtime_error("cannot read the country file " + path.string() + ": " + why + hint);
+    throw std::runtime_error("cannot read the country file " + Shown(path.string(), kShownNameLength) + ": " +
+                             why + hint);
   }
   if (std::filesystem::file_size(path, error) > kLargestCountryFile)
-    throw std::runtime_error("the country file " + path.string() + " is too large to be one");
+    throw std::runtime_error("the country file " + Shown(path.string(), kShownNameLength) +
+                             " is too large to be one");
   std::ifstream in(path, std::ios::binary);
   if (!in)
-    throw std::runtime_error("cannot read the country file " + path.string() + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot read the country file " + Shown(path.string(), kShownNameLength) + ": " +
+                             std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad())
-    throw std::runtime_error("cannot read the country file " + path.string() + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot read the country file " + Shown(path.string(), kShownNameLength) + ": " +
+                             std::strerror(errno));
   return text.str();
 }
 
@@ -55,7 +60,11 @@ std::filesystem::path CountryFilePath(const CountryFolders& folders, const std::
   if (folders.settings) {
     std::error_code ignored;
     std::filesystem::path own = *folders.settings / name;
-    if (std::filesystem::exists(own, ignored)) return own;
+    // Whatever stands there is the operator's file, read or refused as it is: a broken symlink or a
+    // loop is told, never passed over for the packaged copy.
+    if (std::filesystem::symlink_status(own, ignored).type() != std::filesystem::file_type::not_found &&
+        !ignored)
+      return own;
   }
   return folders.packaged / name;
 }
@@ -70,7 +79,8 @@ CountryTable LoadCountryTable(const CountryFolders& folders) {
   } catch (const std::runtime_error& e) {
     const std::string what = e.what();
     const std::filesystem::path& file = what.starts_with("cty.csv") ? csv : dat;
-    throw std::runtime_error("the country file " + file.string() + " cannot be read: " + what);
+    throw std::runtime_error("the country file " + Shown(file.string(), kShownNameLength) +
+                             " cannot be read: " + what);
   }
 }
 

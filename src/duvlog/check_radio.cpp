@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/exit_status.h"
+#include "core/text.h"
 #include "entry/radio_mode_table.h"
 #include "radio/hamlib_radio.h"
 #include "settings/settings_file.h"
@@ -24,35 +26,35 @@ int CheckRadio(std::ostream& out, std::ostream& err) {
   const auto path = SettingsPath();
   if (!path) {
     err << "duvlog: no radio is set up: neither XDG_CONFIG_HOME nor HOME gives a place for duvlog.conf\n";
-    return 1;
+    return exit_status::kFailed;
   }
   const StartupSettings settings = LoadSettings(*path, HamlibKnowsModel);
   if (!settings.error.empty()) {
     err << "duvlog: " << settings.error << "\n";
-    return 1;
+    return exit_status::kFailed;
   }
   if (!settings.radio) {
-    err << "duvlog: no radio is set up: " << path->string()
+    err << "duvlog: no radio is set up: " << Shown(path->string(), kShownNameLength)
         << (std::filesystem::exists(*path) ? " has no rig-model line" : " does not exist")
         << " (see duvlog(1))\n";
-    return 1;
+    return exit_status::kFailed;
   }
   const RadioSettings& set = *settings.radio;
-  const std::string radio_named =
-      "rig-model " + std::to_string(set.model) + (set.device.empty() ? "" : " at " + set.device);
+  const std::string radio_named = "rig-model " + std::to_string(set.model) +
+                                  (set.device.empty() ? "" : " at " + Shown(set.device, kShownNameLength));
   HamlibRadio radio(set.model, set.device, set.speed);
   const std::optional<double> hz = radio.FrequencyHz(kCheckWait);
   const std::optional<std::string> mode = radio.Mode(kCheckWait);
   if (!hz && !mode) {
-    err << "duvlog: " << radio_named << " gives no answer: " << radio.Problem() << "\n";
-    return 1;
+    err << "duvlog: " << radio_named << " gives no answer: " << Shown(radio.Problem(), kShownWhole) << "\n";
+    return exit_status::kFailed;
   }
   out << radio_named << ": ";
   const std::string mhz = hz ? FrequencyText(*hz, 12) : "";
   out << (mhz.empty() ? "no frequency" : mhz + " MHz");
   if (mode) {
     const std::string_view logged = LogModeFor(*mode);
-    out << ", mode " << *mode;
+    out << ", mode " << Shown(*mode);
     if (logged.empty())
       out << " (the log's mode line is left empty for it)";
     else if (logged != *mode)

@@ -9,8 +9,8 @@
 namespace duv {
 namespace {
 
-constexpr std::size_t kShownName = 256;
-constexpr std::size_t kShownReason = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kShownName = kShownNameLength;
+constexpr std::size_t kShownReason = kShownWhole;
 
 }  // namespace
 
@@ -22,6 +22,9 @@ std::string_view AdifFailureText(AdifFailure failure) {
       return "cannot read $1: $2";
     case AdifFailure::InputNotRegular:
       return "$1 is not a regular file ($2); nothing was read";
+    case AdifFailure::InputIsUtf16:
+      return "$1 is UTF-16 text, which is not read; save it as UTF-8 (or plain ASCII) and use that. Nothing "
+             "was written.";
     case AdifFailure::InputIsXml:
       return "$1 is in ADIF's XML form (.adx), which is not read; save the contacts as an .adi file and "
              "import that. Nothing was written.";
@@ -69,10 +72,13 @@ std::string_view AdifFailureText(AdifFailure failure) {
     case AdifFailure::ReportCutShort:
       return "$1 is a LoTW report without its closing <APP_LoTW_EOF>: the download was cut short. "
              "Download it again; nothing was written.";
+    case AdifFailure::NoAdifRecords:
+      return "$1 holds no ADIF header and no record: it is no file of confirmations. Nothing was written.";
     case AdifFailure::UnmatchedOverInput:
       return "$1 is the log or the file read; nothing was written";
     case AdifFailure::UnmatchedUnwritable:
-      return "the unmatched confirmations could not be written to $1. Nothing was written to the log.";
+      return "the unmatched confirmations were not written: $2. Nothing was written to the log; the file "
+             "there before is as it was.";
     case AdifFailure::MarksStopped:
       return "$1: $2; run confirm again to set the rest.";
     case AdifFailure::PortInUse:

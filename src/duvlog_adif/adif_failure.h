@@ -13,6 +13,7 @@ enum class AdifFailure {
   BadArguments,         // the command line: what is wrong with it
   InputUnreadable,      // the .adi file could not be opened or read
   InputNotRegular,      // a device, a pipe, a folder: no file of contacts
+  InputIsUtf16,         // UTF-16 text, which is not read
   InputIsXml,           // ADIF's XML form, which is not read
   FileRefused,          // malformed records, each named before
   LogUnreadable,        // the log could not be read (an export, a dry run)
@@ -32,6 +33,7 @@ enum class AdifFailure {
   SettingsUnreadable,   // the settings file's mark letters: the file, the line and why
   ReportToImport,       // a QSL service's report of confirmations given to import
   ReportCutShort,       // a LoTW report without its end marker
+  NoAdifRecords,        // confirm: a file with neither a header nor a record
   UnmatchedOverInput,   // --unmatched names the log or the file read
   UnmatchedUnwritable,  // the unmatched confirmations could not be written
   MarksStopped,         // a signal or a failed write stopped confirm: how far it got

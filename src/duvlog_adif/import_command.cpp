@@ -57,7 +57,8 @@ class ProblemReport {
     ++count_;
   }
   bool empty() const { return count_ == 0; }
-  void Write(const std::string& input, const std::optional<AdiProblem>& stop, std::ostream& err) const {
+  void Write(const std::string& name, const std::optional<AdiProblem>& stop, std::ostream& err) const {
+    const std::string input = Shown(name, kShownNameLength);
     for (const AdiProblem& problem : shown_)
       err << "duvlog-adif: " << input << ": " << ProblemText(problem) << "\n";
     if (count_ > static_cast<long long>(shown_.size()))
@@ -78,7 +79,7 @@ long long IndexLogForDryRun(const std::string& path, FileApi& files, ImportPlann
     if (errno == ENOENT) return 0;
     throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
   }
-  const off_t size = files.Size(fd.get());
+  const off_t size = SizeBetweenAppends(files, fd.get());
   if (size < 0) throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const int error = ForEachRecord(files, fd.get(), count, [&](const ContactRecord& record, long long number) {
@@ -187,14 +188,14 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     if (log && log->CutBack() != 0)
       CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
     out << command.input << " holds no contacts; the log is unchanged.\n";
-    return adif_exit::kDone;
+    return exit_status::kDone;
   }
   const ImportPlan& plan = planner.plan();
   if (command.dry_run) {
     out << "Dry run: " << Contacts(plan.taken) << " would be added; the log would then hold "
         << Records(before + plan.taken) << ". Nothing was written.\n"
         << PlanSummary(plan) << MarkersPassedOver(stream.markers());
-    return adif_exit::kDone;
+    return exit_status::kDone;
   }
   if (signals.caught() != 0) Interrupted(log, command.log, signals.caught());
   // What other writers added while the file was read is looked at under the lock, before the write.
@@ -217,7 +218,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   }
   out << "Added " << Contacts(plan.taken) << "; the log now holds " << Records(log->records_after()) << ".\n"
       << PlanSummary(plan) << MarkersPassedOver(stream.markers());
-  return adif_exit::kDone;
+  return exit_status::kDone;
 }
 
 }  // namespace duv
