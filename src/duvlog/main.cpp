@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exit_status.h"
 #include "core/termination.h"
 #include "country/country_files.h"
 #include "duvlog/check_radio.h"
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
   }
   if (!settings.error.empty()) {
     std::fprintf(stderr, "duvlog: %s\n", settings.error.c_str());
-    return 2;
+    return duv::exit_status::kFailed;
   }
   // The worked-before line's country file, read once for the whole run, before the screen is taken:
   // a file that cannot be read stops the program as a bad setting does.
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
       countries = duv::LoadCountryTable(duv::StationCountryFolders());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "duvlog: worked-before = on: %s\n", error.what());
-      return 2;
+      return duv::exit_status::kFailed;
     }
     worked_before.emplace(
         duv::WorkedBefore{settings.worked_before, *countries, settings.marks, duv::AwardTerms()});
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<duv::Terminal> terminal = duv::Terminal::Open(why);
   if (!terminal) {
     std::fprintf(stderr, "duvlog: %s.\n", why.c_str());
-    return 1;
+    return duv::exit_status::kFailed;
   }
   try {
     return duv::RunStation(*terminal, radio.get(), worked_before ? &*worked_before : nullptr, settings.zone);
@@ -153,6 +154,6 @@ int main(int argc, char** argv) {
     terminal->Restore();
     std::fputs(terminal->SetAsideReport().c_str(), stderr);
     std::fprintf(stderr, "duvlog: %s\n", error.what());
-    return 1;
+    return duv::exit_status::kFailed;
   }
 }

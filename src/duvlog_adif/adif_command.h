@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/exit_status.h"
 #include "country/country_files.h"
 #include "logstore/file_api.h"
 #include "logstore/log_store.h"
@@ -19,12 +20,6 @@
 namespace duv {
 
 // duvlog-adif's exit statuses.
-namespace adif_exit {
-inline constexpr int kDone = 0;
-inline constexpr int kFailed = 1;   // nothing written
-inline constexpr int kLeftOut = 2;  // exported, with fields left out
-}  // namespace adif_exit
-
 struct CommandLine {
   enum class What { Help, Version, Export, Import, Confirm, Listen } what = What::Help;
   std::string log = kLogFileName;
@@ -37,6 +32,8 @@ struct CommandLine {
   bool progress = false;                // standard error is a terminal: a long run shows how far it has come
   CountryFolders country_folders;       // where the export's country file is read from
   std::string unmatched;                // confirm: where the confirmations that changed nothing are written
+  bool unconfirmed = false;             // export: only the contacts no confirmation mark confirms
+  std::optional<CalendarDate> since;    // export --unconfirmed: only those from this UTC date on
   std::string udp = "127.0.0.1:2237";   // listen: the address and port
   std::string multicast;                // listen: the group joined, or none
   std::vector<std::string> interfaces;  // listen: where the group is joined

@@ -81,6 +81,8 @@ TEST(AwardsCommand, ReadsItsArguments) {
       {{"--print=yes"}, "--print takes no value"},
       {{"tables"}, "'tables' is not an option"},
       {{"--log"}, "--log needs a file name"},
+      {{"--log="}, "--log needs a file name"},
+      {{"--band="}, "--band needs a band: 6m, 2m, 70cm, ..."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
