@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "duvlog/failure_words.h"
 #include "entry/worked_before.h"
 #include "entry/worked_before_terms.h"
+#include "logstore/log_check.h"
 #include "logstore/log_store.h"
 #include "print/printer_factory.h"
 #include "radio/hamlib_radio.h"
@@ -137,6 +139,16 @@ int main(int argc, char** argv) {
     }
     worked_before.emplace(
         duv::WorkedBefore{settings.worked_before, *countries, settings.marks, duv::AwardTerms()});
+  }
+  // A log that is a pipe or a device (a symlink to /dev/null, say) would show as an empty log and
+  // fail only at the first save: it is named for what it is before the screen is taken. A folder
+  // is left to the log's opening, whose fatal report names it.
+  std::error_code ignored;
+  if (const duv::LogCheck log =
+          duv::CheckLogFile(duv::kLogFileName, duv::TailRule::Counted, duv::Content::Any);
+      !log.refusal.empty() && !std::filesystem::is_directory(duv::kLogFileName, ignored)) {
+    std::fprintf(stderr, "duvlog: %s cannot be the log: %s.\n", duv::kLogFileName, log.refusal.c_str());
+    return 1;
   }
   std::unique_ptr<duv::Radio> radio;
   if (settings.radio)
