@@ -181,6 +181,20 @@ TEST(AdifCommand, ExportUnconfirmedWritesTheContactsStillWaitingForAConfirmation
   EXPECT_EQ(calls(local.out), "DL1ABC G4ABC ");
 }
 
+TEST(AdifCommand, ExportCountsTheRepeatedHoursContactsWrittenAtTheEarlierReading) {
+  testing::ZoneForTest zone(testing::kNewYork);
+  Station st;
+  // Alone in the log, 01:30 on the night the clocks go back is both 05:30 and 06:30 UTC.
+  WriteFileBytes(st.log, RecordBytes("S59BL", "JN76", "11-05-2023", "01:30:00", "14.070", "PSK3", ""));
+  const Outcome run = Command({"export", "--log", st.log});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.out, "<QSO_DATE:8>20231105 <TIME_ON:6>053000 ")) << run.out;
+  EXPECT_EQ(run.err,
+            "duvlog-adif: 1 contact in the hour the clocks went back could be at either reading and was "
+            "written at the earlier; a log kept in UTC (zone = utc) has no such hour\n"
+            "duvlog-adif: exported 1 contact\n");
+}
+
 TEST(AdifCommand, ExportNamesWhatItLeftOutAndEndsWithStatusTwo) {
   Station st;
   WriteFileBytes(st.log, kLog + RecordBytes("N0CALL", "FN3", "03-05-1994", "12:00:00", "14.070", "XYZ", "N") +
