@@ -26,7 +26,7 @@ setup-package:
 # A fresh build folder is set up without the tests, so that running the logbook needs no test tools;
 # `make build` turns them on.
 $(BUILD)/CMakeCache.txt:
-	cmake --preset default -B $(BUILD) -DDUVLOG_TESTS=OFF
+	cmake --preset default -B $(BUILD) -DBUILD_TESTING=OFF
 
 programs: setup-run $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)

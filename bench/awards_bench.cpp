@@ -1,6 +1,8 @@
 // The award tables' one pass over the log (the country file read, the log read, every count made
 // and the tables written) beside a callsign search matching nothing over the same log, measured in
-// the same run: the target is within 3 times the search at 1,000,000 contacts. The log is a
+// the same run: the target is within 3 times the search at 1,000,000 and 10,000,000 contacts, on
+// however many cores the run has (the pass may use threads, the search does not; run it under
+// taskset for one core or two). Both are the best of their passes, from the page cache. The log is a
 // station's: calls from sixty entities' prefixes with suffixes that rarely repeat, locators all
 // over the world, the bands from 160 m to 70 cm, five modes, all four marks, and one contact in a
 // hundred that cannot be counted everywhere.
@@ -17,6 +19,7 @@
 #include "bench_log.h"
 #include "country/country_files.h"
 #include "search/find_by_callsign.h"
+#include "verdict.h"
 
 namespace duv::bench {
 namespace {
@@ -95,19 +98,30 @@ void AwardTablesBesideACallsignScan(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
     best = std::min(best, Seconds(start));
   }
-  state.counters["awards_s"] = best;
-  state.counters["callsign_scan_s"] = scan;
+  state.counters["awards_ms"] = 1000 * best;
+  state.counters["callsign_scan_ms"] = 1000 * scan;
   state.counters["times_callsign_scan"] = best / scan;
+  if (records < 1'000'000) return;
+  char beside[96];
+  std::snprintf(beside, sizeof beside, "%.1f ms beside %.2f ms", 1000 * best, 1000 * scan);
+  Keep(state, {.bench = "awards_bench",
+               .what = "award tables, " + SizeLabel(records) + " contacts",
+               .value = best / scan,
+               .unit = "x callsign search",
+               .bound = Bound::AtMost,
+               .limit = 3,
+               .beside = beside});
 }
 
 BENCHMARK(AwardTablesBesideACallsignScan)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
+    ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 }  // namespace
 }  // namespace duv::bench
 
-BENCHMARK_MAIN();
+DUV_BENCH_MAIN()

@@ -56,7 +56,10 @@ std::filesystem::path LogOfSize(long long records) {
   return path;
 }
 
-BenchStation::BenchStation(const std::filesystem::path& path) {
+BenchStation::BenchStation(const std::filesystem::path& path) : BenchStation(path, HeapMemory()) {}
+
+BenchStation::BenchStation(const std::filesystem::path& path, RawMemory& block_memory)
+    : log(PosixFiles(), block_memory) {
   keyboard.idle_polls_allowed = 10;
   log.OpenLog(path.string());
 }

@@ -6,6 +6,7 @@
 
 #include "context/context.h"
 #include "logstore/log_store.h"
+#include "logstore/page_aligned.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
 #include "support/headless_machine.h"
@@ -17,6 +18,8 @@ std::filesystem::path LogOfSize(long long records);
 
 struct BenchStation : HeadlessMachine {
   explicit BenchStation(const std::filesystem::path& log);
+  // The log store's read-ahead block made from `block_memory`.
+  BenchStation(const std::filesystem::path& log, RawMemory& block_memory);
   LogStore log;
   PrinterStream printer{printer_device};
   Context ctx{console, log, printer};

@@ -39,18 +39,22 @@ inline double CatOnceSeconds(const std::filesystem::path& file) {
   return SecondsSince(start);
 }
 
-// Seconds to read the whole file once, 512 KiB at a time into a block that starts on a page.
-inline double ReadLoopOnceSeconds(const std::filesystem::path& file) {
+// Seconds to read the whole file once, 512 KiB at a time into a block that starts on a page, or
+// `page_offset` bytes into one (to show what a misplaced block costs).
+inline double ReadLoopOnceSeconds(const std::filesystem::path& file, std::size_t page_offset = 0) {
   constexpr std::size_t kBlock = std::size_t{512} * 1024;
+  constexpr std::size_t kPage = 4096;
   struct Free {
     void operator()(char* p) const { std::free(p); }
   };
-  static const std::unique_ptr<char, Free> block(static_cast<char*>(std::aligned_alloc(4096, kBlock)));
+  static const std::unique_ptr<char, Free> block(
+      static_cast<char*>(std::aligned_alloc(kPage, kBlock + kPage)));
+  char* into = block.get() + page_offset % kPage;
   const auto start = std::chrono::steady_clock::now();
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + file.string());
   off_t at = 0;
-  for (ssize_t got; (got = ::pread(fd, block.get(), kBlock, at)) > 0;) at += got;
+  for (ssize_t got; (got = ::pread(fd, into, kBlock, at)) > 0;) at += got;
   ::close(fd);
   return SecondsSince(start);
 }

@@ -6,18 +6,14 @@
 //
 //   key_to_frame PATH-TO-DUVLOG [RECORDS ...]        (default: 100000 1000000 10000000)
 //
-// Targets at 1,000,000 records: "End of Search" within 16 ms; the grid answer within 16 ms of the
-// end of its first tone (one tick, 1/18.2 s, counted from the key); at 10,000,000 records within
-// 100 ms; the worked-before line (the logbook runs with it on) within 16 ms at 1M, within 1.5 times
-// `cat` of the log. Prints a Markdown table, then each target's figure and verdict (verdict.h). A new row is
-// one more field of Row, measured in Measure, and one more Line.
+// Targets at 1,000,000 records: "End of Search" within 16 ms, and the grid check's scan of the log
+// (which runs while its first tone sounds, so the answer itself comes at the tone's end) within 16
+// ms of the key; at 10,000,000 records within 100 ms; the worked-before line (the logbook runs with
+// it on) within 16 ms at 1M, and within 1.5 times `cat` of the log. Prints a Markdown table, then each
+// target's figure and verdict (verdict.h). A new row is one more field of Row, measured in Measure, and one
+// more Line.
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +29,7 @@
 #include <vector>
 
 #include "floors.h"
+#include "pty_program.h"
 #include "verdict.h"
 
 namespace {
@@ -41,14 +38,10 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kRuns = 5;
-constexpr double kTickMs = 1000.0 / 18.2;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using duv::bench::Median;
+using duv::bench::Ms;
+using duv::bench::Program;
 
 // A log of `records` varied contacts: callsigns of one to two letters, a digit and one to three
 // letters (never a Q), grids AA00 to RR99. Record 1 is Q9FIRST (the editor's one match) and the
@@ -104,105 +97,11 @@ double FloorMs(double (*once_s)(const fs::path&), const fs::path& log) {
   return Median(times);
 }
 
-// The program in a pty of its own, and what it has written since the last mark.
-class Program {
- public:
-  Program(const fs::path& binary, const fs::path& dir) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
-    if (pid_ < 0) throw std::runtime_error("forkpty failed");
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      setenv("HOME", (dir / "home").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-      // No sound device: a tone rings the terminal's bell, and its length is kept all the same.
-      setenv("ALSA_CONFIG_PATH", (dir / "no-sound.conf").c_str(), 1);
-      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Program() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  void Mark() { seen_.clear(); }
-  Clock::time_point Send(const std::string& bytes) {
-    const auto at = Clock::now();
-    if (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      throw std::runtime_error("cannot write to the pty");
-    return at;
-  }
-  // The time of the read that brought `text` (since the mark) in whole.
-  Clock::time_point WaitFor(const std::string& text, double limit_s = 60) {
-    const auto give_up =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
-    while (seen_.find(text) == std::string::npos) {
-      if (Clock::now() > give_up)
-        throw std::runtime_error("timed out waiting for \"" + text + "\"; the last bytes: " +
-                                 seen_.substr(seen_.size() > 300 ? seen_.size() - 300 : 0));
-      ReadSome(give_up);
-    }
-    return last_read_;
-  }
-  // The time of the first read after the mark.
-  Clock::time_point FirstByte(double limit_s = 60) {
-    const auto give_up =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
-    while (seen_.empty()) {
-      if (Clock::now() > give_up) throw std::runtime_error("timed out waiting for output");
-      ReadSome(give_up);
-    }
-    return first_read_;
-  }
-  // Reads until nothing has come for `quiet_ms`.
-  void Settle(int quiet_ms = 60) {
-    for (;;) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, quiet_ms) <= 0) return;
-      if (!ReadOnce()) return;
-    }
-  }
-
- private:
-  void ReadSome(Clock::time_point give_up) {
-    pollfd p{fd_, POLLIN, 0};
-    const int left = static_cast<int>(std::max(1.0, Ms(give_up - Clock::now())));
-    if (poll(&p, 1, left) > 0 && !ReadOnce()) throw std::runtime_error("the program ended");
-  }
-  bool ReadOnce() {
-    char buffer[65536];
-    const ssize_t got = read(fd_, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    last_read_ = Clock::now();
-    if (seen_.empty()) first_read_ = last_read_;
-    seen_.append(buffer, static_cast<std::size_t>(got));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string seen_;
-  Clock::time_point first_read_{};
-  Clock::time_point last_read_{};
-};
-
 struct Row {
   double no_match = 0;       // callsign matching nothing, Enter to "End of Search"
   double middle_match = 0;   // callsign matching the middle record, Enter to the first byte
   double grid = 0;           // grid never worked, Enter to the answer
-  double grid_after = 0;     // the same, from the end of the first tone
+  double grid_scan = 0;      // the same, Enter to the scan's last read of the log
   double editor = 0;         // editor, N past the last match to "END OF LIST"
   double worked_before = 0;  // worked-before on, Enter on a callsign of the log to its line
   double cat = 0;            // the floors, warm: cat of the log
@@ -222,7 +121,7 @@ constexpr Line kLines[] = {
     {"callsign that matches nothing -> \"End of Search\"", &Row::no_match, true, 16, 100},
     {"callsign matching one record in the middle -> first byte", &Row::middle_match, true, 0, 0},
     {"grid square never worked -> the answer", &Row::grid, false, 0, 0},
-    {"grid square never worked -> the answer, after its first tone", &Row::grid_after, false, 16, 100},
+    {"grid square never worked -> the scan's last read", &Row::grid_scan, true, 16, 100},
     {"editor, N past the last match -> end", &Row::editor, true, 0, 0},
     {"worked before: Enter on the callsign -> its line", &Row::worked_before, true, 16, 0},
     {"floor: `cat record.dat > /dev/null`", &Row::cat, false, 0, 0},
@@ -241,7 +140,8 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
   Program p(binary, dir);
   p.WaitFor("RECORD'S", 30);
   p.Settle(200);
-  std::vector<double> no_match, middle, grid, grid_after, editor;
+  std::vector<double> no_match, middle, grid, grid_scan, editor;
+  const long long log_bytes = static_cast<long long>(fs::file_size(dir / "record.dat"));
 
   p.Mark();
   p.Send("2");
@@ -275,12 +175,14 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
   p.WaitFor("WORKED");
   for (int run = 0; run < kRuns; ++run) {
     TypeThenMark(p, "ZZ99");
+    // The answer waits for the end of the first tone (one tick, 1/18.2 s), which the scan runs
+    // under: the scan itself is timed by the program's reads, to the one that brings in the last
+    // of the log.
+    const long long before = p.BytesRead();
     const auto key = p.Send("\r");
+    grid_scan.push_back(Ms(p.WhenBytesRead(before + log_bytes) - key));
     const auto answer = p.WaitFor("search");
     grid.push_back(Ms(answer - key));
-    // The tone starts as the key's first frame goes out, a fraction of a millisecond after the
-    // key: counted from the key, the time after the tone is an upper bound.
-    grid_after.push_back(Ms(answer - key) - kTickMs);
     p.WaitFor("(Y/N)?");
     TypeThenMark(p, run + 1 < kRuns ? "Y" : "N");
     p.Send("\r");
@@ -311,7 +213,7 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
   }
 
   // The new-contact form with worked-before on: K1ABC, a United States call, so that the country
-  // of every record is asked, and most are of the same country. The form is then answered through,
+  // of every record is asked, and many are of the same country. The form is then answered through,
   // each run adding one record.
   std::vector<double> worked;
   for (int run = 0; run < kRuns; ++run) {
@@ -340,10 +242,11 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
   row.no_match = Median(no_match);
   row.middle_match = Median(middle);
   row.grid = Median(grid);
-  row.grid_after = Median(grid_after);
+  row.grid_scan = Median(grid_scan);
   row.editor = Median(editor);
   row.cat = FloorMs(duv::bench::CatOnceSeconds, dir / "record.dat");
-  row.read_loop = FloorMs(duv::bench::ReadLoopOnceSeconds, dir / "record.dat");
+  row.read_loop =
+      FloorMs([](const fs::path& log) { return duv::bench::ReadLoopOnceSeconds(log); }, dir / "record.dat");
   return row;
 }
 
@@ -360,10 +263,9 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {100'000, 1'000'000, 10'000'000};
 
   const fs::path dir = fs::temp_directory_path() / ("duvlog-keys-" + std::to_string(getpid()));
-  fs::create_directories(dir / "home");
+  duv::bench::MakeProgramFolder(dir);
   fs::create_directories(dir / "config" / "duvlog");
   std::ofstream(dir / "config" / "duvlog" / "duvlog.conf") << "worked-before = on\n";
-  std::ofstream(dir / "no-sound.conf") << "# no sound device\n";
   std::map<long long, Row> rows;
   int status = 0;
   try {

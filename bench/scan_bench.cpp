@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "listing/list_whole_log.h"
 #include "search/find_by_callsign.h"
 #include "search/find_by_grid.h"
+#include "support/offset_memory.h"
 #include "verdict.h"
 
 namespace duv::bench {
@@ -98,6 +100,57 @@ void CallsignSearchOnItsCommonestLetter(benchmark::State& state) {
       "callsign search on its commonest letter");
 }
 
+// The read-ahead block's memory handed out 0, 16 and 3792 bytes into a page (16: where a fresh
+// 512 KiB allocation lands; 3792: where the heap put the block in the default environment), the
+// three in turns: the block starts on a page all the same, so they take the same time. Beside them,
+// the read loop into a block 16 bytes into a page, which shows what a misplaced block would cost.
+void CallsignSearchWhereverTheBlocksMemoryLies(benchmark::State& state) {
+  constexpr std::array<std::size_t, 3> kOffsets = {0, 16, 3792};
+  constexpr double kSameTime = 1.1;
+  const long long records = state.range(0);
+  const auto path = LogOfSize(records);
+  std::array<double, kOffsets.size()> best{1e9, 1e9, 1e9};
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kOffsets.size(); ++i) {
+      state.PauseTiming();
+      SweepCaches();
+      testing::OffsetMemory memory(kOffsets[i]);
+      state.ResumeTiming();
+      const auto start = std::chrono::steady_clock::now();
+      BenchStation station(path, memory);
+      station.keyboard.Type("QQQQQQ\rN\r");
+      FindByCallsign(station.ctx);
+      best[i] = std::min(best[i], SecondsSince(start));
+    }
+  }
+  const double aligned_loop = BestOf(
+      5, [&] { return ReadLoopOnceSeconds(path); }, SweepCaches);
+  const double misplaced_loop = BestOf(
+      5, [&] { return ReadLoopOnceSeconds(path, 16); }, SweepCaches);
+  state.counters["at_0_ms"] = 1000 * best[0];
+  state.counters["at_16_ms"] = 1000 * best[1];
+  state.counters["at_3792_ms"] = 1000 * best[2];
+  state.counters["read_loop_at_16_vs_0"] = misplaced_loop / aligned_loop;
+  for (std::size_t i = 1; i < kOffsets.size(); ++i) {
+    char beside[200];
+    std::snprintf(
+        beside, sizeof beside,
+        "%.2f ms beside %.2f ms; the read loop into a block 16 bytes into a page: %.2f times on a page",
+        1000 * best[i], 1000 * best[0], misplaced_loop / aligned_loop);
+    Keep(state, {.bench = "scan_bench",
+                 .what = std::string("callsign search, block's memory ")
+                             .append(std::to_string(kOffsets[i]))
+                             .append(" bytes into a page, ")
+                             .append(SizeLabel(records))
+                             .append(" records"),
+                 .value = best[i] / best[0],
+                 .unit = "x memory on a page",
+                 .bound = Bound::AtMost,
+                 .limit = kSameTime,
+                 .beside = beside});
+  }
+}
+
 // Every page drawn and answered: the listing's cost is the screen's, 21 contact lines and a cleared
 // screen per page, far above any read.
 void ScreenListingPagedToTheEnd(benchmark::State& state) {
@@ -119,6 +172,11 @@ BENCHMARK(CallsignSearchMatchingNothing)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Arg(4'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CallsignSearchWhereverTheBlocksMemoryLies)
+    ->Arg(1'000'000)
+    ->Arg(4'000'000)
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(CallsignSearchOnItsCommonestLetter)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScreenListingPagedToTheEnd)

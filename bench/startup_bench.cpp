@@ -1,7 +1,9 @@
-// Start-up: OpenLog and the first main-menu frame, on an empty log and on a 1,000,000-record log.
-// Time and memory must not grow with the log: each run reports the heap it held at its peak and
-// its resident memory growth, and LargeBesideEmpty times both logs in turns within one benchmark
-// and reports the ratio.
+// Start-up: the real program through a pty, from its exec to its first whole main-menu frame, on
+// logs of 0, 1,000,000 and 10,000,000 records, the median of five starts each (target: the large
+// logs within 1.25 times the empty one: the start does not grow with the log). Then in this
+// process, OpenLog and the first frame on the headless console: each run reports the heap it held
+// at its peak and its resident memory growth, and LargeBesideEmpty times both logs in turns within
+// one benchmark and reports the ratio.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -9,9 +11,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "bench_log.h"
+#include "pty_program.h"
 #include "shell/main_menu.h"
+#include "verdict.h"
 
 namespace {
 
@@ -98,10 +104,47 @@ void LargeBesideEmpty(benchmark::State& state) {
   state.counters["heap_large_B"] = static_cast<double>(heap_large);
 }
 
+// The program started afresh in a folder holding the log as record.dat, five times; the median, in
+// ms, from the fork that executes it to the read that brings its main menu's record count.
+double ExecToFirstFrameMs(const std::filesystem::path& log) {
+  const auto dir = log.parent_path() / ("start-" + log.stem().string());
+  std::filesystem::remove_all(dir);
+  MakeProgramFolder(dir);
+  std::filesystem::create_hard_link(log, dir / "record.dat");
+  std::vector<double> times;
+  for (int run = 0; run < 5; ++run) {
+    Program program(DUVLOG_PROGRAM, dir);
+    times.push_back(Ms(program.WaitFor("RECORD'S", 30) - program.started()));
+  }
+  std::filesystem::remove_all(dir);
+  return Median(times);
+}
+
+void ExecToTheFirstMainMenuFrame(benchmark::State& state) {
+  constexpr double kLargeBesideEmpty = 1.25;
+  const long long sizes[] = {0, 1'000'000, 10'000'000};
+  double ms[std::size(sizes)] = {};
+  for (auto _ : state)
+    for (std::size_t i = 0; i < std::size(sizes); ++i) ms[i] = ExecToFirstFrameMs(LogOfSize(sizes[i]));
+  for (std::size_t i = 0; i < std::size(sizes); ++i) state.counters[SizeLabel(sizes[i]) + "_ms"] = ms[i];
+  for (std::size_t i = 1; i < std::size(sizes); ++i) {
+    char beside[96];
+    std::snprintf(beside, sizeof beside, "%.1f ms beside %.1f ms on an empty log", ms[i], ms[0]);
+    Keep(state, {.bench = "startup_bench",
+                 .what = "exec to the first main-menu frame, " + SizeLabel(sizes[i]) + " records",
+                 .value = ms[i] / ms[0],
+                 .unit = "x an empty log",
+                 .bound = Bound::AtMost,
+                 .limit = kLargeBesideEmpty,
+                 .beside = beside});
+  }
+}
+
+BENCHMARK(ExecToTheFirstMainMenuFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenLogAndFirstMainMenuFrame)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LargeBesideEmpty)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace duv::bench
 
-BENCHMARK_MAIN();
+DUV_BENCH_MAIN()

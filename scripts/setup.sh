@@ -26,6 +26,9 @@ test_packages=(libgtest-dev googletest libbenchmark-dev tmux locales time ncurse
                lintian mandoc groff-base man-db desktop-file-utils)
 # The shorelines the award map's tests draw and read.
 test_packages+=(gmt-gshhg-low)
+# duvlog-adif listen's tests: WSJT-X itself (its udp_daemon reads the tests' datagrams, and the real
+# program runs headless on a private X server, its Log QSO button pressed with xdotool).
+test_packages+=(wsjtx xvfb xdotool)
 
 case "$purpose" in
   run) packages=("${run_packages[@]}") ;;

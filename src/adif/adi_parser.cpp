@@ -334,7 +334,7 @@ std::string MarkersPassedOver(const std::vector<AdiMarker>& markers) {
   std::string text;
   for (const AdiMarker& marker : markers) {
     if (!marker.inside_record) continue;
-    text += "A tag without a length inside a record was passed over: <" + marker.name +
+    text += "A tag without a length inside a record was passed over: <" + Shown(marker.name) +
             "> (first in record " + std::to_string(marker.record) + ")\n";
   }
   return text;

@@ -161,7 +161,24 @@ void StoreConfirmation(RecordReader& r, ImportedContact& out, const MarkLetters&
   }
 }
 
+constexpr std::array<std::string_view, 5> kOperatingMarks = {"/P", "/M", "/A", "/QRP", "/QRPP"};
+
 }  // namespace
+
+std::optional<std::string> CallToFit(std::string_view call, std::string& why) {
+  std::string kept = UpperCase(call);
+  while (kept.size() > kCallsignField.width) {
+    const auto mark = std::find_if(kOperatingMarks.begin(), kOperatingMarks.end(),
+                                   [&](std::string_view m) { return std::string_view(kept).ends_with(m); });
+    if (mark == kOperatingMarks.end()) {
+      why = "the callsign " + Shown(call) + " is longer than the log's " +
+            std::to_string(kCallsignField.width) + " characters, and cut it would be another station";
+      return std::nullopt;
+    }
+    kept.resize(kept.size() - mark->size());
+  }
+  return kept;
+}
 
 ImportedContact ImportContact(const AdiRecord& adif, Zone zone, const MarkLetters& letters) {
   ImportedContact out;
@@ -171,10 +188,14 @@ ImportedContact ImportContact(const AdiRecord& adif, Zone zone, const MarkLetter
   CheckFieldsOnce(adif, r, out);
 
   const std::string_view call = r.Value("CALL");
-  if (call.empty())
+  if (call.empty()) {
     r.Problem(adif.offset, "the record has no CALL");
-  else
+  } else if (call.size() <= kCallsignField.width || !IsPrintableAscii(call)) {
     r.Store(kCallsignField, "CALL", call);
+  } else if (const auto kept = CallToFit(call, out.refused)) {
+    out.call_as_given = UpperCase(call);
+    StoreField(out.record, kCallsignField, *kept);
+  }
   if (const auto grid = r.Value("GRIDSQUARE"); !grid.empty()) r.Store(kGridField, "GRIDSQUARE", grid);
   StoreDateAndTime(r, out, zone);
 

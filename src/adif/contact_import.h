@@ -6,7 +6,9 @@
 // so nothing is lost unseen.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "adif/adi_parser.h"
@@ -22,7 +24,17 @@ struct ImportedContact {
   std::vector<std::string> no_place;  // ADIF field names whose values the log cannot hold
   std::vector<std::string> cut;       // field names whose values were cut to fit
   std::vector<AdiProblem> problems;   // why the record cannot be taken; empty when it can
+  // Why the log has no place for this contact, which is passed over while the others are taken
+  // (a callsign that cut would be another station's); empty when it has.
+  std::string refused;
+  std::string call_as_given;  // the callsign before an operating mark was cut from it, or empty
 };
+
+// A callsign longer than the log's 10 characters keeps its station and country only when what is
+// cut away is an operating mark at its end (/P, /M, /A, /QRP, /QRPP): that is cut. Any other is
+// another station cut (VP2V/W1ABCD is not VP2V/W1ABC; TF/DL2NWK/MM cut counts for Iceland): nothing
+// then, and `why` says so.
+std::optional<std::string> CallToFit(std::string_view call, std::string& why);
 
 // `zone` is the zone the log keeps its dates and times in; ADIF's are UTC.
 ImportedContact ImportContact(const AdiRecord& adif, Zone zone, const MarkLetters& letters = {});

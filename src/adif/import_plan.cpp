@@ -53,6 +53,12 @@ void ImportPlanner::AddLogRecord(const ContactRecord& record, long long number) 
 }
 
 bool ImportPlanner::Take(const ImportedContact& contact) {
+  const std::string record = "record " + std::to_string(contact.file_record) + ": ";
+  if (!contact.refused.empty()) {
+    if (plan_.refused.size() < kReportLines) plan_.refused.push_back(record + contact.refused);
+    ++plan_.refused_count;
+    return false;
+  }
   // Where each contact already stands: a log record (> 0) or an earlier record of the file (< 0).
   if (const auto at = index_.FindOrAdd(contact.record, -contact.file_record)) {
     if (plan_.duplicates.size() < kReportLines) {
@@ -63,6 +69,12 @@ bool ImportPlanner::Take(const ImportedContact& contact) {
     if (!plan_.keep_duplicates) return false;
   }
   ++plan_.taken;
+  if (!contact.call_as_given.empty()) {
+    if (plan_.calls_cut.size() < kReportLines)
+      plan_.calls_cut.push_back(record + Shown(contact.call_as_given) + " kept as " +
+                                Trimmed(std::string(FieldBytes(contact.record, kCallsignField))));
+    ++plan_.calls_cut_count;
+  }
   for (const std::string& name : contact.no_place) Count(plan_.no_place, plan_.other_no_place, name);
   for (const std::string& name : contact.cut) Count(plan_.cut, plan_.other_cut, name);
   return true;
@@ -109,19 +121,20 @@ ImportPlan PlanImport(const ConvertedFile& file, const std::vector<ContactRecord
 
 std::string ProblemText(const AdiProblem& problem) {
   const std::string where = problem.record == 0 ? "header" : "record " + std::to_string(problem.record);
-  return where + " at byte " + std::to_string(problem.offset) + ": " + problem.message;
+  // The message quotes the file's bytes, shown escaped where it was made; escaped again here, in case.
+  return where + " at byte " + std::to_string(problem.offset) + ": " + Shown(problem.message, kShownWhole);
 }
 
 std::string PlanSummary(const ImportPlan& plan) {
   std::string text;
   if (plan.duplicate_count > 0) {
-    text += plan.keep_duplicates ? "Already in the log (same callsign, date and time), taken again:\n"
-                                 : "Already in the log (same callsign, date and time), skipped:\n";
+    text += plan.keep_duplicates
+                ? "Already in the log (the same callsign, band and mode within a minute), taken again:\n"
+                : "Already in the log (the same callsign, band and mode within a minute), skipped:\n";
     for (const DuplicateContact& d : plan.duplicates) {
       text += "  record " + std::to_string(d.file_record) + ": " +
-              Trimmed(std::string(FieldBytes(d.record, kCallsignField))) + " " +
-              std::string(FieldBytes(d.record, kDateField)) + " " +
-              std::string(FieldBytes(d.record, kTimeField)) + ", ";
+              Shown(Trimmed(std::string(FieldBytes(d.record, kCallsignField)))) + " " +
+              Shown(FieldBytes(d.record, kDateField)) + " " + Shown(FieldBytes(d.record, kTimeField)) + ", ";
       text += d.log_record > 0 ? "log record " + std::to_string(d.log_record)
               : d.earlier_file_record > 0
                   ? "record " + std::to_string(d.earlier_file_record) + " of this file"
@@ -132,6 +145,16 @@ std::string PlanSummary(const ImportPlan& plan) {
         more > 0)
       text += "  and " + std::to_string(more) + " more\n";
   }
+  auto listed = [&](const char* title, const std::vector<std::string>& lines, long long count) {
+    if (count == 0) return;
+    text += title;
+    for (const std::string& line : lines) text += "  " + line + "\n";
+    if (count > static_cast<long long>(lines.size()))
+      text += "  and " + std::to_string(count - static_cast<long long>(lines.size())) + " more\n";
+  };
+  listed("Not added, the log has no place for them:\n", plan.refused, plan.refused_count);
+  listed("Callsigns cut to the log's 10 characters, an operating mark left out:\n", plan.calls_cut,
+         plan.calls_cut_count);
   if (!plan.no_place.empty() || plan.other_no_place > 0)
     text += "Values the log has no place for (not kept):\n" + CountTable(plan.no_place, plan.other_no_place);
   if (!plan.cut.empty() || plan.other_cut > 0)

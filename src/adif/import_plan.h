@@ -30,6 +30,12 @@ struct ImportPlan {
   std::vector<DuplicateContact> duplicates;  // the first kReportLines of them
   long long duplicate_count = 0;
   bool keep_duplicates = false;
+  // Contacts the log has no place for (ImportedContact::refused), and callsigns cut of an operating
+  // mark: the first kReportLines of each, "record 7: why".
+  std::vector<std::string> refused;
+  long long refused_count = 0;
+  std::vector<std::string> calls_cut;
+  long long calls_cut_count = 0;
   // Per ADIF field name, over the contacts to be appended; names past the first kCountedNames
   // are counted together.
   std::map<std::string, long> no_place;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "core/text.h"
 #include "station/band_table.h"
 
 namespace duv {
@@ -88,8 +89,8 @@ std::vector<CountRow> GridRows(const AwardTally& tally) {
 }
 
 std::string HeadingLine(const AwardTally& tally, const AwardHeading& heading) {
-  std::string line = "AWARDS: " + heading.log_name + ", " + std::to_string(tally.contacts) +
-                     (tally.contacts == 1 ? " contact" : " contacts");
+  std::string line = "AWARDS: " + Shown(heading.log_name, kShownNameLength) + ", " +
+                     std::to_string(tally.contacts) + (tally.contacts == 1 ? " contact" : " contacts");
   if (tally.first && tally.last)
     line +=
         ", " + DateText(*tally.first, heading.zone) + " to " + DateText(*tally.last, heading.zone) + " UTC";
@@ -148,7 +149,7 @@ std::string AwardTablesText(const AwardTally& tally, const CountryTable& countri
     const CountryEntity& entity = countries.entities()[i];
     const EntityTally& t = tally.entities[i];
     const std::string number = entity.dxcc ? Number(entity.dxcc, 3) : "  -";
-    text += "  " + number + "  " + Padded(entity.name.substr(0, 33), 33) + Number(t.contacts, 10) +
+    text += "  " + number + "  " + Padded(Shown(entity.name.substr(0, 33), 33), 33) + Number(t.contacts, 10) +
             Number(std::popcount(t.bands.worked & ~(std::uint64_t{1} << kNoBand)), 7) +
             (t.confirmed ? "  confirmed" : "") + "\n";
   }

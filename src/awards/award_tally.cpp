@@ -1,9 +1,11 @@
 #include "awards/award_tally.h"
 
 #include <fcntl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
@@ -11,6 +13,8 @@
 
 #include "core/text.h"
 #include "logstore/owned_fd.h"
+#include "logstore/page_aligned.h"
+#include "logstore/shared_log.h"
 #include "station/band_table.h"
 #include "station/frequency_text.h"
 #include "station/mode_table.h"
@@ -42,6 +46,22 @@ std::uint64_t Key(const char (&field)[N]) {
   return key;
 }
 
+// Key(record.mhz) and Key(record.mode) read in one load each: the field copied byte by byte into a
+// word on the stack and read back as one would wait on the processor's store buffer every contact.
+std::uint64_t MhzKey(const ContactRecord& record) {
+  static_assert(offsetof(ContactRecord, mhz) + 8 <= sizeof(ContactRecord));
+  std::uint64_t word = 0;
+  std::memcpy(&word, reinterpret_cast<const char*>(&record) + offsetof(ContactRecord, mhz), sizeof word);
+  return word & ((std::uint64_t{1} << (8 * sizeof record.mhz)) - 1);
+}
+
+std::uint64_t ModeKey(const ContactRecord& record) {
+  static_assert(sizeof record.mode == sizeof(std::uint32_t));
+  std::uint32_t word = 0;
+  std::memcpy(&word, record.mode, sizeof word);
+  return word;
+}
+
 std::size_t Spread(std::uint64_t key, int bits) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
 }
@@ -63,7 +83,7 @@ BandEntry FindBand(const char (&field)[7]) {
   }
   const std::optional<double> mhz = FrequencyMhz(text);
   if (!mhz) {
-    entry.why = Joined({"MHz \"", text, "\" is not a number"});
+    entry.why = Joined({"MHz \"", Shown(text), "\" is not a number"});
     return entry;
   }
   const auto bands = AdifBands();
@@ -73,7 +93,7 @@ BandEntry FindBand(const char (&field)[7]) {
       return entry;
     }
   }
-  entry.why = Joined({text, " MHz is in no band"});
+  entry.why = Joined({Shown(text), " MHz is in no band"});
   return entry;
 }
 
@@ -95,7 +115,7 @@ ModeEntry FindMode(const char (&field)[4]) {
   if (mode)
     entry.group = GroupOfAdifMode(mode->mode);
   else
-    entry.why = text.empty() ? "no mode" : Joined({"mode \"", text, "\" is not known"});
+    entry.why = text.empty() ? "no mode" : Joined({"mode \"", Shown(text), "\" is not known"});
   return entry;
 }
 
@@ -154,36 +174,109 @@ struct PartTally {
   std::optional<long long> first, last;
 };
 
+// The entity each distinct callsign counts for, found in the country file once: a station works
+// the same calls again and again, and the lookup (the exact calls, then the longest prefix) costs
+// more than all the rest of a contact's count. Keyed by the field's ten bytes as they lie.
+class CallsignEntities {
+ public:
+  static constexpr std::int32_t kNoCallsign = -1, kNoCountry = -2;
+
+  explicit CallsignEntities(const CountryTable& countries) : countries_(countries) {}
+
+  // The index of the entity that counts for DXCC, or kNoCallsign, or kNoCountry.
+  std::int32_t Of(const char (&field)[10]) {
+    const auto [head, tail] = KeyOf(field);
+    Slot& slot = slots_[Place(head, tail)];
+    if (slot.entity == kUnused || slot.head != head || slot.tail != tail) slot = {head, tail, Find(field)};
+    return slot.entity;
+  }
+
+  // Asks for the place of a callsign still to come: a large log's distinct calls fill more than the
+  // processor's caches hold.
+  void Prefetch(const char (&field)[10]) const {
+    const auto [head, tail] = KeyOf(field);
+    __builtin_prefetch(&slots_[Place(head, tail)]);
+  }
+
+ private:
+  static constexpr std::int32_t kUnused = -3;
+
+  static std::pair<std::uint64_t, std::uint16_t> KeyOf(const char (&field)[10]) {
+    std::uint64_t head = 0;
+    std::uint16_t tail = 0;
+    std::memcpy(&head, field, sizeof head);
+    std::memcpy(&tail, field + sizeof head, sizeof tail);
+    return {head, tail};
+  }
+  struct Slot {
+    std::uint64_t head = 0;
+    std::uint16_t tail = 0;
+    std::int32_t entity = kUnused;
+  };
+
+  std::size_t Place(std::uint64_t head, std::uint16_t tail) const {
+    const std::uint64_t mixed = (head ^ (std::uint64_t{tail} * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(mixed >> (64 - bits_));
+  }
+
+  std::int32_t Find(const char (&field)[10]) const {
+    const std::string_view call = Text(field);
+    if (call.empty()) return kNoCallsign;
+    const auto where = countries_.Lookup(call);
+    if (!where) return kNoCountry;
+    return static_cast<std::int32_t>(countries_.entity(where->entity).counts_as);
+  }
+
+  const CountryTable& countries_;
+  static constexpr int bits_ = 14;
+  std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << bits_);
+};
+
+// The square of a grid held as the logbook writes it, two capitals, two digits and a blank, read in
+// place; -1 for any other form, which ReadStoredGrid reads.
+int PlainSquare(const char (&grid)[5]) {
+  const auto at = [&](int i, char from) {
+    return static_cast<unsigned>(static_cast<unsigned char>(grid[i]) - from);
+  };
+  const unsigned lon = at(0, 'A'), lat = at(1, 'A'), lon_square = at(2, '0'), lat_square = at(3, '0');
+  if (lon >= 18 || lat >= 18 || lon_square >= 10 || lat_square >= 10 || grid[4] != ' ') return -1;
+  return static_cast<int>(((lon * 18 + lat) * 10 + lon_square) * 10 + lat_square);
+}
+
 class PartCounter {
  public:
   PartCounter(const CountryTable& countries, const MarkLetters& marks, std::size_t entities)
-      : countries_(countries), marks_(marks) {
+      : calls_(countries) {
     part_.tally.entities.resize(entities);
+    for (std::size_t c = 0; c < confirms_.size(); ++c)
+      confirms_[c] = ConfirmsForAwards(static_cast<char>(c), marks);
   }
 
+  // Lean where every contact passes (each distinct frequency text, mode and callsign worked out
+  // once, the grid read in place); the reasons a contact is not counted everywhere are written only
+  // for those few.
   void Count(const ContactRecord& record, long long number) {
     AwardTally& tally = part_.tally;
-    std::vector<std::string> why;
-    const bool confirmed = ConfirmsForAwards(record.confirmed[0], marks_);
+    const bool confirmed = confirms_[static_cast<unsigned char>(record.confirmed[0])];
 
-    BandEntry& band = bands_[Spread(Key(record.mhz), kBandBits)];
-    if (band.key != Key(record.mhz)) band = FindBand(record.mhz);
-    if (!band.why.empty()) why.push_back(band.why);
+    const std::uint64_t mhz_key = MhzKey(record);
+    BandEntry& band = bands_[Spread(mhz_key, kBandBits)];
+    if (band.key != mhz_key) band = FindBand(record.mhz);
     const std::size_t slot = band.slot;
 
-    ModeEntry& mode = modes_[Spread(Key(record.mode), kModeBits)];
-    if (mode.key != Key(record.mode)) {
+    const std::uint64_t mode_key = ModeKey(record);
+    ModeEntry& mode = modes_[Spread(mode_key, kModeBits)];
+    if (mode.key != mode_key) {
       mode = FindMode(record.mode);
       mode.by_mode = ModePlace(mode.name);
     }
-    if (!mode.why.empty()) why.push_back(mode.why);
     ++tally.by_mode[mode.by_mode].second;
     const std::size_t group = mode.group ? static_cast<std::size_t>(*mode.group) : kModeGroups.size();
     ++tally.by_band_and_group[slot][group];
 
-    const std::string_view call = Text(record.callsign);
-    if (const auto where = countries_.Lookup(call)) {
-      EntityTally& entity = tally.entities[countries_.entity(where->entity).counts_as];
+    const std::int32_t counts_as = calls_.Of(record.callsign);
+    if (counts_as >= 0) {
+      EntityTally& entity = tally.entities[static_cast<std::size_t>(counts_as)];
       ++entity.contacts;
       entity.worked = true;
       entity.confirmed = entity.confirmed || confirmed;
@@ -193,19 +286,19 @@ class PartCounter {
         entity.groups_worked |= static_cast<std::uint8_t>(1u << group);
         if (confirmed) entity.groups_confirmed |= static_cast<std::uint8_t>(1u << group);
       }
-    } else {
-      why.push_back(call.empty() ? "no callsign" : "no country for the callsign");
     }
 
-    const StoredGrid grid = ReadStoredGrid(std::string_view(record.grid, sizeof record.grid));
+    StoredGrid grid;
+    if (const int square = PlainSquare(record.grid); square >= 0) {
+      grid.kind = StoredGrid::Kind::Square;
+      grid.square.index = static_cast<std::size_t>(square);
+    } else {
+      grid = ReadStoredGrid(std::string_view(record.grid, sizeof record.grid));
+    }
     if (grid.kind == StoredGrid::Kind::Square) {
       BandBits& square = tally.squares[grid.square.index];
       square.worked |= Bit(slot);
       if (confirmed) square.confirmed |= Bit(slot);
-    } else if (grid.kind != StoredGrid::Kind::Empty) {
-      why.push_back(Joined({"grid \"", Text(record.grid),
-                            grid.kind == StoredGrid::Kind::FieldOnly ? "\" is a field, not a square"
-                                                                     : "\" is not a locator"}));
     }
 
     if (const auto when = WhenKey(record)) {
@@ -213,14 +306,28 @@ class PartCounter {
       if (!part_.last || *when > *part_.last) part_.last = when;
     }
     ++tally.contacts;
-    if (!why.empty()) tally.uncounted.push_back({number, std::string(call), std::move(why)});
+
+    const bool grid_counts = grid.kind == StoredGrid::Kind::Square || grid.kind == StoredGrid::Kind::Empty;
+    if (band.why.empty() && mode.why.empty() && counts_as >= 0 && grid_counts) return;
+    std::vector<std::string> why;
+    if (!band.why.empty()) why.push_back(band.why);
+    if (!mode.why.empty()) why.push_back(mode.why);
+    if (counts_as < 0)
+      why.emplace_back(counts_as == CallsignEntities::kNoCallsign ? "no callsign"
+                                                                  : "no country for the callsign");
+    if (!grid_counts)
+      why.push_back(Joined({"grid \"", Shown(Text(record.grid)),
+                            grid.kind == StoredGrid::Kind::FieldOnly ? "\" is a field, not a square"
+                                                                     : "\" is not a locator"}));
+    tally.uncounted.push_back({number, Shown(Text(record.callsign)), std::move(why)});
   }
 
   // Asks for the square of a contact still to come: on a log worked all over the world the squares
   // lie all over their table, and the wait for each would otherwise be most of a contact's time.
   void Prefetch(const ContactRecord& record) const {
-    const StoredGrid grid = ReadStoredGrid(std::string_view(record.grid, sizeof record.grid));
-    if (grid.kind == StoredGrid::Kind::Square) __builtin_prefetch(&part_.tally.squares[grid.square.index], 1);
+    calls_.Prefetch(record.callsign);
+    if (const int square = PlainSquare(record.grid); square >= 0)
+      __builtin_prefetch(&part_.tally.squares[static_cast<std::size_t>(square)], 1);
   }
 
   PartTally& part() { return part_; }
@@ -236,8 +343,8 @@ class PartCounter {
     return i;
   }
 
-  const CountryTable& countries_;
-  const MarkLetters& marks_;
+  CallsignEntities calls_;
+  std::array<bool, 256> confirms_{};
   PartTally part_;
   std::vector<BandEntry> bands_ = std::vector<BandEntry>(std::size_t{1} << kBandBits);
   std::vector<ModeEntry> modes_ = std::vector<ModeEntry>(std::size_t{1} << kModeBits);
@@ -286,8 +393,17 @@ constexpr std::size_t kPrefetchAhead = 8;
 // A part reads the file this many records at a time.
 constexpr std::size_t kRecordsARead = 2048;
 
+// The cores this process may run on (taskset and cgroups narrow them), not the machine's: a part
+// each on one core would otherwise take turns with the others.
+std::size_t CoresToRunOn() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::size_t PartsFor(std::size_t records) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = CoresToRunOn();
   return std::clamp(records / kContactsAPart, std::size_t{1}, std::min(cores, kMostParts));
 }
 
@@ -334,7 +450,7 @@ LogTally TallyLogFile(const std::string& path, const CountryTable& countries, co
                       FileApi& files) {
   const OwnedFd fd = OwnedFd::Open(files, path.c_str(), O_RDONLY);
   if (!fd.IsOpen()) throw ReadFailure(path, errno);
-  const off_t size = files.Size(fd.get());
+  const off_t size = SizeBetweenAppends(files, fd.get());
   if (size < 0) throw ReadFailure(path, errno);
   const std::size_t records = static_cast<std::size_t>(size) / kRecordSize;
   LogTally out;
@@ -342,7 +458,7 @@ LogTally TallyLogFile(const std::string& path, const CountryTable& countries, co
   const std::size_t parts = PartsFor(records);
   std::vector<int> errors(parts, 0);
   out.tally = TallyInParts(parts, countries, marks, [&](std::size_t p, PartCounter& counter) {
-    std::vector<ContactRecord> block(kRecordsARead);
+    PageVector<ContactRecord> block(kRecordsARead);
     const std::size_t end = records * (p + 1) / parts;
     for (std::size_t at = records * p / parts; at < end;) {
       const std::size_t wanted = std::min(kRecordsARead, end - at);

@@ -18,6 +18,9 @@ std::string_view TrimWhitespace(std::string_view text);
 // A value shown in a message: printable ASCII as it is, anything else as \xNN, long ones shortened
 // to their first `longest` bytes and "...".
 std::string Shown(std::string_view value, std::size_t longest = 24);
+// The length past which a file name or a whole message from outside is shortened when shown.
+inline constexpr std::size_t kShownNameLength = 256;
+inline constexpr std::size_t kShownWhole = static_cast<std::size_t>(-1);
 
 // Cut after width characters, or filled with blanks on the right; nothing trimmed, no case changed.
 std::string FitText(std::string_view text, std::size_t width);

@@ -14,7 +14,9 @@ namespace {
 std::runtime_error Unreadable(std::string_view file, std::string_view text, std::size_t at,
                               const std::string& why) {
   const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
-  return std::runtime_error(std::string(file) + " line " + std::to_string(line) + ": " + why);
+  // The line's own bytes are quoted in `why`: shown escaped, as every message shows outside text.
+  return std::runtime_error(std::string(file) + " line " + std::to_string(line) + ": " +
+                            Shown(why, kShownWhole));
 }
 
 template <typename Number>

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/settings_folder.h"
+#include "core/text.h"
+
 namespace duv {
 namespace {
 
@@ -21,17 +24,21 @@ std::string ReadCountryFile(const std::filesystem::path& path) {
     const std::string why = error                           ? error.message()
                             : std::filesystem::exists(path) ? "not a regular file"
                                                             : "No such file or directory";
-    throw std::runtime_error("cannot read the country file " + path.string() + ": " + why + hint);
+    throw std::runtime_error("cannot read the country file " + Shown(path.string(), kShownNameLength) + ": " +
+                             why + hint);
   }
   if (std::filesystem::file_size(path, error) > kLargestCountryFile)
-    throw std::runtime_error("the country file " + path.string() + " is too large to be one");
+    throw std::runtime_error("the country file " + Shown(path.string(), kShownNameLength) +
+                             " is too large to be one");
   std::ifstream in(path, std::ios::binary);
   if (!in)
-    throw std::runtime_error("cannot read the country file " + path.string() + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot read the country file " + Shown(path.string(), kShownNameLength) + ": " +
+                             std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad())
-    throw std::runtime_error("cannot read the country file " + path.string() + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot read the country file " + Shown(path.string(), kShownNameLength) + ": " +
+                             std::strerror(errno));
   return text.str();
 }
 
@@ -39,10 +46,13 @@ std::string ReadCountryFile(const std::filesystem::path& path) {
 
 CountryFolders CountryFoldersFrom(const char* xdg_config_home, const char* home) {
   CountryFolders folders;
-  if (xdg_config_home && xdg_config_home[0] == '/')
-    folders.settings = std::filesystem::path(xdg_config_home) / "duvlog";
-  else if (home && home[0] != '\0')
-    folders.settings = std::filesystem::path(home) / ".config" / "duvlog";
+  folders.settings = SettingsFolderFrom(xdg_config_home, home);
+  return folders;
+}
+
+CountryFolders StationCountryFolders() {
+  CountryFolders folders;
+  folders.settings = SettingsFolder();
   return folders;
 }
 
@@ -65,7 +75,8 @@ CountryTable LoadCountryTable(const CountryFolders& folders) {
   } catch (const std::runtime_error& e) {
     const std::string what = e.what();
     const std::filesystem::path& file = what.starts_with("cty.csv") ? csv : dat;
-    throw std::runtime_error("the country file " + file.string() + " cannot be read: " + what);
+    throw std::runtime_error("the country file " + Shown(file.string(), kShownNameLength) +
+                             " cannot be read: " + what);
   }
 }
 

@@ -20,6 +20,8 @@ struct CountryFolders {
 
 // The folders as the environment gives them: XDG_CONFIG_HOME when it is an absolute path, else HOME.
 CountryFolders CountryFoldersFrom(const char* xdg_config_home, const char* home);
+// The same, as this process's environment gives them.
+CountryFolders StationCountryFolders();
 
 // The file of that name the lookup reads: the settings folder's when it holds one.
 std::filesystem::path CountryFilePath(const CountryFolders& folders, const std::string& name);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/text.h"
 #include "entry/radio_mode_table.h"
 #include "radio/hamlib_radio.h"
 #include "settings/settings_file.h"
@@ -21,7 +22,7 @@ constexpr std::chrono::milliseconds kCheckWait{3000};
 
 int CheckRadio(std::ostream& out, std::ostream& err) {
   UseLocaleOfEnvironment();
-  const auto path = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const auto path = SettingsPath();
   if (!path) {
     err << "duvlog: no radio is set up: neither XDG_CONFIG_HOME nor HOME gives a place for duvlog.conf\n";
     return 1;
@@ -32,19 +33,19 @@ int CheckRadio(std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (!settings.radio) {
-    err << "duvlog: no radio is set up: " << path->string()
+    err << "duvlog: no radio is set up: " << Shown(path->string(), kShownNameLength)
         << (std::filesystem::exists(*path) ? " has no rig-model line" : " does not exist")
         << " (see duvlog(1))\n";
     return 1;
   }
   const RadioSettings& set = *settings.radio;
-  const std::string radio_named =
-      "rig-model " + std::to_string(set.model) + (set.device.empty() ? "" : " at " + set.device);
+  const std::string radio_named = "rig-model " + std::to_string(set.model) +
+                                  (set.device.empty() ? "" : " at " + Shown(set.device, kShownNameLength));
   HamlibRadio radio(set.model, set.device, set.speed);
   const std::optional<double> hz = radio.FrequencyHz(kCheckWait);
   const std::optional<std::string> mode = radio.Mode(kCheckWait);
   if (!hz && !mode) {
-    err << "duvlog: " << radio_named << " gives no answer: " << radio.Problem() << "\n";
+    err << "duvlog: " << radio_named << " gives no answer: " << Shown(radio.Problem(), kShownWhole) << "\n";
     return 1;
   }
   out << radio_named << ": ";
@@ -52,7 +53,7 @@ int CheckRadio(std::ostream& out, std::ostream& err) {
   out << (mhz.empty() ? "no frequency" : mhz + " MHz");
   if (mode) {
     const std::string_view logged = LogModeFor(*mode);
-    out << ", mode " << *mode;
+    out << ", mode " << Shown(*mode);
     if (logged.empty())
       out << " (the log's mode line is left empty for it)";
     else if (logged != *mode)

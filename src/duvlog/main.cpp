@@ -1,7 +1,6 @@
 // The program: the real machine wired to the console, the log opened, the main loop run, and every
 // way out (the closing notice, a fatal error, Ctrl+C, a termination signal) ending with the
 // terminal's modes restored.
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/termination.h"
 #include "country/country_files.h"
 #include "duvlog/check_radio.h"
 #include "duvlog/command_line.h"
@@ -33,7 +33,6 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
-#include "terminal/termination.h"
 #include "terminal_text/screen_text.h"
 
 namespace duv {
@@ -72,10 +71,10 @@ std::string LastScreenText(const Grid& grid, const Terminal& terminal, bool line
   return text;
 }
 
-int RunStation(Terminal& terminal, Radio* radio, const WorkedBefore* worked_before) {
+int RunStation(Terminal& terminal, Radio* radio, const WorkedBefore* worked_before, Zone zone) {
   TerminalDisplay display(terminal);
   TerminalKeyboard keyboard(terminal, display);
-  RealClock clock;
+  RealClock clock(zone);
   std::unique_ptr<Speaker> speaker = MakeSpeaker(display);
   std::unique_ptr<PrinterDevice> printer_device = MakePrinterDevice();
   Console console({display, keyboard, clock, *speaker});
@@ -110,14 +109,10 @@ int main(int argc, char** argv) {
     return *status;
   duv::UseLocaleOfEnvironment();
   duv::InstallTerminationHandlers();
-  // A write past the file-size limit fails with EFBIG, which the log store reports as "Disk full",
-  // instead of the signal ending the program with the terminal still taken over.
-  signal(SIGXFSZ, SIG_IGN);
   // The settings are read before the screen is taken and the log opened: a line that cannot be
   // read stops the program here, with the screen and the log untouched.
   duv::StartupSettings settings;
-  if (auto path = duv::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
-    settings = duv::LoadSettings(*path, duv::HamlibKnowsModel);
+  if (auto path = duv::SettingsPath()) settings = duv::LoadSettings(*path, duv::HamlibKnowsModel);
   // Ctrl+C or a termination signal while the settings were read ends the program as anywhere else.
   try {
     duv::ThrowIfTerminationRequested();
@@ -134,8 +129,7 @@ int main(int argc, char** argv) {
   std::optional<duv::WorkedBefore> worked_before;
   if (settings.worked_before.on) {
     try {
-      countries =
-          duv::LoadCountryTable(duv::CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+      countries = duv::LoadCountryTable(duv::StationCountryFolders());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "duvlog: worked-before = on: %s\n", error.what());
       return 2;
@@ -154,7 +148,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return duv::RunStation(*terminal, radio.get(), worked_before ? &*worked_before : nullptr);
+    return duv::RunStation(*terminal, radio.get(), worked_before ? &*worked_before : nullptr, settings.zone);
   } catch (const std::exception& error) {
     terminal->Restore();
     std::fputs(terminal->SetAsideReport().c_str(), stderr);

@@ -9,6 +9,7 @@
 #include "duvlog_adif/adif_failure.h"
 #include "duvlog_adif/run_files.h"
 #include "settings/settings_file.h"
+#include "settings/zone_setting.h"
 #include "version.h"
 
 namespace duv {
@@ -21,16 +22,19 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       return command;
     }
   }
-  if (args.empty()) return std::string("a command is needed: export, import or confirm");
+  if (args.empty()) return std::string("a command is needed: export, import, confirm or listen");
   if (args[0] == "export")
     command.what = CommandLine::What::Export;
   else if (args[0] == "import")
     command.what = CommandLine::What::Import;
   else if (args[0] == "confirm")
     command.what = CommandLine::What::Confirm;
+  else if (args[0] == "listen")
+    command.what = CommandLine::What::Listen;
   else
-    return "unknown command '" + args[0] + "': export, import or confirm";
+    return "unknown command '" + args[0] + "': export, import, confirm or listen";
   const bool exporting = command.what == CommandLine::What::Export;
+  const bool listening = command.what == CommandLine::What::Listen;
   const bool confirming = command.what == CommandLine::What::Confirm;
 
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -48,6 +52,7 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       if (!log) return std::string("--log needs a file name");
       command.log = *log;
     } else if (name == "--zone") {
+      command.zone_given = true;
       const auto zone = value();
       if (zone == "local")
         command.zone = Zone::Local;
@@ -55,10 +60,35 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
         command.zone = Zone::Utc;
       else
         return "--zone takes local or utc" + (zone ? ", not '" + *zone + "'" : std::string());
+    } else if (listening && name == "--udp") {
+      const auto udp = value();
+      if (!udp) return std::string("--udp needs HOST:PORT");
+      command.udp = *udp;
+    } else if (listening && name == "--multicast") {
+      const auto group = value();
+      if (!group) return std::string("--multicast needs a group's address");
+      command.multicast = *group;
+    } else if (listening && name == "--interface") {
+      const auto interface = value();
+      if (!interface) return std::string("--interface needs a network interface's name");
+      command.interfaces.push_back(*interface);
+    } else if (listening) {
+      return "'" + args[i] + "' is not an option of listen";
     } else if (exporting && (name == "-o" || name == "--output")) {
       const auto output = value();
       if (!output) return name + " needs a file name";
       command.output = *output;
+    } else if (exporting && name == "--unconfirmed") {
+      error = flag(command.unconfirmed);
+    } else if (exporting && name == "--since") {
+      const auto since = value();
+      std::string digits;
+      for (char c : since.value_or("")) {
+        if (c != '-') digits += c;
+      }
+      command.since = ParseAdifDate(digits);
+      if (!command.since || since->size() != (since->find('-') == std::string::npos ? 8u : 10u))
+        return "--since takes a date YYYY-MM-DD" + (since ? ", not '" + *since + "'" : std::string());
     } else if (!exporting && name == "--dry-run") {
       error = flag(command.dry_run);
     } else if (!exporting && !confirming && name == "--keep-duplicates") {
@@ -74,17 +104,23 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
     }
     if (error) return *error;
   }
-  if (!exporting && command.input.empty()) return args[0] + " needs the .adi file to read";
+  if (!exporting && !listening && command.input.empty()) return args[0] + " needs the .adi file to read";
+  if (!command.interfaces.empty() && command.multicast.empty())
+    return std::string("--interface names where a --multicast group is joined");
+  if (command.since && !command.unconfirmed) return std::string("--since goes with --unconfirmed");
   return command;
 }
 
 std::string UsageText() {
   return "Usage:\n"
          "  duvlog-adif export [--log FILE] [--zone local|utc] [-o OUT.adi]\n"
+         "                     [--unconfirmed [--since YYYY-MM-DD]]\n"
          "  duvlog-adif import FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
          "                     [--keep-duplicates]\n"
          "  duvlog-adif confirm FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
          "                      [--unmatched OUT.adi]\n"
+         "  duvlog-adif listen [--log FILE] [--zone local|utc] [--udp HOST:PORT]\n"
+         "                     [--multicast GROUP [--interface NAME]...]\n"
          "  duvlog-adif --help | --version\n"
          "\n"
          "export   writes the log as ADIF, to standard output unless -o names a file.\n"
@@ -93,23 +129,33 @@ std::string UsageText() {
          "confirm  marks the contacts a LoTW report, an eQSL inbox or another logger's\n"
          "         export confirms: Y a card, L LoTW, E eQSL (mark-card, mark-lotw and\n"
          "         mark-eqsl in duvlog.conf).\n"
+         "listen   logs the contacts WSJT-X and JTDX announce over UDP, and ADIF records\n"
+         "         sent as datagrams, as they are made; SIGINT, SIGTERM or SIGHUP end it.\n"
          "\n"
          "  --log FILE         the log file (default record.dat in this directory)\n"
          "  --zone local|utc   the zone the log's dates and times are in: the machine's\n"
-         "                     own, TZ honoured (the default), or UTC; ADIF is always UTC\n"
+         "                     own, TZ honoured, or UTC (default: the settings file's\n"
+         "                     zone key, else local); ADIF is always UTC\n"
          "  -o, --output OUT   where the export goes (- for standard output)\n"
+         "  --unconfirmed      export: only the contacts still waiting for a\n"
+         "                     confirmation (no card, LoTW or eQSL mark), for the\n"
+         "                     cards to send and the uploads to make\n"
+         "  --since DATE       with --unconfirmed: only contacts from DATE on (UTC)\n"
          "  --dry-run          check and count everything, write nothing\n"
-         "  --keep-duplicates  also add contacts whose callsign, date and time are\n"
-         "                     already in the log\n"
+         "  --keep-duplicates  also add contacts already in the log: the same callsign,\n"
+         "                     band and mode, starting within a minute\n"
          "  --unmatched OUT    confirm: write the confirmations that changed nothing\n"
          "                     to OUT.adi\n"
+         "  --udp HOST:PORT    listen: where (default 127.0.0.1:2237, as WSJT-X sends)\n"
+         "  --multicast GROUP  listen: join GROUP on PORT instead, as other programs may\n"
+         "  --interface NAME   listen: join the group there (default lo); may be repeated\n"
          "\n"
          "Exit status: 0 done; 1 failed, nothing written; 2 exported, but fields were\n"
          "left out (standard error names them).\n";
 }
 
-MarkLetters StationMarkLetters() {
-  auto letters = StationMarkLetters(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+MarkLetters SettingsMarkLetters() {
+  auto letters = StationMarkLetters();
   if (const auto* error = std::get_if<std::string>(&letters))
     throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
   return std::get<MarkLetters>(letters);
@@ -125,7 +171,14 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
       throw AdifError(AdifFailure::BadArguments, "", *error);
     CommandLine command = std::get<CommandLine>(parsed);
     command.progress = err_is_terminal;
-    command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (!command.zone_given && command.what != CommandLine::What::Help &&
+        command.what != CommandLine::What::Version) {
+      const auto zone = StationZone(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+      if (const auto* error = std::get_if<std::string>(&zone))
+        throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
+      command.zone = std::get<Zone>(zone);
+    }
+    command.country_folders = StationCountryFolders();
     tzset();  // the zone of the log's dates and times, read once
     if (command.what != CommandLine::What::Help && command.what != CommandLine::What::Version)
       RefuseUnsafeFiles(command);
@@ -142,6 +195,8 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return ImportCommand(command, out, err, files);
       case CommandLine::What::Confirm:
         return ConfirmCommand(command, out, err, files);
+      case CommandLine::What::Listen:
+        return ListenCommand(command, out, err, files);
     }
   } catch (const std::exception& e) {
     // An AdifError's message, or what the library says (memory exhausted, ...).

@@ -26,16 +26,22 @@ inline constexpr int kLeftOut = 2;  // exported, with fields left out
 }  // namespace adif_exit
 
 struct CommandLine {
-  enum class What { Help, Version, Export, Import, Confirm } what = What::Help;
+  enum class What { Help, Version, Export, Import, Confirm, Listen } what = What::Help;
   std::string log = kLogFileName;
-  Zone zone = Zone::Local;
+  Zone zone = Zone::Local;  // the settings file's zone key, unless --zone gave one
+  bool zone_given = false;
   std::string output;  // empty or "-": standard output
   std::string input;
   bool dry_run = false;
   bool keep_duplicates = false;
-  bool progress = false;           // standard error is a terminal: a long run shows how far it has come
-  CountryFolders country_folders;  // where the export's country file is read from
-  std::string unmatched;           // confirm: where the confirmations that changed nothing are written
+  bool progress = false;                // standard error is a terminal: a long run shows how far it has come
+  CountryFolders country_folders;       // where the export's country file is read from
+  std::string unmatched;                // confirm: where the confirmations that changed nothing are written
+  bool unconfirmed = false;             // export: only the contacts no confirmation mark confirms
+  std::optional<CalendarDate> since;    // export --unconfirmed: only those from this UTC date on
+  std::string udp = "127.0.0.1:2237";   // listen: the address and port
+  std::string multicast;                // listen: the group joined, or none
+  std::vector<std::string> interfaces;  // listen: where the group is joined
 };
 
 // The arguments after the program's name; the text of what is wrong with them otherwise.
@@ -43,7 +49,7 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
 
 // The mark letters of the settings file the logbook reads (defaults without one); throws AdifError
 // naming the file and the line that cannot be read.
-MarkLetters StationMarkLetters();
+MarkLetters SettingsMarkLetters();
 
 std::string UsageText();
 std::string VersionText();
@@ -60,5 +66,8 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
                   FileApi& files = PosixFiles());
 int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& err,
                    FileApi& files = PosixFiles());
+// Runs until SIGINT, SIGTERM or SIGHUP; a line on `out` for each contact. Throws AdifError.
+int ListenCommand(const CommandLine& command, std::ostream& out, std::ostream& err,
+                  FileApi& files = PosixFiles());
 
 }  // namespace duv

@@ -9,8 +9,8 @@
 namespace duv {
 namespace {
 
-constexpr std::size_t kShownName = 256;
-constexpr std::size_t kShownReason = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kShownName = kShownNameLength;
+constexpr std::size_t kShownReason = kShownWhole;
 
 }  // namespace
 
@@ -69,12 +69,22 @@ std::string_view AdifFailureText(AdifFailure failure) {
     case AdifFailure::ReportCutShort:
       return "$1 is a LoTW report without its closing <APP_LoTW_EOF>: the download was cut short. "
              "Download it again; nothing was written.";
+    case AdifFailure::NoAdifRecords:
+      return "$1 holds no ADIF header and no record: it is no file of confirmations. Nothing was written.";
     case AdifFailure::UnmatchedOverInput:
       return "$1 is the log or the file read; nothing was written";
     case AdifFailure::UnmatchedUnwritable:
-      return "the unmatched confirmations could not be written to $1. Nothing was written to the log.";
+      return "the unmatched confirmations were not written: $2. Nothing was written to the log; the file "
+             "there before is as it was.";
     case AdifFailure::MarksStopped:
       return "$1: $2; run confirm again to set the rest.";
+    case AdifFailure::PortInUse:
+      return "UDP port $1 ($2) is in use by another program, and on this machine a port reaches only one "
+             "listening program. Stop that program, or have WSJT-X send to a multicast group (Settings, "
+             "Reporting, UDP Server: 239.255.0.1, say), which several programs can join: "
+             "duvlog-adif listen --multicast 239.255.0.1";
+    case AdifFailure::ListenFailed:
+      return "cannot listen on $1: $2";
   }
   return "internal error";
 }

@@ -32,9 +32,12 @@ enum class AdifFailure {
   SettingsUnreadable,   // the settings file's mark letters: the file, the line and why
   ReportToImport,       // a QSL service's report of confirmations given to import
   ReportCutShort,       // a LoTW report without its end marker
+  NoAdifRecords,        // confirm: a file with neither a header nor a record
   UnmatchedOverInput,   // --unmatched names the log or the file read
   UnmatchedUnwritable,  // the unmatched confirmations could not be written
   MarksStopped,         // a signal or a failed write stopped confirm: how far it got
+  PortInUse,            // listen: another program has the UDP port ($1 the port, $2 the address)
+  ListenFailed,         // listen: the socket could not be made, bound or read
 };
 
 // The words of the report, with $1 for the file and $2 for the reason.

@@ -9,8 +9,10 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "adif/log_export.h"
+#include "core/text.h"
 #include "country/country_files.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
@@ -18,6 +20,7 @@
 #include "duvlog_adif/run_files.h"
 #include "logstore/log_append.h"
 #include "logstore/owned_fd.h"
+#include "logstore/record_fields.h"
 #include "version.h"
 
 namespace duv {
@@ -51,16 +54,35 @@ class ExportOutput {
   std::ostream* out_;
 };
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// No card, LoTW or eQSL mark, in either case: the contact still waits for a confirmation.
+bool WaitingForAConfirmation(const ContactRecord& record, const MarkLetters& letters) {
+  const char mark = Upper(FieldBytes(record, kConfirmedField)[0]);
+  return mark != Upper(letters.card) && mark != Upper(letters.lotw) && mark != Upper(letters.eqsl);
+}
+
+// The contact's UTC date is `since` or later; a contact whose date cannot be read is not.
+bool OnOrAfter(const ContactRecord& record, Zone zone, const CalendarDate& since) {
+  const auto date = ParseLogDate(FieldBytes(record, kDateField));
+  if (!date) return false;
+  Moment moment{*date, ParseLogTime(FieldBytes(record, kTimeField)).value_or(TimeOfDay{})};
+  if (zone == Zone::Local) moment = LocalToUtc(moment);
+  const CalendarDate& d = moment.date;
+  return std::tie(d.year, d.month, d.day) >= std::tie(since.year, since.month, since.day);
+}
+
 }  // namespace
 
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err) {
   // -o naming the log (by any path) would empty it before a byte of the export is written.
   if (!command.output.empty() && command.output != "-") RefuseOutputOverWhatIsRead(command, command.output);
-  const MarkLetters letters = StationMarkLetters();
+  const MarkLetters letters = SettingsMarkLetters();
   FileApi& files = PosixFiles();
   const OwnedFd log = OwnedFd::Open(files, command.log.c_str(), O_RDONLY);
   if (!log.IsOpen()) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
-  const off_t size = files.Size(log.get());
+  // Between two appends: the log before an import or after it, never records it may take back.
+  const off_t size = SizeBetweenAppends(files, log.get());
   if (size < 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const off_t stray_bytes = size % static_cast<off_t>(kRecordSize);
@@ -80,7 +102,10 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   {
     ProgressLine progress(err, command.progress);
     const int error = ForEachRecord(files, log.get(), count, [&](const ContactRecord& record, long long n) {
-      exporter.Add(record);
+      const bool wanted =
+          !command.unconfirmed || (WaitingForAConfirmation(record, letters) &&
+                                   (!command.since || OnOrAfter(record, command.zone, *command.since)));
+      if (wanted) exporter.Add(record);
       progress.Update(n, count);
     });
     if (error != 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(error));
@@ -100,10 +125,18 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   if (exported.cut_count > 0)
     err << "duvlog-adif: written shorter than the log holds them:\n" << CutReport(exported);
   if (stray_bytes > 0) {
-    err << "duvlog-adif: the last " << stray_bytes << " bytes of " << command.log
+    err << "duvlog-adif: the last " << stray_bytes << " bytes of " << Shown(command.log, kShownNameLength)
         << " are less than a whole record and were not exported\n";
   }
   err << "duvlog-adif: exported " << exported.contacts << (exported.contacts == 1 ? " contact" : " contacts");
+  if (command.unconfirmed) {
+    err << " waiting for a confirmation";
+    if (command.since) {
+      const std::string date = AdifDateText(*command.since);
+      err << " from " << date.substr(0, 4) << '-' << date.substr(4, 2) << '-' << date.substr(6) << " on";
+    }
+    err << " (of " << count << " in the log)";
+  }
   if (exported.left_out_count > 0)
     err << ", " << exported.left_out_count << (exported.left_out_count == 1 ? " field" : " fields")
         << " left out";

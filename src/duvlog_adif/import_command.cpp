@@ -13,10 +13,10 @@
 #include "adif/adi_parser.h"
 #include "adif/import_plan.h"
 #include "confirmations/confirmation_file.h"
+#include "core/termination.h"
 #include "core/text.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
-#include "duvlog_adif/caught_signals.h"
 #include "duvlog_adif/import_file.h"
 #include "duvlog_adif/progress_line.h"
 #include "logstore/log_append.h"
@@ -57,7 +57,8 @@ class ProblemReport {
     ++count_;
   }
   bool empty() const { return count_ == 0; }
-  void Write(const std::string& input, const std::optional<AdiProblem>& stop, std::ostream& err) const {
+  void Write(const std::string& name, const std::optional<AdiProblem>& stop, std::ostream& err) const {
+    const std::string input = Shown(name, kShownNameLength);
     for (const AdiProblem& problem : shown_)
       err << "duvlog-adif: " << input << ": " << ProblemText(problem) << "\n";
     if (count_ > static_cast<long long>(shown_.size()))
@@ -78,7 +79,7 @@ long long IndexLogForDryRun(const std::string& path, FileApi& files, ImportPlann
     if (errno == ENOENT) return 0;
     throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
   }
-  const off_t size = files.Size(fd.get());
+  const off_t size = SizeBetweenAppends(files, fd.get());
   if (size < 0) throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const int error = ForEachRecord(files, fd.get(), count, [&](const ContactRecord& record, long long number) {
@@ -127,7 +128,7 @@ void OpenForImport(LogAppend& log, const std::string& path) {
 int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err, FileApi& files) {
   // Caught from the start, so that no signal ends the import between the log's opening and its end.
   const CaughtSignals signals;
-  const MarkLetters letters = StationMarkLetters();
+  const MarkLetters letters = SettingsMarkLetters();
   ImportFile input(command.input);
   if (IsXmlForm(input)) throw AdifError(AdifFailure::InputIsXml, command.input);
   AdiStream stream(input);

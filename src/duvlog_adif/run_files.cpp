@@ -14,8 +14,7 @@ namespace duv {
 std::vector<std::string> FilesTheRunReads(const CommandLine& command) {
   std::vector<std::string> files{command.log};
   if (!command.input.empty()) files.push_back(command.input);
-  if (const auto settings = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
-    files.push_back(settings->string());
+  if (const auto settings = SettingsPath()) files.push_back(settings->string());
   for (const char* name : {"cty.dat", "cty.csv"})
     files.push_back(CountryFilePath(command.country_folders, name).string());
   return files;

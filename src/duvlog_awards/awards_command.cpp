@@ -16,13 +16,14 @@
 #include "logstore/log_check.h"
 #include "logstore/log_store.h"
 #include "settings/settings_file.h"
+#include "settings/zone_setting.h"
 #include "station/band_table.h"
 #include "version.h"
 
 namespace duv {
 namespace {
 
-constexpr std::size_t kShownName = 256;
+constexpr std::size_t kShownName = kShownNameLength;
 
 std::optional<std::size_t> BandSlot(std::string_view name) {
   const auto bands = AdifBands();
@@ -57,8 +58,7 @@ std::string CountedInPart(const AwardTally& tally) {
 // The files a run reads: no output may be one of them, whatever path names it.
 std::vector<std::string> FilesTheRunReads(const AwardsCommandLine& command) {
   std::vector<std::string> files{command.log, command.coastline_file};
-  if (const auto settings = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
-    files.push_back(settings->string());
+  if (const auto settings = SettingsPath()) files.push_back(settings->string());
   for (const char* name : {"cty.dat", "cty.csv"})
     files.push_back(CountryFilePath(command.country_folders, name).string());
   return files;
@@ -121,6 +121,7 @@ std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::v
       if (!log || log->empty()) return std::string("--log needs a file name");
       command.log = *log;
     } else if (name == "--zone") {
+      command.zone_given = true;
       const auto zone = value();
       if (zone == "local")
         command.zone = Zone::Local;
@@ -164,7 +165,8 @@ std::string AwardsUsageText() {
          "band and mode.\n"
          "\n"
          "  --log FILE         the log file (default record.dat in this directory)\n"
-         "  --zone local|utc   the zone the log's dates and times are in (default local)\n"
+         "  --zone local|utc   the zone the log's dates and times are in (default: the\n"
+         "                     settings file's zone key, else local)\n"
          "  --band BAND        the map shows this band's squares only (6m, 2m, 70cm, ...)\n"
          "  --png FILE         the page with the map, as a PNG picture\n"
          "  --pdf FILE         ... as a PDF document\n"
@@ -181,7 +183,7 @@ int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& o
   const LogTally log = TallyLogFile(command.log, countries, command.marks);
   const AwardTally& tally = log.tally;
   if (log.stray_bytes > 0)
-    err << "duvlog-awards: the last " << log.stray_bytes << " bytes of " << command.log
+    err << "duvlog-awards: the last " << log.stray_bytes << " bytes of " << ShownName(command.log)
         << " are less than a whole record and were not counted\n";
 
   if (!command.format && !command.print) {
@@ -219,7 +221,7 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
                      PdfPrinter print) {
   const auto parsed = ParseAwardsCommandLine(args);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
-    err << "duvlog-awards: " << *error << "\nTry 'duvlog-awards --help'.\n";
+    err << "duvlog-awards: " << Shown(*error, kShownWhole) << "\nTry 'duvlog-awards --help'.\n";
     return awards_exit::kFailed;
   }
   AwardsCommandLine command = std::get<AwardsCommandLine>(parsed);
@@ -231,19 +233,28 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
     out << "duvlog-awards " << kVersion << "\n";
     return awards_exit::kDone;
   }
-  command.country_folders = CountryFoldersFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  command.country_folders = StationCountryFolders();
   // The letters the logbook and duvlog-adif give the card, LoTW and eQSL marks.
-  const auto letters = StationMarkLetters(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const auto letters = StationMarkLetters();
   if (const auto* error = std::get_if<std::string>(&letters)) {
-    err << "duvlog-awards: " << *error << "\n";
+    err << "duvlog-awards: " << Shown(*error, kShownWhole) << "\n";
     return awards_exit::kFailed;
   }
   command.marks = std::get<MarkLetters>(letters);
+  if (!command.zone_given) {
+    const auto zone = StationZone(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (const auto* error = std::get_if<std::string>(&zone)) {
+      err << "duvlog-awards: " << *error << "\n";
+      return awards_exit::kFailed;
+    }
+    command.zone = std::get<Zone>(zone);
+  }
   tzset();
   try {
     return RunAwards(command, std::time(nullptr), out, err, print);
   } catch (const std::exception& e) {
-    err << "duvlog-awards: " << e.what() << "\n";
+    // Whatever the message quotes (a file's name, a line of the country file) reaches no terminal raw.
+    err << "duvlog-awards: " << Shown(e.what(), kShownWhole) << "\n";
   }
   return awards_exit::kFailed;
 }

@@ -24,7 +24,8 @@ inline constexpr int kFailed = 1;
 struct AwardsCommandLine {
   enum class What { Tables, Help, Version } what = What::Tables;
   std::string log = "record.dat";
-  Zone zone = Zone::Local;
+  Zone zone = Zone::Local;  // the settings file's zone key, unless --zone gave one
+  bool zone_given = false;
   std::optional<std::size_t> band;  // a band slot of the ADIF band table
   std::optional<PictureFormat> format;
   std::string picture;  // the file for --png, --pdf or --svg

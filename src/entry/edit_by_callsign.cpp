@@ -35,6 +35,7 @@ void ShowEndOfList(Console& con) {
 
 void EditByCallsign(Context& ctx) {
   const std::string key = AskForCallsign(ctx.console);
+  ctx.log.Follow();  // the records there now, other writers' included
   const long long last = ctx.log.recordCount();
   // The first characters of the whole field, blanks included, as many as the key has: a key longer
   // than the field never matches.

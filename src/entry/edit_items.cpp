@@ -1,6 +1,7 @@
 #include "entry/edit_items.h"
 
 #include <string>
+#include <string_view>
 
 #include "logstore/log_store.h"
 #include "logstore/record_fields.h"
@@ -38,15 +39,66 @@ void RetypeItem(Console& con, ContactRecord& record, int index) {
   StoreField(record, kRecordFields[index], text);
 }
 
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A field another program changed to something else while the operator edited it: true keeps the
+// operator's value.
+bool KeepMine(Console& con, const RecordField& field, const ContactRecord& mine,
+              const ContactRecord& theirs) {
+  con.DrawPanel(20, 6, 23, 74, 4, 7);
+  con.Locate(21, 8);
+  con.PrintText("ANOTHER PROGRAM CHANGED " + Trimmed(field.label) + " " + Trimmed(FieldBytes(theirs, field)),
+                Ending::None);
+  con.Locate(22, 8);
+  // Compared as typed, as every Y/N answer of the editor: only a capital "Y" keeps the edit.
+  return PromptLine(con, "KEEP YOURS, " + Trimmed(FieldBytes(mine, field)) + " (Y/N)", false) == "Y";
+}
+
+// The edit in currentRecord saved over record i, shown to the operator as `shown`; false when the
+// record is no longer in the log, and nothing was written.
+bool SaveItems(Context& ctx, long long i, ContactRecord shown) {
+  Console& con = ctx.console;
+  ContactRecord edited = ctx.log.currentRecord;
+  for (;;) {
+    const LogStore::EditSaved saved = ctx.log.SaveEdit(i, shown, edited);
+    switch (saved.how) {
+      case LogStore::EditSaved::How::kWritten:
+        return true;
+      case LogStore::EditSaved::How::kGone:
+        con.DrawPanel(20, 14, 22, 66, 4, 7);
+        con.CenterText(21, "RECORD NO LONGER IN THE LOG - NOT SAVED");
+        con.Pause(2);
+        return false;
+      case LogStore::EditSaved::How::kConflict:
+        break;
+    }
+    edited = saved.merged;
+    for (const std::size_t place : saved.conflicts) {
+      const RecordField& field = kRecordFields[place];
+      if (!KeepMine(con, field, edited, saved.now)) {
+        const std::string_view theirs = FieldBytes(saved.now, field);
+        theirs.copy(WritableField(edited, field).data(), field.width);
+      }
+    }
+    // What the operator has now seen is the record as it was; saved again from there.
+    shown = saved.now;
+  }
+}
+
 }  // namespace
 
 void EditItems(Context& ctx, long long i) {
   Console& con = ctx.console;
   std::string answer;
+  ContactRecord shown = ctx.log.currentRecord;
   do {
     ShowItems(con, ctx.log.currentRecord, i);
     RetypeItem(con, ctx.log.currentRecord, WaitForItemKey(con));
-    ctx.log.WriteContact(i);
+    if (!SaveItems(ctx, i, shown)) break;
+    shown = ctx.log.currentRecord;
     con.DrawPanel(2, 23, 4, 57, 4, 7);
     con.Locate(3, 26);
     // Compared as typed: only a capital "Y" edits the record again.

@@ -105,6 +105,7 @@ void AwaitContinue(Context& ctx) {
 bool ListPages(Context& ctx, bool to_screen) {
   StartPage(ctx, to_screen);
   int line = kFirstContactRow;
+  ctx.log.Follow();  // the records there now, other writers' included
   const long long last = ctx.log.recordCount();
   ctx.log.BeginPass();
   for (long long i = 1; i <= last; ++i) {

@@ -12,10 +12,10 @@
 namespace duv {
 namespace {
 
-constexpr int kWriters = 4;
+constexpr int kWriters = 5;
 // The writer's byte beside the tail, and the one beside a record's lock.
 constexpr off_t kTailRoles = kTailByte + 1;
-constexpr off_t kRecordRoles = kTailByte + 8;
+constexpr off_t kRecordRoles = kTailByte + 1 + kWriters;
 
 off_t RoleByte(off_t base, LogWriter who) { return base + static_cast<off_t>(who); }
 
@@ -60,6 +60,8 @@ std::string_view HolderName(LockHolder holder) {
       return "a confirm";
     case LockHolder::kListener:
       return "a listener";
+    case LockHolder::kReader:
+      return "a reader of the log";
     case LockHolder::kEarlierLogbook:
       return "a logbook of an earlier version";
     case LockHolder::kEarlierImport:

@@ -23,7 +23,8 @@
 namespace duv {
 
 // Who writes: each program says what it is, so that one that waits can be told whom for.
-enum class LogWriter { kLogbook, kImport, kConfirm, kListener };
+// A reader (an export, the award tables) takes the tail only to read the size between two appends.
+enum class LogWriter { kLogbook, kImport, kConfirm, kListener, kReader };
 
 // Who holds a lock another writer waits for.
 enum class LockHolder {
@@ -32,13 +33,14 @@ enum class LockHolder {
   kImport,
   kConfirm,
   kListener,
+  kReader,
   kEarlierLogbook,
   kEarlierImport,
   kOther
 };
 
-// "a running logbook", "an import", "a confirm", "a listener", "a logbook of an earlier version",
-// "an import of an earlier version", "another program" (and "nobody").
+// "a running logbook", "an import", "a confirm", "a listener", "a reader of the log", "a logbook of an
+// earlier version", "an import of an earlier version", "another program" (and "nobody").
 std::string_view HolderName(LockHolder holder);
 
 inline constexpr off_t kTailByte = off_t{1} << 62;

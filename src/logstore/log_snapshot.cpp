@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "logstore/owned_fd.h"
+#include "logstore/shared_log.h"
 
 namespace duv {
 namespace {
@@ -27,7 +28,7 @@ LogSnapshot ReadLogSnapshot(const std::string& path, bool missing_is_empty, File
     }
     throw ReadFailure(path, errno);
   }
-  const off_t size = files.Size(fd.get());
+  const off_t size = SizeBetweenAppends(files, fd.get());
   if (size < 0) throw ReadFailure(path, errno);
   const std::size_t whole = static_cast<std::size_t>(size) / kRecordSize;
   snapshot.records.resize(whole);

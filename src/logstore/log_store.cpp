@@ -13,6 +13,7 @@
 
 #include "core/fatal_error.h"
 #include "core/signal_mask.h"
+#include "logstore/field_merge.h"
 #include "logstore/shared_log.h"
 
 namespace duv {
@@ -65,7 +66,8 @@ Failure TransferFailure(int error) {
 
 }  // namespace
 
-LogStore::LogStore(FileApi& files, RawMemory& block_memory) : LogStore(files, LogWriter::kLogbook, block_memory) {}
+LogStore::LogStore(FileApi& files, RawMemory& block_memory)
+    : LogStore(files, LogWriter::kLogbook, block_memory) {}
 LogStore::LogStore(FileApi& files, LogWriter who, RawMemory& block_memory)
     : files_(files), who_(who), read_ahead_(block_memory) {}
 LogStore::~LogStore() { CloseLog(); }
@@ -120,23 +122,30 @@ bool LogStore::StillNamedByPath() const {
 
 LogStore::Change LogStore::Follow() {
   if (!fd_.IsOpen()) return Change::kSame;
-  if (!StillNamedByPath()) {
-    OpenLog(path_, fuse_allowed_);
-    return Change::kReplaced;
-  }
+  if (FollowReplaced()) return Change::kReplaced;
   // One try: while another writer adds records, the count waits for the next look.
   LockWait once;
   once.deadline = {};
   const long long now = WholeRecordsNow(files_, fd_.get(), who_, once);
   if (now < 0 || now == record_count_) return Change::kSame;
   const Change change = now > record_count_ ? Change::kGrown : Change::kShrunk;
+  if (change == Change::kShrunk) notice_ = change;
   record_count_ = now;
   length_ = static_cast<off_t>(now) * kRecordBytes;
   read_ahead_.Forget();
   return change;
 }
 
+bool LogStore::FollowReplaced() {
+  if (StillNamedByPath()) return false;
+  OpenLog(path_, fuse_allowed_);
+  notice_ = Change::kReplaced;
+  return true;
+}
+
 long long LogStore::AppendContact(const LockWait& wait, const std::function<void(long long)>& numbered) {
+  // A log replaced under the program takes the contact in the new file, never the old one.
+  FollowReplaced();
   read_ahead_.Forget();
   Appended appended;
   {
@@ -236,6 +245,48 @@ void LogStore::WriteInPlace(long long n, std::size_t offset, std::string_view by
   if (put != static_cast<ssize_t>(bytes.size()))
     throw FatalError(put < 0 ? TransferFailure(errno) : Failure::DiskFull);
   at_end_ = false;
+}
+
+LogStore::EditSaved LogStore::SaveEdit(long long n, const ContactRecord& shown, const ContactRecord& edited,
+                                       const LockWait& wait) {
+  if (n < 1 || n > kLastAddressable) throw FatalError(Failure::BadRecordNumber);
+  EditSaved saved;
+  // Record n of a log that replaced the one shown is another contact, or none.
+  if (FollowReplaced()) {
+    saved.how = EditSaved::How::kGone;
+    return saved;
+  }
+  read_ahead_.Forget();
+  HeldLock record;
+  if (const int error = TakeRecord(fd_.get(), who_, n, wait, record, &last_holder_)) {
+    if (error == ETIMEDOUT) throw FatalError(Failure::LogHeldTooLong);
+    throw FatalError(TransferFailure(error));
+  }
+  const Transfer read = fd_.ReadFullyAt(&saved.now, kRecordSize, RecordOffset(n));
+  if (read.error != 0) throw FatalError(TransferFailure(read.error));
+  if (read.bytes < kRecordSize) {
+    saved.how = EditSaved::How::kGone;
+    return saved;
+  }
+  FieldMerge merge = MergeFields(shown, edited, saved.now);
+  if (!merge.conflicts.empty()) {
+    saved.how = EditSaved::How::kConflict;
+    saved.conflicts = std::move(merge.conflicts);
+    saved.merged = merge.merged;
+    return saved;
+  }
+  {
+    const ScopedSignalMask held{SIGTERM, SIGHUP, SIGINT};
+    const ssize_t put = RetryInterrupted(
+        [&] { return files_.WriteAt(fd_.get(), &merge.merged, kRecordSize, RecordOffset(n)); });
+    if (put != static_cast<ssize_t>(kRecordSize))
+      throw FatalError(put < 0 ? TransferFailure(errno) : Failure::DiskFull);
+    if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0)
+      throw FatalError(TransferFailure(errno));
+  }
+  currentRecord = merge.merged;
+  at_end_ = false;
+  return saved;
 }
 
 bool LogStore::SetMarkIf(long long n, char expected, char mark, const LockWait& wait) {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "logstore/contact_record.h"
 #include "logstore/file_api.h"
@@ -46,11 +48,28 @@ class LogStore {
   // path names another file now: a rename over it, sed -i) is opened afresh, so that nothing more is
   // written to the old one. Throws FatalError when the new file cannot be opened.
   Change Follow();
+  // The shortening or replacing Follow found since the last call (kShrunk, kReplaced, the later
+  // of the two), or kSame: for the operator to be told once.
+  Change TakeNotice() { return std::exchange(notice_, Change::kSame); }
   // The new contact in currentRecord added at the log's true end, durable before it returns: the
   // number it got, also handed to `numbered`, when given, once known and before the write. A wait
   // for another writer past `wait.tell_after` is told through `wait.waiting`; past the deadline,
   // FatalError(LogHeldTooLong).
   long long AppendContact(const LockWait& wait = {}, const std::function<void(long long)>& numbered = {});
+  // An edit of record n saved under that record's lock, after reading it again: `shown` is the
+  // record as the operator was shown it, `edited` as the operator left it. Unchanged since, or
+  // changed by another writer only in fields the edit left alone, the merge is written (and left in
+  // currentRecord); a field both changed differently stops it, nothing written, with the record as
+  // it is now, for the operator to choose and save again with that as `shown`. A record no longer
+  // in the log (cut short by another program) is never written.
+  struct EditSaved {
+    enum class How { kWritten, kConflict, kGone } how = How::kWritten;
+    ContactRecord now{};                 // the record as the log held it at the save
+    ContactRecord merged{};              // with kConflict: the merge, the edit's values where both changed
+    std::vector<std::size_t> conflicts;  // with kConflict: places in kRecordFields
+  };
+  EditSaved SaveEdit(long long n, const ContactRecord& shown, const ContactRecord& edited,
+                     const LockWait& wait = {});
   // Record n's mark set to `mark` under the record's lock, but only while it still reads
   // `expected`: false when another writer changed it meanwhile, or the record is no longer in the
   // log. Durable once SyncLog returns.
@@ -94,6 +113,8 @@ class LogStore {
   int OpenForTheRun(const std::string& path);
   void ReadPlainly(off_t offset);
   bool StillNamedByPath() const;
+  // Opens the file the path names now, when that is no longer the one open: true when it did.
+  bool FollowReplaced();
 
   FileApi& files_;
   LogWriter who_;
@@ -101,6 +122,7 @@ class LogStore {
   std::string path_;
   bool fuse_allowed_ = false;
   LockHolder last_holder_ = LockHolder::kNobody;
+  Change notice_ = Change::kSame;
   long long record_count_ = 0;
   off_t length_ = 0;  // the file's length, as this store has left it
   bool at_end_ = false;

@@ -94,6 +94,16 @@ long long WholeRecordsNow(FileApi& files, int fd, LogWriter who, const LockWait&
   return static_cast<long long>(size / kRecordBytes);
 }
 
+off_t SizeBetweenAppends(FileApi& files, int fd, const LockWait& wait) {
+  HeldLock tail;
+  const int error = TakeTail(fd, LogWriter::kReader, false, wait, tail);
+  if (error == ETIMEDOUT) {
+    errno = error;
+    return -1;
+  }
+  return files.Size(fd);  // under the lock, or on a file system that has none
+}
+
 Appended AppendRecords(FileApi& files, int fd, LogWriter who, std::span<const ContactRecord> records,
                        const AppendOptions& options) {
   Appended done;

@@ -47,6 +47,12 @@ Joined JoinSharing(FileApi& files, int fd, bool fuse_allowed);
 // never a record an import adds and may still take back. -1 with errno set on failure.
 long long WholeRecordsNow(FileApi& files, int fd, LogWriter who, const LockWait& wait = {});
 
+// The size of an open log read between two appends, for a reader that opened it for reading only
+// (an export, the award tables): what it then reads is the log as it was before an append or as
+// it is after, never records an import may still take back. Where the file system has no locks,
+// the size as it is. -1 with errno set on failure.
+off_t SizeBetweenAppends(FileApi& files, int fd, const LockWait& wait = {});
+
 struct AppendOptions {
   LockWait wait;
   // The records this writer has already looked at. Those other writers added after them are given

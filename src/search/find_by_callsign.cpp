@@ -27,6 +27,7 @@ std::string AskForKey(Console& con) {
 void FindByCallsign(Context& ctx) {
   do {
     const std::string key = AskForKey(ctx.console);
+    ctx.log.Follow();  // the records there now, other writers' included
     const long long last = ctx.log.recordCount();
     // The key is looked for from each of the ten positions of the field, its trailing blanks
     // included; a piece cut short by the field's end never equals it. A record's card is shown once,

@@ -38,6 +38,7 @@ struct GridTally {
 // runs. A failing read ends the scan with its failure, the tally holding the records before it.
 template <typename Meanwhile>
 void TallyGrids(LogStore& log, const FieldPrefix& begins, GridTally& tally, Meanwhile meanwhile) {
+  log.Follow();  // the records there now, other writers' included
   log.BeginPass();
   VisitRecords(log, 1, log.recordCount(), [&](std::string_view run) {
     const std::size_t count = run.size() / kRecordSize;

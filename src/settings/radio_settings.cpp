@@ -8,6 +8,7 @@
 #include "settings/mark_letters.h"
 #include "settings/settings_lines.h"
 #include "settings/worked_before_settings.h"
+#include "settings/zone_setting.h"
 
 namespace duv {
 namespace {
@@ -57,13 +58,14 @@ std::optional<std::string> TakeLine(Settings& settings, std::string_view line, i
   if (equals == std::string_view::npos) return "expected \"key = value\", found " + Quoted(line);
   const std::string_view key = TrimWhitespace(line.substr(0, equals));
   const std::string_view value = TrimWhitespace(line.substr(equals + 1));
-  if (std::find(kMarkKeys.begin(), kMarkKeys.end(), key) != kMarkKeys.end()) return std::nullopt;
+  if (std::find(kMarkKeys.begin(), kMarkKeys.end(), key) != kMarkKeys.end() || key == kZoneKey)
+    return std::nullopt;
   if (std::find(kWorkedBeforeKeys.begin(), kWorkedBeforeKeys.end(), key) != kWorkedBeforeKeys.end())
     return std::nullopt;
   if (key != "rig-model" && key != "rig-device" && key != "rig-speed")
     return "unknown key " + Quoted(key) +
            " (the keys are rig-model, rig-device, rig-speed, mark-card, mark-lotw, mark-eqsl, "
-           "worked-before and worked-before-calls)";
+           "worked-before, worked-before-calls and zone)";
   if (auto first = settings.seen.find(key); first != settings.seen.end())
     return std::string(key) + " is given again (first on line " + std::to_string(first->second) + ")";
   settings.seen.emplace(std::string(key), number);

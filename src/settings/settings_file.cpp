@@ -6,21 +6,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
+#include "core/settings_folder.h"
 #include "core/text.h"
 
 namespace duv {
 
 std::optional<std::filesystem::path> SettingsPath(const char* xdg_config_home, const char* home) {
-  std::filesystem::path base;
-  if (xdg_config_home != nullptr && std::filesystem::path(xdg_config_home).is_absolute()) {
-    base = xdg_config_home;
-  } else if (home != nullptr && *home != '\0') {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    return std::nullopt;
-  }
-  return base / "duvlog" / "duvlog.conf";
+  const auto folder = SettingsFolderFrom(xdg_config_home, home);
+  if (!folder) return std::nullopt;
+  return *folder / "duvlog.conf";
+}
+
+std::optional<std::filesystem::path> SettingsPath() {
+  const auto folder = SettingsFolder();
+  if (!folder) return std::nullopt;
+  return *folder / "duvlog.conf";
 }
 
 namespace {
@@ -78,13 +81,35 @@ FileRead ReadFile(const std::filesystem::path& file) {
   return read;
 }
 
-// Whether the device is the operator's own terminal: /dev/tty, or the one on standard input.
+// The device number of the process's controlling terminal, from the kernel's own account of the
+// process (the seventh field of /proc/self/stat, in the encoding stat gives st_rdev); 0 for none.
+dev_t ControllingTerminal() {
+  std::ifstream stat_file("/proc/self/stat");
+  std::string line;
+  if (!std::getline(stat_file, line)) return 0;
+  // The program's name, in parentheses, may hold blanks: the fields are counted after it.
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string state;
+  long long parent = 0, group = 0, session = 0, tty = 0;
+  if (!(fields >> state >> parent >> group >> session >> tty)) return 0;
+  return static_cast<dev_t>(tty);
+}
+
+// Whether the device is one of the operator's own terminals: the one on standard input, output or
+// error, or the process's controlling terminal, whichever of them are redirected.
 bool IsOperatorsTerminal(const std::string& device) {
   struct stat about {};
   if (::stat(device.c_str(), &about) != 0 || !S_ISCHR(about.st_mode)) return false;
   struct stat own {};
+  // /dev/tty itself, which is whatever the controlling terminal is.
   if (::stat("/dev/tty", &own) == 0 && own.st_rdev == about.st_rdev) return true;
-  return isatty(STDIN_FILENO) && ::fstat(STDIN_FILENO, &own) == 0 && own.st_rdev == about.st_rdev;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (isatty(fd) && ::fstat(fd, &own) == 0 && own.st_rdev == about.st_rdev) return true;
+  }
+  const dev_t controlling = ControllingTerminal();
+  return controlling != 0 && controlling == about.st_rdev;
 }
 
 }  // namespace
@@ -93,51 +118,69 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
   StartupSettings settings;
   const FileRead file_read = ReadFile(file);
   if (!file_read.problem.empty()) {
-    settings.error = file.string() + ": cannot be read: " + file_read.problem;
+    settings.error = Shown(file.string(), kShownNameLength) + ": cannot be read: " + file_read.problem;
     return settings;
   }
   // No file, or no folder for it: no radio.
   if (!file_read.text) return settings;
   const ReadSettings read = ParseSettings(*file_read.text, model_known);
   if (read.error) {
-    settings.error = file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(read.error->line) +
+                     ": " + read.error->what;
     return settings;
+  }
+  if (const ReadZone zone = ParseZone(*file_read.text); zone.error) {
+    settings.error =
+        Shown(file.string(), kShownNameLength) + ", line " + std::to_string(zone.line) + ": " + *zone.error;
+    return settings;
+  } else {
+    settings.zone = zone.zone;
   }
   const ReadMarkLetters marks = ParseMarkLetters(*file_read.text);
   if (marks.error) {
-    settings.error = file.string() + ", line " + std::to_string(marks.error->line) + ": " + marks.error->what;
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(marks.error->line) +
+                     ": " + marks.error->what;
     return settings;
   }
   settings.marks = marks.letters;
   const ReadWorkedBefore worked_before = ParseWorkedBefore(*file_read.text);
   if (worked_before.error) {
-    settings.error = file.string() + ", line " + std::to_string(worked_before.error->line) + ": " +
-                     worked_before.error->what;
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " +
+                     std::to_string(worked_before.error->line) + ": " + worked_before.error->what;
     return settings;
   }
   settings.worked_before = worked_before.settings;
   // Hamlib would take the terminal over as the radio's line: its speed set, the keys swallowed.
   if (read.radio && IsOperatorsTerminal(read.radio->device)) {
-    settings.error = file.string() + ", line " + std::to_string(read.device_line) + ": rig-device " +
-                     Shown(read.radio->device, 60) + " is the terminal the logbook runs in";
+    settings.error = Shown(file.string(), kShownNameLength) + ", line " + std::to_string(read.device_line) +
+                     ": rig-device " + Shown(read.radio->device, 60) + " is the terminal the logbook runs in";
     return settings;
   }
   settings.radio = read.radio;
   return settings;
 }
 
+std::variant<std::optional<std::string>, std::string> ReadSettingsText(const std::filesystem::path& file) {
+  FileRead file_read = ReadFile(file);
+  if (!file_read.problem.empty())
+    return Shown(file.string(), kShownNameLength) + ": cannot be read: " + file_read.problem;
+  return std::move(file_read.text);
+}
+
 std::variant<MarkLetters, std::string> LoadMarkLetters(const std::filesystem::path& file) {
   const FileRead file_read = ReadFile(file);
-  if (!file_read.problem.empty()) return file.string() + ": cannot be read: " + file_read.problem;
+  if (!file_read.problem.empty())
+    return Shown(file.string(), kShownNameLength) + ": cannot be read: " + file_read.problem;
   if (!file_read.text) return MarkLetters{};
   const ReadMarkLetters read = ParseMarkLetters(*file_read.text);
   if (read.error)
-    return file.string() + ", line " + std::to_string(read.error->line) + ": " + read.error->what;
+    return Shown(file.string(), kShownNameLength) + ", line " + std::to_string(read.error->line) + ": " +
+           read.error->what;
   return read.letters;
 }
 
-std::variant<MarkLetters, std::string> StationMarkLetters(const char* xdg_config_home, const char* home) {
-  const auto file = SettingsPath(xdg_config_home, home);
+std::variant<MarkLetters, std::string> StationMarkLetters() {
+  const auto file = SettingsPath();
   if (!file) return MarkLetters{};
   return LoadMarkLetters(*file);
 }

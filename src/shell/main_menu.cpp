@@ -63,16 +63,18 @@ void RepaintClock(Console& con) {
 // Another program changed the log: a shortened or replaced log is told on the bottom row.
 void FollowTheLog(Context& ctx) {
   Console& con = ctx.console;
-  const LogStore::Change change = ctx.log.Follow();
-  if (change == LogStore::Change::kSame) return;
+  const long long shown = ctx.log.recordCount();
+  ctx.log.Follow();
+  const LogStore::Change notice = ctx.log.TakeNotice();
+  if (notice == LogStore::Change::kSame && ctx.log.recordCount() == shown) return;
   DrawRecordCount(con, ctx.log.recordCount());
   con.SetColor(7, 1);
-  if (change == LogStore::Change::kShrunk) {
+  if (notice == LogStore::Change::kShrunk) {
     con.Locate(25, 1);
     con.PrintText("record.dat was shortened by another program (a backup restored?): " +
                       std::to_string(ctx.log.recordCount()) + " records now",
                   Ending::None);
-  } else if (change == LogStore::Change::kReplaced) {
+  } else if (notice == LogStore::Change::kReplaced) {
     con.Locate(25, 1);
     con.PrintText("record.dat was replaced by another program: the logbook now uses the new file",
                   Ending::None);
@@ -94,6 +96,7 @@ int MainMenu(Context& ctx) {
   con.DrawPanel(19, 56, 21, 72, 4, 7);
   // The time is there from the first frame on, not only after the first wait.
   RepaintClock(con);
+  FollowTheLog(ctx);
 
   for (;;) {
     // Idle, the menu wakes once a second, when the clock it shows turns, and looks at the log.

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace duv {
+#include "core/log_zone.h"
 
-// Which zone the log's dates and times are in.
-enum class Zone { Local, Utc };
+namespace duv {
 
 struct CalendarDate {
   int year = 0, month = 0, day = 0;

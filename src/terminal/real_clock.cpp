@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "terminal/termination.h"
+#include "core/termination.h"
 
 namespace duv {
 
@@ -13,7 +13,10 @@ CalendarTime RealClock::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
-  localtime_r(&now.tv_sec, &local);
+  if (zone_ == Zone::Utc)
+    gmtime_r(&now.tv_sec, &local);
+  else
+    localtime_r(&now.tv_sec, &local);
   CalendarTime out;
   out.year = local.tm_year + 1900;
   out.month = local.tm_mon + 1;

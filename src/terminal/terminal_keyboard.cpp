@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "core/fatal_error.h"
+#include "core/termination.h"
 #include "terminal/curses_keys.h"
-#include "terminal/termination.h"
 
 namespace duv {
 namespace {

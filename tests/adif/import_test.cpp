@@ -58,10 +58,11 @@ TEST(Import, TheShapesOtherLoggersWrite) {
       {"import_no_header_one_line.adi",
        Zone::Utc,
        "UTC0",
-       {RecordBytes("PA/DL1ABC/", "", "07-04-2022", "12:00:00", "1296.12", "FM", "N"),
+       // PA/DL1ABC/P keeps its station without its /P
+       {RecordBytes("PA/DL1ABC", "", "07-04-2022", "12:00:00", "1296.12", "FM", "N"),
         RecordBytes("VE3ABC/VE8", "EN82", "07-05-2022", "00:01:00", "3.583", "OLIV", "")},
        {},
-       {{"CALL", 1}, {"FREQ", 1}, {"SUBMODE", 1}}},
+       {{"FREQ", 1}, {"SUBMODE", 1}}},
       {"import_header_starts_with_tag.adi",
        Zone::Local,
        testing::kTokyo,
@@ -163,7 +164,7 @@ TEST(Import, ValuesAreFittedAsTheNewContactFormFitsThem) {
     std::vector<std::string> no_place;
   };
   const Case cases[] = {
-      {"<CALL:12>ve3abc/mm123", RecordBytes("VE3ABC/MM1"), {"CALL"}, {}},
+      {"<CALL:13>w1abcdefg/qrp", RecordBytes("W1ABCDEFG"), {}, {}},
       {"<CALL:4>W1AW<GRIDSQUARE:8>fn31pr12<FREQ:12>14.070000000",
        RecordBytes("W1AW", "FN31P", "", "", "14.07"),
        {"GRIDSQUARE"},
@@ -198,47 +199,91 @@ TEST(Import, ValuesAreFittedAsTheNewContactFormFitsThem) {
   }
 }
 
-TEST(Import, ContactsAlreadyThereAreSkippedUnlessKept) {
+TEST(Import, TheSameContactIsSkippedUnlessKept) {
+  // One contact: the same callsign, band and mode, starting within a minute.
   const std::vector<ContactRecord> log = {
       testing::AsRecord(RecordBytes("W1AW", "FN31", "03-05-1994", "12:00:00", "14.070", "CW", "Y")),
       testing::AsRecord(RecordBytes("k2xyz", "", "03-05-1994", "12:00:00")),
   };
-  const std::string text =
-      "<CALL:4>w1aw<QSO_DATE:8>19940305<TIME_ON:4>1200<MODE:3>SSB<EOR>"  // in the log, whatever else differs
-      "<CALL:5>K2XYZ<QSO_DATE:8>19940305<TIME_ON:6>120000<EOR>"          // the log's lower case too
-      "<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:6>120001<EOR>"           // a second later: new
-      "<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:6>120001<NAME:3>Bob<EOR>";  // twice in the file
+  struct Case {
+    const char* fields;
+    long long log_record;  // the same contact in the log, or 0
+    long earlier;          // or in the file, or 0
+  };
+  const Case cases[] = {
+      {"<CALL:4>w1aw<TIME_ON:6>120030<FREQ:6>14.025<MODE:2>CW", 1, 0},   // 30 s on, lower case, other MHz
+      {"<CALL:5>K2XYZ<TIME_ON:6>120000", 2, 0},                          // neither has a band or a mode
+      {"<CALL:4>W1AW<TIME_ON:6>120000<FREQ:5>7.030<MODE:2>CW", 0, 0},    // another band
+      {"<CALL:4>W1AW<TIME_ON:6>120000<FREQ:6>14.070<MODE:3>SSB", 0, 0},  // another mode
+      {"<CALL:4>W1AW<TIME_ON:6>120300<FREQ:6>14.070<MODE:2>CW", 0, 0},   // three minutes later
+      {"<CALL:4>W1AW<TIME_ON:6>120330<FREQ:6>14.070<MODE:2>CW<NAME:3>Bob", 0, 5},  // twice in the file
+      {"<CALL:4>W1AW<TIME_ON:6>120101<FREQ:6>14.070<MODE:2>CW", 0, 0},             // 61 s after the log's
+      {"<CALL:4>W1AW<TIME_ON:6>115900<FREQ:6>14.070<MODE:2>CW", 1, 0},             // 60 s before it
+      {"<CALL:4>W1AW<QSO_DATE:8>19940306<TIME_ON:6>120000<FREQ:6>14.070<MODE:2>CW", 0, 0},  // a day later
+  };
+  std::string text;
+  for (const Case& c : cases)
+    text += std::string(c.fields).find("QSO_DATE") == std::string::npos
+                ? std::string("<QSO_DATE:8>19940305") + c.fields + "<EOR>"
+                : std::string(c.fields) + "<EOR>";
   const ConvertedFile file = ConvertFile(ParseAdi(text), Zone::Utc);
-  ASSERT_TRUE(file.problems.empty());
+  ASSERT_TRUE(file.problems.empty()) << ProblemText(file.problems.front());
 
   const ImportPlan skipping = PlanImport(file, log, false);
-  ASSERT_EQ(skipping.contacts.size(), 1u);
-  EXPECT_EQ(AsBytes(skipping.contacts[0]), RecordBytes("W1AW", "", "03-05-1994", "12:00:01"));
-  ASSERT_EQ(skipping.duplicates.size(), 3u);
-  EXPECT_EQ(skipping.duplicates[0].log_record, 1);
-  EXPECT_EQ(skipping.duplicates[1].log_record, 2);
-  EXPECT_EQ(skipping.duplicates[2].log_record, 0);
-  EXPECT_EQ(skipping.duplicates[2].earlier_file_record, 3);
+  std::size_t duplicate = 0, taken = 0;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].fields);
+    if (cases[i].log_record == 0 && cases[i].earlier == 0) {
+      ASSERT_LT(taken, skipping.contacts.size());
+      EXPECT_EQ(AsBytes(skipping.contacts[taken++]), AsBytes(file.contacts[i].record));
+      continue;
+    }
+    ASSERT_LT(duplicate, skipping.duplicates.size());
+    const DuplicateContact& d = skipping.duplicates[duplicate++];
+    EXPECT_EQ(d.file_record, static_cast<long>(i + 1));
+    EXPECT_EQ(d.log_record, cases[i].log_record);
+    EXPECT_EQ(d.earlier_file_record, cases[i].earlier);
+  }
+  EXPECT_EQ(taken, skipping.contacts.size());
+  EXPECT_EQ(duplicate, skipping.duplicates.size());
   EXPECT_TRUE(skipping.no_place.empty()) << "counted over the contacts added only";
   const std::string summary = PlanSummary(skipping);
-  EXPECT_NE(summary.find("record 1: W1AW 03-05-1994 12:00:00, log record 1"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("record 4: W1AW 03-05-1994 12:00:01, record 3 of this file"), std::string::npos)
+  EXPECT_NE(summary.find("record 1: W1AW 03-05-1994 12:00:30, log record 1"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("record 6: W1AW 03-05-1994 12:03:30, record 5 of this file"), std::string::npos)
       << summary;
   EXPECT_NE(summary.find("skipped"), std::string::npos) << summary;
 
   const ImportPlan keeping = PlanImport(file, log, true);
-  EXPECT_EQ(keeping.contacts.size(), 4u);
-  EXPECT_EQ(keeping.duplicates.size(), 3u);
+  EXPECT_EQ(keeping.contacts.size(), std::size(cases));
+  EXPECT_EQ(keeping.duplicates.size(), 4u);
   EXPECT_EQ(keeping.no_place, (std::map<std::string, long>{{"NAME", 1}}));
+}
+
+TEST(Import, AContactOfTheRepeatedHourIsTheSameAsEitherReading) {
+  // New York, 7 November 2027: 01:00 to 02:00 local passes twice, first EDT (05:xx UTC), then EST.
+  const testing::ZoneForTest zone(testing::kNewYork);
+  const std::vector<ContactRecord> log = {
+      testing::AsRecord(RecordBytes("S59BL", "", "11-07-2027", "01:46:00", "14.070", "PSK3")),
+  };
+  for (const char* utc : {"054610", "064610"}) {
+    SCOPED_TRACE(utc);
+    const std::string text =
+        std::string("<CALL:5>S59BL<QSO_DATE:8>20271107<TIME_ON:6>") + utc + "<FREQ:6>14.071<MODE:4>PSK3<EOR>";
+    const ImportPlan plan = PlanImport(ConvertFile(ParseAdi(text), Zone::Local), log, false);
+    EXPECT_EQ(plan.duplicate_count, 1);
+  }
+  const std::string later =
+      "<CALL:5>S59BL<QSO_DATE:8>20271107<TIME_ON:6>074610<FREQ:6>14.071<MODE:4>PSK3<EOR>";
+  EXPECT_EQ(PlanImport(ConvertFile(ParseAdi(later), Zone::Local), log, false).duplicate_count, 0);
 }
 
 TEST(Import, TheIndexFindsEveryContactAgainThroughItsGrowth) {
   ContactIndex index;
   constexpr long long kContacts = 50000;  // past several doublings of the table
   auto contact = [](long long i, const char* call) {
-    return testing::AsRecord(RecordBytes(call + std::to_string(i % 1000), "",
-                                         "01-" + std::to_string(10 + i / 1000 % 18) + "-2024",
-                                         "12:00:" + std::to_string(10 + i / 18000)));
+    return testing::AsRecord(
+        RecordBytes(call + std::to_string(i % 1000), "", "01-" + std::to_string(10 + i / 1000 % 18) + "-2024",
+                    "12:" + std::to_string(10 + 2 * (i / 18000)) + ":00", "14.074", "FT8"));
   };
   for (long long i = 0; i < kContacts; ++i) ASSERT_FALSE(index.FindOrAdd(contact(i, "k"), i + 1)) << i;
   EXPECT_EQ(index.size(), static_cast<std::size_t>(kContacts));
@@ -264,6 +309,53 @@ TEST(Import, EachListOfTheReportStopsAfterTwentyLines) {
   EXPECT_EQ(lines[21], "  and 4 more") << summary;
   EXPECT_EQ(lines[23], "  APP_X_100                 1") << summary;
   EXPECT_EQ(lines[43], "  and 5 more fields, 5 values") << summary;
+}
+
+}  // namespace
+}  // namespace duv
+
+namespace duv {
+namespace {
+
+TEST(Import, ALongCallsignIsCutOnlyOfAnOperatingMarkAndEachIsNamed) {
+  struct Case {
+    const char* call;
+    const char* kept;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"W1ABCDEFG/QRP", "W1ABCDEFG"},     {"kh6abcdef/m", "KH6ABCDEF"}, {"VP2V/W1ABC/P", "VP2V/W1ABC"},
+      {"W1ABCDEFGH/P/QRP", "W1ABCDEFGH"}, {"DL2NWK/P", "DL2NWK/P"},     {"VP2V/W1ABCD", nullptr},
+      {"TF/DL2NWK/MM", nullptr},          {"4U2STAYHOME", nullptr},     {"VP2V/W1ABCD/P", nullptr},
+  };
+  std::string text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    std::string why;
+    const auto kept = CallToFit(c.call, why);
+    EXPECT_EQ(kept.has_value(), c.kept != nullptr) << why;
+    if (c.kept) {
+      EXPECT_EQ(*kept, c.kept);
+    } else {
+      EXPECT_EQ(why, std::string("the callsign ") + c.call +
+                         " is longer than the log's 10 characters, and cut it would be another station");
+    }
+    text += "<CALL:" + std::to_string(std::strlen(c.call)) + ">" + c.call +
+            "<QSO_DATE:8>20270103<TIME_ON:4>1830<EOR>";
+  }
+  // The import takes the others and names each cut and each left out.
+  const ConvertedFile file = ConvertFile(ParseAdi(text), Zone::Utc);
+  ASSERT_TRUE(file.problems.empty());
+  const ImportPlan plan = PlanImport(file, {}, false);
+  EXPECT_EQ(plan.taken, 5);
+  EXPECT_EQ(plan.refused_count, 4);
+  EXPECT_EQ(plan.calls_cut_count, 4);
+  const std::string summary = PlanSummary(plan);
+  EXPECT_NE(summary.find("Not added, the log has no place for them:\n  record 6: the callsign VP2V/W1ABCD is "
+                         "longer than the log's 10 characters, and cut it would be another station\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("  record 2: KH6ABCDEF/M kept as KH6ABCDEF\n"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("CALL "), std::string::npos) << "not counted again as a value cut: " << summary;
 }
 
 }  // namespace

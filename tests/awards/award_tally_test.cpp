@@ -5,6 +5,9 @@
 #include <stdlib.h>
 
 #include <ctime>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "awards/award_tables.h"
 #include "awards_fixture.h"
@@ -124,6 +127,52 @@ namespace duv {
 namespace {
 
 // A log large enough to be counted in parts side by side: the parts add up to the whole, in order.
+// Each distinct callsign's entity is found once and kept: among far more calls than are kept at a
+// time, repeated, in either case, and with calls of no country and no call at all, every contact
+// still counts where the country file's own lookup puts it.
+TEST(AwardTally, EveryCallCountsForTheEntityItsLookupGivesAmongManyDistinctCalls) {
+  const CountryTable countries = FixtureCountries();
+  const char* const prefixes[] = {"K", "W", "DL", "DL9", "dl", "KG4", "QQ", "", "N"};
+  std::mt19937 random(35);
+  std::vector<ContactRecord> log;
+  std::vector<long long> expected(countries.entities().size());
+  long long no_call = 0, no_country = 0;
+  for (int n = 0; n < 200'000; ++n) {
+    std::string call = prefixes[random() % std::size(prefixes)];
+    if (!call.empty()) {
+      call += std::to_string(random() % 10);
+      for (int letters = 1 + static_cast<int>(random() % 3); letters > 0; --letters)
+        call += static_cast<char>('A' + random() % (n % 2 ? 3 : 26));  // half of them repeat often
+    }
+    // Calls alike in their first eight characters, told apart by the last two: mobile (Alphaland),
+    // at sea (none), in Alphaland again, in Gammaland.
+    const char* const abroad[] = {"/M", "/MM", "/K", "/KG4"};
+    if (n % 5 == 0) call = std::string("KA1ABC").append(abroad[random() % std::size(abroad)]);
+    log.push_back(Contact(call.c_str(), "FN31", "14.074", "FT8", "N"));
+    if (call.empty()) {
+      ++no_call;
+    } else if (const auto where = countries.Lookup(call)) {
+      ++expected[countries.entity(where->entity).counts_as];
+    } else {
+      ++no_country;
+    }
+  }
+  const AwardTally tally = TallyAwards(log, countries, MarkLetters{});
+  std::vector<long long> counted;
+  for (const EntityTally& entity : tally.entities) counted.push_back(entity.contacts);
+  EXPECT_EQ(counted, expected);
+  long long said_no_call = 0, said_no_country = 0;
+  for (const UncountedContact& contact : tally.uncounted) {
+    ASSERT_EQ(contact.why.size(), 1u);
+    said_no_call += contact.why[0] == "no callsign" ? 1 : 0;
+    said_no_country += contact.why[0] == "no country for the callsign" ? 1 : 0;
+  }
+  EXPECT_EQ(said_no_call, no_call);
+  EXPECT_EQ(said_no_country, no_country);
+  EXPECT_GT(no_call, 0);
+  EXPECT_GT(no_country, 0);
+}
+
 TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {
   const testing::TempDir dir;
   const long long records = 300'000;

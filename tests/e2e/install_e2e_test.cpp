@@ -120,7 +120,8 @@ TEST(Installed, ProgramsManualPagesDesktopEntryAndDocumentsInTheirFolders) {
   for (const char* file : {"bin/duvlog", "bin/duvlog-adif", "bin/duvlog-awards", "share/man/man1/duvlog.1.gz",
                            "share/man/man1/duvlog-adif.1.gz", "share/man/man1/duvlog-awards.1.gz",
                            "share/applications/duvlog.desktop", "share/doc/duvlog/guide.md",
-                           "share/doc/duvlog/examples/duvlog.conf", "share/doc/duvlog/copyright"})
+                           "share/doc/duvlog/examples/duvlog.conf", "share/doc/duvlog/copyright",
+                           "lib/systemd/user/duvlog-listen.service"})
     EXPECT_TRUE(fs::is_regular_file(in.prefix / file)) << file;
   EXPECT_FALSE(fs::exists(in.prefix / "share/doc/duvlog/README.md"));
   // Nothing lands outside the prefix.

@@ -52,7 +52,8 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
         "./usr/share/man/man1/duvlog.1.gz", "./usr/share/man/man1/duvlog-adif.1.gz",
         "./usr/share/man/man1/duvlog-awards.1.gz", "./usr/share/applications/duvlog.desktop",
         "./usr/share/doc/duvlog/copyright", "./usr/share/doc/duvlog/changelog.gz",
-        "./usr/share/doc/duvlog/guide.md", "./usr/share/doc/duvlog/examples/duvlog.conf"}) {
+        "./usr/share/doc/duvlog/guide.md", "./usr/share/doc/duvlog/examples/duvlog.conf",
+        "./usr/lib/systemd/user/duvlog-listen.service"}) {
     EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [&](const std::string& line) {
       return line.ends_with(std::string(" ") + file);
     })) << file;

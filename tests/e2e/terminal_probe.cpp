@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <string>
 
+#include "core/termination.h"
 #include "screen/console.h"
 #include "sound/bell_speaker.h"
 #include "terminal/real_clock.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
-#include "terminal/termination.h"
 
 int main() {
   std::setlocale(LC_ALL, "");

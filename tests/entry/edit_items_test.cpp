@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "entry/edit_by_callsign.h"
+#include "logstore/log_store.h"
+#include "screen/console.h"
 #include "support/watched_station.h"
 
 namespace duv {
@@ -163,6 +168,80 @@ TEST(EditItems, ShowsTheNumberedItemsOfTheRecord) {
   EXPECT_EQ(ws.TextAt(13, 28, 16), "(7) CONFIRMED: Y") << ws.Screen();
   EXPECT_EQ(ws.console.CursorRow(), 13);
   EXPECT_EQ(ws.console.CursorColumn(), 43);
+}
+
+// Another program changes the record edited while the operator types: after `after` keys, `change`.
+class ChangeMidEdit : public Keyboard {
+ public:
+  ChangeMidEdit(Keyboard& keys, int after, std::function<void()> change)
+      : keys_(keys), after_(after), change_(std::move(change)) {}
+  std::string NextKey(std::chrono::milliseconds wait) override {
+    std::string key = keys_.NextKey(wait);
+    if (!key.empty() && ++taken_ == after_) change_();
+    return key;
+  }
+  void DiscardPending() override { keys_.DiscardPending(); }
+
+ private:
+  Keyboard& keys_;
+  int after_;
+  int taken_ = 0;
+  std::function<void()> change_;
+};
+
+TEST(EditItems, AFieldAnotherProgramChangedMeanwhileIsTheOperatorsToChoose) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::string saved;  // record 2 afterwards
+  };
+  // The other program set the grid to FN00 and the mode to SSB; the operator typed FN99 for the grid.
+  const Case cases[] = {
+      {"yours kept", "Y", RecordBytes("K2XYZ", "FN99", "03-05-1994", "09:05:07", "14.070", "SSB", "Y")},
+      {"theirs taken", "N", RecordBytes("K2XYZ", "FN00", "03-05-1994", "09:05:07", "14.070", "SSB", "Y")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TestStation st(Fixture());
+    LogStore other(PosixFiles(), LogWriter::kConfirm);
+    other.OpenLog(st.log_path.string());
+    ChangeMidEdit keys(st.keyboard, 5, [&] {
+      ContactRecord theirs{};
+      RecordBytes("K2XYZ", "FN00", "03-05-1994", "09:05:07", "14.070", "SSB", "Y")
+          .copy(reinterpret_cast<char*>(&theirs), kRecordSize);
+      ContactRecord shown{};
+      Contact("K2XYZ").copy(reinterpret_cast<char*>(&shown), kRecordSize);
+      ASSERT_EQ(other.SaveEdit(2, shown, theirs).how, LogStore::EditSaved::How::kWritten);
+    });
+    Console console{Devices{st.display, keys, st.clock, st.speaker}};
+    Context ctx{console, st.log, st.printer};
+    st.keyboard.Type("K2\rE2FN99\r" + c.answer + "\rN\r");
+    console.SetColor(7, 1);
+    console.ClearScreen();
+    try {
+      EditByCallsign(ctx);
+    } catch (const ScriptExhausted&) {
+    }
+    const std::string bytes = st.LogBytes();
+    EXPECT_EQ(bytes.substr(45, 45), c.saved);
+    EXPECT_EQ(bytes.substr(0, 45), Contact("W1AW"));
+    EXPECT_EQ(bytes.substr(90), Contact("W1ABC") + kTail);
+  }
+}
+
+TEST(EditItems, ARecordCutAwayMeanwhileIsNeverWritten) {
+  testing::TestStation st(Fixture());
+  ChangeMidEdit keys(st.keyboard, 5, [&] { testing::WriteFileBytes(st.log_path, Contact("W1AW")); });
+  Console console{Devices{st.display, keys, st.clock, st.speaker}};
+  Context ctx{console, st.log, st.printer};
+  st.keyboard.Type("K2\rE2FN99\r");
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  try {
+    EditByCallsign(ctx);
+  } catch (const ScriptExhausted&) {
+  }
+  EXPECT_EQ(st.LogBytes(), Contact("W1AW")) << "no record 2 written, no empty record 1.5";
 }
 
 }  // namespace

@@ -327,19 +327,19 @@ TEST(ListWholeLog, OtherKeysAtTheEndGetTheReminder) {
   EXPECT_NEAR(st.speaker.tones[0].length.count(), 2e6 / 18.2, 1000);
 }
 
-TEST(ListWholeLog, RecordCutShortByTheFileEndsTheListing) {
-  // The file shrinks after start-up: record 21 is read short, the listing ends without the question.
+TEST(ListWholeLog, ALogShortenedAfterStartUpIsListedAsItIsNow) {
+  // Another program cut the file after start-up, into record 21: the listing covers the 20 whole
+  // records there when it starts, and never shows the piece of the 21st.
   TestStation st(Log(22));
   std::filesystem::resize_file(st.log_path, 20 * kRecordSize + 12);
   const std::string before = st.LogBytes();
   st.keyboard.Type("SC");
   ListWholeLog(st.ctx);
-  // Its line was shown from what was read; the end text's own new row then scrolls the screen.
-  EXPECT_EQ(st.TextAt(22, 3, 10), FitText(Nth(21).call, 10)) << st.Screen();
-  EXPECT_EQ(st.TextAt(22, 20, 2), FitText(Nth(21).grid, 2));
-  EXPECT_EQ(st.TextAt(22, 22, 3), std::string(3, '\0'));
-  EXPECT_EQ(st.Row(23), Padded(kPressC));
+  EXPECT_NE(st.Screen().find(FitText(Nth(20).call, 10)), std::string::npos) << st.Screen();
+  EXPECT_EQ(st.Screen().find(FitText(Nth(21).call, 10)), std::string::npos) << st.Screen();
+  EXPECT_EQ(st.Row(23), Padded(kPressC)) << st.Screen();
   EXPECT_EQ(st.Screen().find("(Y/N)?"), std::string::npos);
+  EXPECT_EQ(st.log.recordCount(), 20);
   EXPECT_EQ(st.LogBytes(), before);
 }
 

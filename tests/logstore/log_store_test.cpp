@@ -305,5 +305,50 @@ TEST(LogLock, ClosingReleasesTheLog) {
   EXPECT_TRUE(last.IsOpen());
 }
 
+TEST(LogFollow, ALogGrownShortenedOrReplacedByAnotherProgramIsFollowed) {
+  // Grown in place (a backup copied back, >>): counted, and the next contact goes after it.
+  TestStation st(LogOf(2));
+  WriteFileBytes(st.log_path, LogOf(4));
+  EXPECT_EQ(st.log.Follow(), LogStore::Change::kGrown);
+  EXPECT_EQ(st.log.recordCount(), 4);
+  EXPECT_EQ(st.log.TakeNotice(), LogStore::Change::kSame) << "growing is not told";
+
+  // Shortened: counted, told once, and the next contact is record 2, with no empty records.
+  WriteFileBytes(st.log_path, LogOf(1));
+  EXPECT_EQ(st.log.Follow(), LogStore::Change::kShrunk);
+  EXPECT_EQ(st.log.recordCount(), 1);
+  EXPECT_EQ(st.log.TakeNotice(), LogStore::Change::kShrunk);
+  EXPECT_EQ(st.log.TakeNotice(), LogStore::Change::kSame);
+  SetCurrentBytes(st.log, RecordBytes("AFTER"));
+  EXPECT_EQ(st.log.AppendContact(), 2);
+  EXPECT_EQ(st.LogBytes(), LogOf(1) + RecordBytes("AFTER"));
+
+  // Replaced (a rename over it, as sed -i does): the new file is opened before anything more is
+  // written, and the old one is never written again.
+  const fs::path old_name = st.dir / "old.dat";
+  fs::create_hard_link(st.log_path, old_name);
+  const std::string old_bytes = ReadFileBytes(old_name);
+  WriteFileBytes(st.dir / "new.dat", LogOf(3));
+  fs::rename(st.dir / "new.dat", st.log_path);
+  SetCurrentBytes(st.log, RecordBytes("NEWFILE"));
+  EXPECT_EQ(st.log.AppendContact(), 4) << "the contact goes to the new file";
+  EXPECT_EQ(st.log.TakeNotice(), LogStore::Change::kReplaced);
+  EXPECT_EQ(st.LogBytes(), LogOf(3) + RecordBytes("NEWFILE"));
+  EXPECT_EQ(ReadFileBytes(old_name), old_bytes);
+
+  // Replaced again while the menu waits: its next look opens the new one.
+  WriteFileBytes(st.dir / "new.dat", LogOf(6));
+  fs::rename(st.dir / "new.dat", st.log_path);
+  EXPECT_EQ(st.log.Follow(), LogStore::Change::kReplaced);
+  EXPECT_EQ(st.log.recordCount(), 6);
+  // A second logbook started now opens the same file as this one.
+  LogStore second;
+  second.OpenLog(st.log_path.string());
+  SetCurrentBytes(second, RecordBytes("SECOND"));
+  EXPECT_EQ(second.AppendContact(), 7);
+  EXPECT_EQ(st.log.Follow(), LogStore::Change::kGrown);
+  EXPECT_EQ(st.log.recordCount(), 7);
+}
+
 }  // namespace
 }  // namespace duv::testing

@@ -8,12 +8,15 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fault_files.h"
 #include "logstore/log_append.h"
+#include "logstore/log_snapshot.h"
 #include "logstore/log_store.h"
 #include "logstore/owned_fd.h"
 #include "logstore/shared_log.h"
@@ -210,6 +213,51 @@ TEST(SharedAppend, WritersAtARememberedCountLoseRecordsInTheSameRace) {
   }
   EXPECT_GT(lost, 0) << "the race never brought two writers to one place: it shows nothing";
 }
+
+// An import planned while a logbook added a contact, then written: while it writes, a reader (an
+// export, the award tables) sees the log before it or after it; a full disk at its second block
+// takes back all of the import's records and none of the logbook's.
+TEST(SharedAppend, AReaderSeesTheLogBeforeOrAfterAnImportAndAFailedOneTakesBackOnlyItsOwn) {
+  constexpr int kImported = 30000;  // two of the append's writes
+  for (const bool disk_full : {false, true}) {
+    SCOPED_TRACE(disk_full ? "the disk fills at the second write" : "the import goes through");
+    TempDir dir;
+    const std::string path = (dir / "record.dat").string();
+    const std::string start = Tagged('S', 0) + Tagged('S', 1);
+    WriteFileBytes(path, start);
+    FaultFiles files;
+    if (disk_full) files.Inject({.call = FaultFiles::Call::kWriteAt, .error = ENOSPC, .skip = 1});
+    LogAppend import(files);
+    ASSERT_EQ(import.Open(path), LogAppend::Opened::kOpen);
+    for (int i = 0; i < kImported; ++i) import.Add(AsRecord(Tagged('I', i)));
+
+    LogStore logbook;
+    logbook.OpenLog(path);
+    logbook.currentRecord = AsRecord(Tagged('A', 0));
+    ASSERT_EQ(logbook.AppendContact(), 3);
+
+    std::future<std::size_t> seen;
+    import.under_lock = [&] {
+      seen = std::async(std::launch::async, [&] { return ReadLogSnapshot(path, false).records.size();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+};
+std::vector<long long> meanwhile;
+LogAppend::Recheck recheck;
+recheck.meanwhile = [&](const ContactRecord&, long long n) { meanwhile.push_back(n); };
+const int committed = import.Commit(recheck);
+EXPECT_EQ(meanwhile, std::vector<long long>{3}) << "the logbook's contact, seen under the lock";
+const std::string after = ReadFileBytes(path);
+if (disk_full) {
+  EXPECT_EQ(committed, ENOSPC);
+  EXPECT_EQ(after, start + Tagged('A', 0)) << "the logbook's record stays, none of the import's";
+} else {
+  EXPECT_EQ(committed, 0);
+  EXPECT_EQ(after.size(), (3 + kImported) * kRecordSize);
+}
+EXPECT_EQ(seen.get() * kRecordSize, after.size()) << "the reader saw the log as it ended, never halfway";
+}  // namespace
+}  // namespace duv::testing
 
 }  // namespace
 }  // namespace duv::testing

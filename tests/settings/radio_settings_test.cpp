@@ -10,6 +10,7 @@
 #include "settings/mark_letters.h"
 #include "settings/settings_file.h"
 #include "settings/worked_before_settings.h"
+#include "settings/zone_setting.h"
 #include "support/example_settings.h"
 #include "support/test_station.h"
 
@@ -55,14 +56,14 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       // Lines that cannot be read: the first one is named.
       {"rig-model = 2\nrig-port = 4532\n",
        "line 2: unknown key \"rig-port\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw, mark-eqsl, worked-before and worked-before-calls)"},
+       "mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)"},
       {"Rig-Model = 2\n",
        "line 1: unknown key \"Rig-Model\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw, mark-eqsl, worked-before and worked-before-calls)"},
+       "mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)"},
       {"\n\nrig-model 2\n", "line 3: expected \"key = value\", found \"rig-model 2\""},
       {"= 2\n",
        "line 1: unknown key \"\" (the keys are rig-model, rig-device, rig-speed, mark-card, mark-lotw, "
-       "mark-eqsl, worked-before and worked-before-calls)"},
+       "mark-eqsl, worked-before, worked-before-calls and zone)"},
       {"rig-model = 31337\n", "line 1: rig-model 31337 is not a radio model hamlib knows"},
       {"rig-model = 0\n", "line 1: rig-model 0 is not a radio model hamlib knows"},
       {"rig-model = two\n", "line 1: rig-model \"two\" is not a number"},
@@ -79,7 +80,7 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       {"\xEF\xBB\xBFrig-model = 2\nrig-device = localhost:4532\n", "2 localhost:4532 -"},
       {"rig-model = 2\n\xEF\xBB\xBFrig-speed = 9600\n",
        "line 2: unknown key \"\\xEF\\xBB\\xBFrig-speed\" (the keys are rig-model, rig-device, rig-speed, "
-       "mark-card, mark-lotw, mark-eqsl, worked-before and worked-before-calls)"},
+       "mark-card, mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)"},
       // Quotes are not taken off a value.
       {"rig-model = \"2\"\n", "line 1: rig-model \"\"2\"\" is quoted: values are written without quotes"},
       {"rig-model = 2\nrig-device = '/dev/ttyUSB0'\n",
@@ -89,7 +90,7 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
        "line 2: expected \"key = value\", found \"rig-device \\x1B[2J\\x07\""},
       {"rig-\0model = 2\n"sv,
        "line 1: unknown key \"rig-\\x00model\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw, mark-eqsl, worked-before and worked-before-calls)"},
+       "mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)"},
       // A device is host:port with a port of 1 to 65535, or a path.
       {"rig-model = 2\nrig-device = [::1]:65535\n", "2 [::1]:65535 -"},
       {"rig-model = 2\nrig-device = 127.0.0.1:453200\n",
@@ -158,7 +159,7 @@ TEST(SettingsFile, AMissingFileIsNoRadioAndABadLineNamesTheFileAndLine) {
   EXPECT_EQ(bad.error,
             file.string() +
                 ", line 3: unknown key \"rig-sped\" (the keys are rig-model, rig-device, "
-                "rig-speed, mark-card, mark-lotw, mark-eqsl, worked-before and worked-before-calls)");
+                "rig-speed, mark-card, mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)");
 }
 
 TEST(SettingsFile, TheMarkLettersAreReadFromTheSameFile) {
@@ -245,6 +246,10 @@ TEST(SettingsFile, TheInstalledExampleReadsAsShippedAndWithEverySettingTakenUp) 
   EXPECT_TRUE(worked.settings.on);
   EXPECT_FALSE(worked.settings.base_calls);
   EXPECT_FALSE(ParseWorkedBefore(shipped).settings.on);
+  EXPECT_EQ(ParseZone(shipped).zone, Zone::Local);
+  const ReadZone zone = ParseZone(taken.text);
+  EXPECT_FALSE(zone.error) << *zone.error;
+  EXPECT_EQ(zone.zone, Zone::Utc);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "terminal/termination.h"
+#include "core/termination.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 namespace duv {
 namespace {
 
+// A handler can only reach a static: the one signal noted, written once.
 volatile sig_atomic_t g_signal = 0;
 
 // Those sent to the program from outside: the program ends in its own time.
@@ -18,6 +19,8 @@ constexpr int kAsked[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2
                           SIGPIPE, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU, SIGSTKFLT};
 // Those of a fault of the program's own: it cannot go on.
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+// Those a tool notes while it writes the log.
+constexpr int kNotedWhileWriting[] = {SIGINT, SIGTERM, SIGHUP};
 
 // What the fault handler restores; written before `g_modes_kept` is set, read only by the handler.
 struct KeptModes {
@@ -29,13 +32,13 @@ struct KeptModes {
 KeptModes g_kept;
 volatile sig_atomic_t g_modes_kept = 0;
 
-void Note(int signal) {
+extern "C" void Note(int signal) {
   if (g_signal == 0) g_signal = signal;
 }
 
 // Only async-signal-safe calls: write, tcsetattr, raise. The handler is reset to the default as it
 // runs (SA_RESETHAND), so the raise ends the program by the signal, core dump and all.
-void RestoreAndFall(int signal) {
+extern "C" void RestoreAndFall(int signal) {
   if (g_modes_kept != 0) {
     g_modes_kept = 0;
     if (g_kept.length > 0) (void)!::write(g_kept.fd, g_kept.bytes, g_kept.length);
@@ -44,21 +47,25 @@ void RestoreAndFall(int signal) {
   ::raise(signal);
 }
 
+struct sigaction Disposition(void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  return action;
+}
+
 }  // namespace
 
 void InstallTerminationHandlers() {
-  struct sigaction action {};
-  action.sa_handler = Note;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a wait in progress wakes up and sees the flag.
-  action.sa_flags = 0;
-  for (int s : kAsked) sigaction(s, &action, nullptr);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &action, nullptr);
-  struct sigaction fault {};
-  fault.sa_handler = RestoreAndFall;
-  sigemptyset(&fault.sa_mask);
-  fault.sa_flags = SA_RESETHAND | SA_NODEFER;
+  // No SA_RESTART: a wait in progress wakes up and sees the note.
+  const struct sigaction note = Disposition(Note, 0);
+  for (int s : kAsked) sigaction(s, &note, nullptr);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &note, nullptr);
+  const struct sigaction fault = Disposition(RestoreAndFall, SA_RESETHAND | SA_NODEFER);
   for (int s : kFaults) sigaction(s, &fault, nullptr);
+  const struct sigaction ignore = Disposition(SIG_IGN, 0);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void ThrowIfTerminationRequested() {
@@ -77,9 +84,7 @@ void KeepTerminalModes(int fd, const termios& modes, std::string_view restore_by
 void ForgetTerminalModes() { g_modes_kept = 0; }
 
 void RaiseWithDefaultAction(int signal) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
+  const struct sigaction action = Disposition(SIG_DFL, 0);
   sigaction(signal, &action, nullptr);
   sigset_t set;
   sigemptyset(&set);
@@ -88,5 +93,33 @@ void RaiseWithDefaultAction(int signal) {
   raise(signal);
   _exit(128 + signal);  // a signal whose default action does not end the process
 }
+
+std::string SignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "signal " + std::to_string(signal);
+  }
+}
+
+CaughtSignals::CaughtSignals() {
+  g_signal = 0;
+  const struct sigaction note = Disposition(Note, SA_RESTART);
+  for (int i = 0; i < 3; ++i) sigaction(kNotedWhileWriting[i], &note, &saved_[i]);
+  const struct sigaction ignore = Disposition(SIG_IGN, 0);
+  sigaction(SIGXFSZ, &ignore, &saved_[3]);
+}
+
+CaughtSignals::~CaughtSignals() {
+  for (int i = 0; i < 3; ++i) sigaction(kNotedWhileWriting[i], &saved_[i], nullptr);
+  sigaction(SIGXFSZ, &saved_[3], nullptr);
+}
+
+int CaughtSignals::caught() const { return g_signal; }
 
 }  // namespace duv

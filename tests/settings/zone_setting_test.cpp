@@ -1,0 +1,59 @@
+#include "settings/zone_setting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "settings/settings_file.h"
+#include "support/scratch_dir.h"
+
+namespace duv {
+namespace {
+
+TEST(ZoneSetting, TheKeyReadAsEachProgramReadsIt) {
+  struct Case {
+    const char* text;
+    Zone zone;
+    const char* error;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"", Zone::Local, nullptr},
+      {"rig-model = 2\n", Zone::Local, nullptr},
+      {"zone = utc\n", Zone::Utc, nullptr},
+      {"  zone=local  # the machine's\n", Zone::Local, nullptr},
+      {"#zone = utc\n", Zone::Local, nullptr},
+      {"zone = UTC\n", Zone::Local, "zone \"UTC\" is neither local nor utc"},
+      {"zone =\n", Zone::Local, "zone \"\" is neither local nor utc"},
+      {"zone = utc\nzone = local\n", Zone::Utc, "zone is given again (first on line 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ReadZone read = ParseZone(c.text);
+    EXPECT_EQ(read.error.has_value(), c.error != nullptr);
+    if (c.error) {
+      EXPECT_EQ(*read.error, c.error);
+    } else {
+      EXPECT_EQ(read.zone, c.zone);
+    }
+  }
+}
+
+TEST(ZoneSetting, FoundWhereTheLogbookFindsItsSettingsAndTheLogbookStartsWithIt) {
+  testing::TempDir home;
+  const std::string folder = (home / ".config").string();
+  EXPECT_EQ(std::get<Zone>(StationZone(folder.c_str(), nullptr)), Zone::Local);  // no file
+  std::filesystem::create_directories(home / ".config" / "duvlog");
+  const auto file = home / ".config" / "duvlog" / "duvlog.conf";
+  testing::WriteFileBytes(file, "# kept in UTC\nzone = utc\n");
+  EXPECT_EQ(std::get<Zone>(StationZone(folder.c_str(), nullptr)), Zone::Utc);
+  EXPECT_EQ(LoadSettings(file, [](int) { return true; }).zone, Zone::Utc);
+
+  testing::WriteFileBytes(file, "zone = gmt\n");
+  EXPECT_EQ(std::get<std::string>(StationZone(folder.c_str(), nullptr)),
+            file.string() + ", line 1: zone \"gmt\" is neither local nor utc");
+  EXPECT_EQ(LoadSettings(file, [](int) { return true; }).error,
+            file.string() + ", line 1: zone \"gmt\" is neither local nor utc");
+}
+
+}  // namespace
+}  // namespace duv
