@@ -1,10 +1,9 @@
-// duvlog-adif confirm on a log of 1,000,000 contacts and a LoTW report of 100,000 confirmations, in
-// seconds, beside the floor of reading the two files sequentially in 64 KiB blocks, and how many
-// times that floor the whole run takes. The log is kept in New York time, so every candidate's
-// date and time goes through the zone's rules; each run starts from the log with no marks set.
-// Beside the time, the run's peak memory: one more run in a child process of its own, whose
-// maximum resident set, less what it held from this process when it began, is the run's (target:
-// under 100 MiB).
+// duvlog-adif confirm, the real program, on a log of 1,000,000 contacts and a LoTW report of 100,000
+// confirmations: its time beside `cp` of the same two files (the floor: both read and written once),
+// and its peak resident memory. The log is kept in New York time, so every candidate's date and time
+// goes through the zone's rules; each run starts from the log with no marks set.
+//
+// Targets: within 30 times the floor, and under 100 MiB at its peak.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -14,15 +13,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
-#include "duvlog_adif/adif_command.h"
 #include "station/contact_time.h"
 #include "verdict.h"
 
@@ -32,6 +29,8 @@ namespace {
 constexpr long long kContacts = 1'000'000;
 constexpr long long kEveryNth = 10;  // the contacts the report confirms
 constexpr long long kCallsigns = kContacts / 5;
+constexpr double kTargetTimesFloor = 30;
+constexpr double kTargetPeakMib = 100;
 
 struct Files {
   std::filesystem::path dir, log, pristine, report;
@@ -88,79 +87,77 @@ const Files& MadeOnce() {
   return files;
 }
 
-// Seconds to read both files once, the best of three.
-double ReadingFloor(const Files& f) {
-  std::vector<char> block(64 * 1024);
-  double best = 1e9;
-  for (int pass = 0; pass < 3; ++pass) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const auto& path : {f.pristine, f.report}) {
-      const int fd = ::open(path.c_str(), O_RDONLY);
-      off_t offset = 0;
-      for (ssize_t got; (got = ::pread(fd, block.data(), block.size(), offset)) > 0;) offset += got;
-      ::close(fd);
-    }
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
+// A program run to its end with its output thrown away: seconds from fork to exit, its peak resident
+// memory in MiB, and its exit status.
+struct Ran {
+  double seconds = 0, peak_mib = 0;
+  int status = -1;
+};
 
-// This process's resident set now, in KiB.
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
-// One run of `args` in a child process: the most memory it held beyond what it began with, in KiB
-// (-1 when the run failed).
-long PeakOfOneRun(const std::vector<std::string>& args) {
-  const long at_fork = ResidentKiB();
+Ran RunProgram(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    std::ostringstream out, err;
-    _exit(RunAdifCommand(args, out, err) == 0 ? 0 : 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execvp(args[0], args.data());
+    _exit(127);
   }
   int status = 0;
   rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return usage.ru_maxrss - at_fork;
+  wait4(pid, &status, 0, &usage);
+  Ran ran;
+  ran.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ran.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ran;
+}
+
+// Seconds to `cp` both files once, the best of three.
+double CopyFloor(const Files& f) {
+  double best = 1e9;
+  for (int pass = 0; pass < 3; ++pass) {
+    double seconds = 0;
+    for (const auto& path : {f.pristine, f.report})
+      seconds += RunProgram({"cp", path.string(), (f.dir / "copy").string()}).seconds;
+    best = std::min(best, seconds);
+  }
+  std::filesystem::remove(f.dir / "copy");
+  return best;
 }
 
 void ConfirmLotwReport(benchmark::State& state) {
   setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
-  tzset();
   const Files& f = MadeOnce();
-  const std::vector<std::string> args = {"confirm", f.report.string(), "--log", f.log.string()};
-  double seconds = 0;
-  std::string account;
+  const std::vector<std::string> args = {DUVLOG_ADIF_BINARY, "confirm", f.report.string(), "--log",
+                                         f.log.string()};
+  double seconds = 0, peak_mib = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::copy_file(f.pristine, f.log, std::filesystem::copy_options::overwrite_existing);
-    std::ostringstream out, err;
     state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    const int status = RunAdifCommand(args, out, err);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (status != 0) state.SkipWithError(err.str().c_str());
-    account = out.str().substr(0, out.str().find('\n', out.str().find('\n') + 1));
+    const Ran ran = RunProgram(args);
+    if (ran.status != 0) state.SkipWithError("duvlog-adif confirm failed");
+    seconds += ran.seconds;
+    peak_mib = std::max(peak_mib, ran.peak_mib);
   }
-  const double floor = ReadingFloor(f);
-  std::filesystem::copy_file(f.pristine, f.log, std::filesystem::copy_options::overwrite_existing);
-  const long peak_kib = PeakOfOneRun(args);
-  state.counters["peak_KiB"] = static_cast<double>(peak_kib);
-  Keep(state, {.bench = "confirm_bench",
-               .what = "confirm's peak memory, 1M log and 100k report",
-               .value = peak_kib < 0 ? std::nan("") : static_cast<double>(peak_kib),
-               .unit = "KiB",
-               .bound = Bound::Under,
-               .limit = 100 * 1024,
-               .beside = account.substr(account.find('\n') + 1)});
-  state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
-  state.counters["floor_seconds"] = floor;
-  state.counters["times_floor"] = seconds / static_cast<double>(state.iterations()) / floor;
+  const double floor = CopyFloor(f);
+  const double mean = seconds / static_cast<double>(state.iterations());
+  const double times_floor = mean / floor;
+  state.counters["seconds"] = mean;
+  state.counters["cp_seconds"] = floor;
+  state.counters["times_cp"] = times_floor;
+  state.counters["peak_MiB"] = peak_mib;
+  char beside[96];
+  std::snprintf(beside, sizeof beside, "%.3f s, cp of both files %.3f s", mean, floor);
+  Keep(state, {"confirm_bench", "confirm, 1M-contact log, 100k-record LoTW report", times_floor, "x cp",
+               Bound::AtMost, kTargetTimesFloor, beside});
+  Keep(state, {"confirm_bench", "confirm's peak memory, 1M log, 100k report", peak_mib, "MiB", Bound::Under,
+               kTargetPeakMib, ""});
   std::filesystem::remove_all(f.dir);
 }
 
@@ -169,4 +166,4 @@ BENCHMARK(ConfirmLotwReport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseR
 }  // namespace
 }  // namespace duv::bench
 
-DUV_BENCH_MAIN()
+DUV_BENCH_MAIN();

@@ -3,20 +3,12 @@
 #include <functional>
 #include <map>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/text.h"
 #include "logstore/record_fields.h"
 
 namespace duv {
 namespace {
-
-// Hashes a callsign given as a string or as a view of one, so a record's callsign is looked up
-// without a string made for it.
-struct CallHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view call) const { return std::hash<std::string_view>{}(call); }
-};
 
 // The log's callsign field as the rules compare it: upper case, without the blanks around it.
 std::string_view CallOf(const ContactRecord& record, char (&upper)[kCallsignField.width]) {
@@ -47,36 +39,38 @@ std::string UtcText(std::time_t at) {
 
 }  // namespace
 
-ConfirmPlan PlanConfirmations(const ConfirmationFile& file, std::span<const ContactRecord> log, Zone zone,
-                              const MarkLetters& letters) {
-  ConfirmPlan plan;
-  // The log indexed in one pass, callsign -> its contacts read for the rules, for the callsigns the
-  // file confirms: the cost is one look-up a record and one a confirmation, whatever the sizes.
-  std::unordered_map<std::string, std::vector<LogContact>, CallHash, std::equal_to<>> contacts_of;
-  contacts_of.reserve(file.confirmations.size());
-  // One bit a hash of the callsigns asked for, small enough to stay in the cache: most of a log's
-  // records are passed over without a look into the table.
+ConfirmPlanner::ConfirmPlanner(const ConfirmationFile& file, Zone zone) : file_(file), zone_(zone) {
+  contacts_of_.reserve(file.confirmations.size());
   std::size_t bits = 64;
   while (bits < 32 * file.confirmations.size() && bits < (std::size_t{1} << 22)) bits *= 2;
-  std::vector<bool> asked(bits);
-  const std::size_t mask = asked.size() - 1;
+  asked_.resize(bits);
+  const std::size_t mask = asked_.size() - 1;
   for (const Confirmation& confirmation : file.confirmations) {
-    contacts_of.try_emplace(confirmation.call);
-    asked[CallHash{}(confirmation.call) & mask] = true;
+    const std::string_view call = LoggedCall(confirmation.call);
+    contacts_of_.try_emplace(std::string(call));
+    asked_[CallHash{}(call)&mask] = true;
   }
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    char upper[kCallsignField.width];
-    const std::string_view call = CallOf(log[i], upper);
-    if (!asked[CallHash{}(call)&mask]) continue;
-    const auto at = contacts_of.find(call);
-    if (at != contacts_of.end())
-      at->second.push_back(ReadLogContact(log[i], static_cast<long long>(i) + 1, zone));
-  }
-  std::map<long long, char> marks;  // the marks changed so far, by record
-  for (std::size_t n = 0; n < file.confirmations.size(); ++n) {
-    const Confirmation& confirmation = file.confirmations[n];
-    const auto at = contacts_of.find(confirmation.call);
-    const MatchResult match = MatchConfirmation(confirmation, at->second);
+}
+
+void ConfirmPlanner::AddLogRecord(const ContactRecord& record, long long number) {
+  char upper[kCallsignField.width];
+  const std::string_view call = CallOf(record, upper);
+  if (!asked_[CallHash{}(call) & (asked_.size() - 1)]) return;
+  const auto at = contacts_of_.find(call);
+  if (at != contacts_of_.end()) at->second.push_back(ReadLogContact(record, number, zone_, &modes_));
+}
+
+ConfirmPlan ConfirmPlanner::Finish(const MarkLetters& letters) const {
+  ConfirmPlan plan;
+  std::map<long long, MarkWrite> marks;  // the marks changed so far, by record
+  for (std::size_t n = 0; n < file_.confirmations.size(); ++n) {
+    const Confirmation& confirmation = file_.confirmations[n];
+    if (!confirmation.band) {
+      plan.no_band.push_back({n, {}});
+      continue;
+    }
+    const std::vector<LogContact>& contacts = contacts_of_.find(LoggedCall(confirmation.call))->second;
+    const MatchResult match = MatchConfirmation(confirmation, contacts);
     if (match.kind == MatchResult::Unmatched) {
       plan.unmatched.push_back({n, {}});
       continue;
@@ -86,13 +80,16 @@ ConfirmPlan PlanConfirmations(const ConfirmationFile& file, std::span<const Cont
       continue;
     }
     const long long record = match.records.front();
-    for (const LogContact& contact : at->second) {
-      if (contact.record == record && !contact.band) plan.without_mhz.push_back({n, {record}});
+    if (match.by_exact_time) ++plan.by_exact_time;
+    if (match.by_cut_call) ++plan.by_cut_call;
+    char seen = ' ';
+    for (const LogContact& contact : contacts) {
+      if (contact.record != record) continue;
+      if (!contact.band) plan.without_mhz.push_back({n, {record}});
+      seen = contact.mark;
     }
     const auto changed = marks.find(record);
-    const char current = changed != marks.end()
-                             ? changed->second
-                             : FieldBytes(log[static_cast<std::size_t>(record - 1)], kConfirmedField)[0];
+    const char current = changed != marks.end() ? changed->second.mark : seen;
     const ConfirmedMark after = Confirm(current, confirmation.service, letters);
     switch (after.change) {
       case MarkChange::Already:
@@ -105,19 +102,28 @@ ConfirmPlan PlanConfirmations(const ConfirmationFile& file, std::span<const Cont
         ++plan.upgraded;
         break;
     }
-    marks[record] = after.mark;
+    marks[record] = {record, after.mark, seen};
   }
-  for (const auto& [record, mark] : marks) plan.writes.push_back({record, mark});
+  for (const auto& [record, write] : marks) plan.writes.push_back(write);
   return plan;
+}
+
+ConfirmPlan PlanConfirmations(const ConfirmationFile& file, std::span<const ContactRecord> log, Zone zone,
+                              const MarkLetters& letters) {
+  ConfirmPlanner planner(file, zone);
+  for (std::size_t i = 0; i < log.size(); ++i) planner.AddLogRecord(log[i], static_cast<long long>(i) + 1);
+  return planner.Finish(letters);
 }
 
 namespace {
 constexpr std::size_t kShownValue = 32;
 }  // namespace
 
-std::string MissList(const ConfirmationFile& file, const std::vector<ConfirmationMiss>& misses) {
+std::string MissList(const ConfirmationFile& file, const std::vector<ConfirmationMiss>& misses,
+                     std::size_t most) {
   std::string text;
-  for (const ConfirmationMiss& miss : misses) {
+  for (std::size_t i = 0; i < misses.size() && i < most; ++i) {
+    const ConfirmationMiss& miss = misses[i];
     const Confirmation& c = file.confirmations[miss.confirmation];
     // The file's own texts, shown as the ADIF messages show values: no control byte reaches the terminal.
     text += "  record " + std::to_string(c.file_record) + ": " + Shown(c.call, kShownValue) + " " +
@@ -129,6 +135,7 @@ std::string MissList(const ConfirmationFile& file, const std::vector<Confirmatio
     if (!miss.records.empty()) text += miss.records.size() == 1 ? ", log record " : ", log records ";
     text += Joined(miss.records) + "\n";
   }
+  if (misses.size() > most) text += "  and " + std::to_string(misses.size() - most) + " more\n";
   return text;
 }
 

@@ -79,6 +79,17 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       const auto output = value();
       if (!output) return name + " needs a file name";
       command.output = *output;
+    } else if (exporting && name == "--unconfirmed") {
+      error = flag(command.unconfirmed);
+    } else if (exporting && name == "--since") {
+      const auto since = value();
+      std::string digits;
+      for (char c : since.value_or("")) {
+        if (c != '-') digits += c;
+      }
+      command.since = ParseAdifDate(digits);
+      if (!command.since || since->size() != (since->find('-') == std::string::npos ? 8u : 10u))
+        return "--since takes a date YYYY-MM-DD" + (since ? ", not '" + *since + "'" : std::string());
     } else if (!exporting && name == "--dry-run") {
       error = flag(command.dry_run);
     } else if (!exporting && !confirming && name == "--keep-duplicates") {
@@ -97,12 +108,14 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
   if (!exporting && !listening && command.input.empty()) return args[0] + " needs the .adi file to read";
   if (!command.interfaces.empty() && command.multicast.empty())
     return std::string("--interface names where a --multicast group is joined");
+  if (command.since && !command.unconfirmed) return std::string("--since goes with --unconfirmed");
   return command;
 }
 
 std::string UsageText() {
   return "Usage:\n"
          "  duvlog-adif export [--log FILE] [--zone local|utc] [-o OUT.adi]\n"
+         "                     [--unconfirmed [--since YYYY-MM-DD]]\n"
          "  duvlog-adif import FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
          "                     [--keep-duplicates]\n"
          "  duvlog-adif confirm FILE.adi [--log FILE] [--zone local|utc] [--dry-run]\n"
@@ -125,6 +138,10 @@ std::string UsageText() {
          "                     own, TZ honoured, or UTC (default: the settings file's\n"
          "                     zone key, else local); ADIF is always UTC\n"
          "  -o, --output OUT   where the export goes (- for standard output)\n"
+         "  --unconfirmed      export: only the contacts still waiting for a\n"
+         "                     confirmation (no card, LoTW or eQSL mark), for the\n"
+         "                     cards to send and the uploads to make\n"
+         "  --since DATE       with --unconfirmed: only contacts from DATE on (UTC)\n"
          "  --dry-run          check and count everything, write nothing\n"
          "  --keep-duplicates  also add contacts already in the log: the same callsign,\n"
          "                     band and mode, starting within a minute\n"

@@ -38,6 +38,8 @@ struct CommandLine {
   bool progress = false;                // standard error is a terminal: a long run shows how far it has come
   CountryFolders country_folders;       // where the export's country file is read from
   std::string unmatched;                // confirm: where the confirmations that changed nothing are written
+  bool unconfirmed = false;             // export: only the contacts no confirmation mark confirms
+  std::optional<CalendarDate> since;    // export --unconfirmed: only those from this UTC date on
   std::string udp = "127.0.0.1:2237";   // listen: the address and port
   std::string multicast;                // listen: the group joined, or none
   std::vector<std::string> interfaces;  // listen: where the group is joined

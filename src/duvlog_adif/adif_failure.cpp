@@ -69,10 +69,13 @@ std::string_view AdifFailureText(AdifFailure failure) {
     case AdifFailure::ReportCutShort:
       return "$1 is a LoTW report without its closing <APP_LoTW_EOF>: the download was cut short. "
              "Download it again; nothing was written.";
+    case AdifFailure::NoAdifRecords:
+      return "$1 holds no ADIF header and no record: it is no file of confirmations. Nothing was written.";
     case AdifFailure::UnmatchedOverInput:
       return "$1 is the log or the file read; nothing was written";
     case AdifFailure::UnmatchedUnwritable:
-      return "the unmatched confirmations could not be written to $1. Nothing was written to the log.";
+      return "the unmatched confirmations were not written: $2. Nothing was written to the log; the file "
+             "there before is as it was.";
     case AdifFailure::MarksStopped:
       return "$1: $2; run confirm again to set the rest.";
     case AdifFailure::PortInUse:

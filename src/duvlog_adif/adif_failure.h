@@ -32,6 +32,7 @@ enum class AdifFailure {
   SettingsUnreadable,   // the settings file's mark letters: the file, the line and why
   ReportToImport,       // a QSL service's report of confirmations given to import
   ReportCutShort,       // a LoTW report without its end marker
+  NoAdifRecords,        // confirm: a file with neither a header nor a record
   UnmatchedOverInput,   // --unmatched names the log or the file read
   UnmatchedUnwritable,  // the unmatched confirmations could not be written
   MarksStopped,         // a signal or a failed write stopped confirm: how far it got

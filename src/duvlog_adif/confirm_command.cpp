@@ -1,21 +1,23 @@
-// duvlog-adif confirm: the file read and matched against the log in full first; then, under the
-// log's lock, the one mark byte of each matched record written in place. Every write is one byte, so
-// a record is whole whenever the run ends; a second run finds the marks set and changes nothing.
+// duvlog-adif confirm: the file read as a stream and matched against the log, read record by record,
+// first; then, under the log's lock, the one mark byte of each matched record written in place. Every
+// write is one byte, so a record is whole whenever the run ends; a second run finds the marks set and
+// changes nothing.
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <stdexcept>
-#include <variant>
+#include <string>
+#include <vector>
 
 #include "adif/adi_parser.h"
 #include "adif/adi_writer.h"
@@ -23,13 +25,14 @@
 #include "confirmations/confirm_plan.h"
 #include "confirmations/confirmation_file.h"
 #include "core/fatal_error.h"
+#include "core/file_beside.h"
 #include "core/file_identity.h"
 #include "core/termination.h"
 #include "core/text.h"
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/adif_failure.h"
 #include "duvlog_adif/import_file.h"
-#include "logstore/log_snapshot.h"
+#include "logstore/log_append.h"
 #include "logstore/log_store.h"
 #include "logstore/owned_fd.h"
 #include "logstore/record_fields.h"
@@ -43,43 +46,153 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The confirmations that changed nothing, as they stand in the file, to look at or send on.
-void WriteUnmatched(const CommandLine& command, const AdiDocument& doc, const ConfirmationFile& file,
-                    const ConfirmPlan& plan) {
-  std::string text = HeaderText({kVersion, std::time(nullptr)});
-  for (const auto* misses : {&plan.unmatched, &plan.ambiguous}) {
-    for (const ConfirmationMiss& miss : *misses) {
-      const long record = file.confirmations[miss.confirmation].file_record;
-      text += RecordText(doc.records[static_cast<std::size_t>(record - 1)].fields);
+// The left-over file, written beside the one it replaces and put in its place only when whole:
+// whatever stops the writing, the file of the run before stands as it was.
+class LeftOverFile {
+ public:
+  explicit LeftOverFile(const std::string& target) : target_(target), beside_(Beside(target)) {
+    fd_ = ::open(beside_->path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) Fail(errno);
+  }
+  ~LeftOverFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  LeftOverFile(const LeftOverFile&) = delete;
+  LeftOverFile& operator=(const LeftOverFile&) = delete;
+
+  void Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) Fail(put < 0 ? errno : ENOSPC);
+      bytes.remove_prefix(static_cast<std::size_t>(put));
     }
   }
-  std::ofstream out(command.unmatched, std::ios::binary | std::ios::trunc);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.close();
-  if (!out) throw AdifError(AdifFailure::UnmatchedUnwritable, command.unmatched);
+  void PutInPlace() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Fail(errno);
+    try {
+      beside_->PutInPlace();
+    } catch (const std::runtime_error& e) {
+      throw AdifError(AdifFailure::UnmatchedUnwritable, target_, e.what());
+    }
+  }
+
+ private:
+  static std::unique_ptr<FileBeside> Beside(const std::string& target) {
+    try {
+      return std::make_unique<FileBeside>(target);
+    } catch (const std::runtime_error& e) {
+      throw AdifError(AdifFailure::UnmatchedUnwritable, target, e.what());
+    }
+  }
+  [[noreturn]] void Fail(int error) const {
+    throw AdifError(AdifFailure::UnmatchedUnwritable, target_,
+                    "cannot write " + target_ + ": " + std::strerror(error));
+  }
+
+  std::string target_;
+  std::unique_ptr<FileBeside> beside_;
+  int fd_ = -1;
+};
+
+// The records that changed nothing, where they stand in the file, in file order.
+std::vector<FileStretch> LeftOverStretches(const ConfirmationFile& file, const ConfirmPlan& plan) {
+  std::vector<FileStretch> stretches;
+  for (const auto* misses : {&plan.unmatched, &plan.ambiguous, &plan.no_band}) {
+    for (const ConfirmationMiss& miss : *misses)
+      stretches.push_back(file.confirmations[miss.confirmation].bytes);
+  }
+  for (const UnreadableRecord& record : file.unreadable) stretches.push_back(record.bytes);
+  std::sort(stretches.begin(), stretches.end(),
+            [](const FileStretch& a, const FileStretch& b) { return a.begins < b.begins; });
+  return stretches;
 }
 
-std::string Report(const CommandLine& command, const AdiDocument& doc, const ConfirmationFile& file,
-                   const ConfirmPlan& plan) {
+// The left-over file is the same service's file as the one read: its header fields (the count of
+// records made right), each left-over record as the file holds it, and a LoTW report's closing marker.
+// Confirmed again, it sets the same service's marks; import refuses it as it refuses the report.
+void WriteLeftOvers(const CommandLine& command, ByteSource& input, const ConfirmationFile& file,
+                    const ConfirmPlan& plan) {
+  const std::vector<FileStretch> stretches = LeftOverStretches(file, plan);
+  std::string text =
+      std::string("Confirmations that changed nothing, left over by duvlog-adif ") + kVersion + " confirm\n";
+  for (const AdiField& field : file.header) {
+    const bool count = field.name == "APP_LOTW_NUMREC";
+    text += DataSpecifier(field.name, count ? std::to_string(stretches.size()) : field.value) + "\n";
+  }
+  text += "<EOH>\n";
+  LeftOverFile out(command.unmatched);
+  out.Write(text);
+  input.Rewind();
+  std::string block(std::size_t{256} * 1024, '\0');
+  std::size_t read = 0, held = 0;  // bytes of the file read so far; of them, at the block's start
+  std::size_t block_start = 0;
+  for (const FileStretch& stretch : stretches) {
+    for (std::size_t at = stretch.begins; at < stretch.ends;) {
+      if (at >= block_start + held) {  // read on to the block that holds `at`
+        block_start = read;
+        held = input.Read(block.data(), block.size());
+        read += held;
+        if (held == 0) break;
+        continue;
+      }
+      const std::size_t from = at - block_start;
+      const std::size_t n = std::min(stretch.ends - at, held - from);
+      out.Write(std::string_view(block).substr(from, n));
+      at += n;
+    }
+    out.Write("\n");
+  }
+  if (file.kind == ConfirmationKind::LotwReport) out.Write("<APP_LoTW_EOF>\n");
+  out.PutInPlace();
+}
+
+std::string Report(const CommandLine& command, const ConfirmationFile& file, const ConfirmPlan& plan,
+                   const std::vector<AdiMarker>& markers) {
   std::string text = Shown(command.input, kShownNameLength) + ", " + std::string(KindName(file.kind)) + ": " +
                      Counted(file.confirmations.size(), "confirmation", "confirmations");
   if (file.not_confirming > 0)
     text += ", and " + Counted(static_cast<std::size_t>(file.not_confirming), "record", "records") +
             " confirming nothing";
+  if (!file.unreadable.empty())
+    text += ", and " + Counted(file.unreadable.size(), "record", "records") + " that cannot be read";
   text += ".\n";
   text += std::string(command.dry_run ? "Marks that would be set: " : "Marks set: ") +
           std::to_string(plan.set) + ", already set: " + std::to_string(plan.already) +
           ", upgraded: " + std::to_string(plan.upgraded) +
           "; unmatched: " + std::to_string(plan.unmatched.size()) +
-          ", ambiguous: " + std::to_string(plan.ambiguous.size()) + ".\n";
+          ", ambiguous: " + std::to_string(plan.ambiguous.size());
+  if (!plan.no_band.empty()) text += ", without a band: " + std::to_string(plan.no_band.size());
+  text += ".\n";
   if (!plan.unmatched.empty())
-    text += "Unmatched, no contact of the log fits:\n" + MissList(file, plan.unmatched);
+    text += "Unmatched, no contact of the log fits:\n" + MissList(file, plan.unmatched, kReportLines);
   if (!plan.ambiguous.empty())
-    text += "Ambiguous, more than one contact fits, none changed:\n" + MissList(file, plan.ambiguous);
+    text += "Ambiguous, more than one contact fits, none changed:\n" +
+            MissList(file, plan.ambiguous, kReportLines);
+  if (!plan.no_band.empty())
+    text += "Without a band, neither BAND nor FREQ names one, matched to nothing:\n" +
+            MissList(file, plan.no_band, kReportLines);
   if (!plan.without_mhz.empty())
     text += "Matched to a contact whose MHz gives no band, the one candidate:\n" +
-            MissList(file, plan.without_mhz);
-  text += MarkersPassedOver(doc.markers);
+            MissList(file, plan.without_mhz, kReportLines);
+  if (plan.by_exact_time > 0)
+    text += "Matched among several contacts by the time the log holds exactly: " +
+            std::to_string(plan.by_exact_time) + ".\n";
+  if (plan.by_cut_call > 0)
+    text += "Matched to a callsign the log holds cut to its first 10 characters: " +
+            std::to_string(plan.by_cut_call) + ".\n";
+  if (!file.unreadable.empty()) {
+    text += "Passed over, records that cannot be read:\n";
+    for (std::size_t i = 0; i < file.unreadable.size() && i < kReportLines; ++i)
+      text += "  " + ProblemText(file.unreadable[i].problem) + "\n";
+    if (file.unreadable.size() > kReportLines)
+      text += "  and " + std::to_string(file.unreadable.size() - kReportLines) + " more\n";
+  }
+  text += MarkersPassedOver(markers);
+  if (!command.unmatched.empty() && !command.dry_run)
+    text += "What changed nothing was written to " + Shown(command.unmatched, kShownNameLength) + ".\n";
   if (command.dry_run)
     text += "Dry run: nothing was written.\n";
   else if (plan.writes.empty())
@@ -103,6 +216,19 @@ void OpenTheLog(LogStore& log, const CommandLine& command) {
   }
 }
 
+// Every record of the log handed to the planner, a block at a time.
+void ReadTheLog(const CommandLine& command, FileApi& files, ConfirmPlanner& planner) {
+  const OwnedFd fd = OwnedFd::Open(files, command.log.c_str(), O_RDONLY);
+  if (!fd.IsOpen()) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
+  const off_t size = files.Size(fd.get());
+  if (size < 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
+  const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
+  const int error = ForEachRecord(files, fd.get(), count, [&](const ContactRecord& record, long long number) {
+    planner.AddLogRecord(record, number);
+  });
+  if (error != 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(error));
+}
+
 // Each mark in place, the log synced once at the end; how many were written, and why it stopped early.
 struct Applied {
   std::size_t written = 0;
@@ -110,8 +236,7 @@ struct Applied {
   std::string stopped;                // empty when every mark was written
 };
 
-Applied ApplyMarks(LogStore& log, const std::vector<MarkWrite>& writes,
-                   std::span<const ContactRecord> records, const CaughtSignals& signals) {
+Applied ApplyMarks(LogStore& log, const std::vector<MarkWrite>& writes, const CaughtSignals& signals) {
   Applied applied;
   try {
     for (const MarkWrite& write : writes) {
@@ -120,8 +245,7 @@ Applied ApplyMarks(LogStore& log, const std::vector<MarkWrite>& writes,
         break;
       }
       // Set only over the mark the plan saw: an edit or another confirm since then wins.
-      const char seen = records[static_cast<std::size_t>(write.record - 1)].confirmed[0];
-      if (log.SetMarkIf(write.record, seen, write.mark))
+      if (log.SetMarkIf(write.record, write.seen, write.mark))
         ++applied.written;
       else
         ++applied.changed_meanwhile;
@@ -143,23 +267,25 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
     throw AdifError(AdifFailure::UnmatchedOverInput, command.unmatched);
   const MarkLetters letters = SettingsMarkLetters();
   ImportFile input(command.input);
-  const AdiDocument doc = ReadAdiDocument(input);
-  const ConfirmationFile file = ReadConfirmations(doc);
-  if (file.cut_short) throw AdifError(AdifFailure::ReportCutShort, command.input);
-  if (!file.problems.empty()) {
-    for (const AdiProblem& problem : file.problems)
-      err << "duvlog-adif: " << Shown(command.input, kShownNameLength) << ": " << ProblemText(problem)
-          << "\n";
+  AdiStream stream(input);
+  const ConfirmationFile file = ReadConfirmations(stream);
+  if (file.stop) {
+    err << "duvlog-adif: " << Shown(command.input, kShownNameLength) << ": " << ProblemText(*file.stop)
+        << "\n";
     throw AdifError(AdifFailure::FileRefused, command.log);
   }
+  if (file.cut_short) throw AdifError(AdifFailure::ReportCutShort, command.input);
+  if (!file.has_header && file.confirmations.empty() && file.unreadable.empty() && file.not_confirming == 0)
+    throw AdifError(AdifFailure::NoAdifRecords, command.input);
 
   LogStore log(files, LogWriter::kConfirm);
   if (!command.dry_run) OpenTheLog(log, command);
   // With the lock held nothing the logbook writes can come between this reading and the writes.
-  const PageVector<ContactRecord> records = ReadLogSnapshot(command.log, false, files).records;
-  const ConfirmPlan plan = PlanConfirmations(file, records, command.zone, letters);
-  if (!command.unmatched.empty()) WriteUnmatched(command, doc, file, plan);
-  const Applied applied = command.dry_run ? Applied{} : ApplyMarks(log, plan.writes, records, signals);
+  ConfirmPlanner planner(file, command.zone);
+  ReadTheLog(command, files, planner);
+  const ConfirmPlan plan = planner.Finish(letters);
+  if (!command.unmatched.empty() && !command.dry_run) WriteLeftOvers(command, input, file, plan);
+  const Applied applied = command.dry_run ? Applied{} : ApplyMarks(log, plan.writes, signals);
   log.CloseLog();
   if (!applied.stopped.empty()) {
     throw AdifError(AdifFailure::MarksStopped, command.log,
@@ -171,7 +297,7 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
                     "stopped by " + CaughtSignals::Name(signal) + " after setting " +
                         std::to_string(applied.written) + " of " +
                         Counted(plan.writes.size(), "mark", "marks"));
-  out << Report(command, doc, file, plan);
+  out << Report(command, file, plan, stream.markers());
   if (applied.changed_meanwhile > 0)
     out << "Changed meanwhile, left as another program set them: "
         << Counted(applied.changed_meanwhile, "mark", "marks") << ".\n";

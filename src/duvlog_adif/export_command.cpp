@@ -9,6 +9,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "adif/log_export.h"
 #include "core/text.h"
@@ -19,6 +20,7 @@
 #include "duvlog_adif/run_files.h"
 #include "logstore/log_append.h"
 #include "logstore/owned_fd.h"
+#include "logstore/record_fields.h"
 #include "version.h"
 
 namespace duv {
@@ -52,6 +54,24 @@ class ExportOutput {
   std::ostream* out_;
 };
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// No card, LoTW or eQSL mark, in either case: the contact still waits for a confirmation.
+bool WaitingForAConfirmation(const ContactRecord& record, const MarkLetters& letters) {
+  const char mark = Upper(FieldBytes(record, kConfirmedField)[0]);
+  return mark != Upper(letters.card) && mark != Upper(letters.lotw) && mark != Upper(letters.eqsl);
+}
+
+// The contact's UTC date is `since` or later; a contact whose date cannot be read is not.
+bool OnOrAfter(const ContactRecord& record, Zone zone, const CalendarDate& since) {
+  const auto date = ParseLogDate(FieldBytes(record, kDateField));
+  if (!date) return false;
+  Moment moment{*date, ParseLogTime(FieldBytes(record, kTimeField)).value_or(TimeOfDay{})};
+  if (zone == Zone::Local) moment = LocalToUtc(moment);
+  const CalendarDate& d = moment.date;
+  return std::tie(d.year, d.month, d.day) >= std::tie(since.year, since.month, since.day);
+}
+
 }  // namespace
 
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err) {
@@ -82,7 +102,10 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   {
     ProgressLine progress(err, command.progress);
     const int error = ForEachRecord(files, log.get(), count, [&](const ContactRecord& record, long long n) {
-      exporter.Add(record);
+      const bool wanted =
+          !command.unconfirmed || (WaitingForAConfirmation(record, letters) &&
+                                   (!command.since || OnOrAfter(record, command.zone, *command.since)));
+      if (wanted) exporter.Add(record);
       progress.Update(n, count);
     });
     if (error != 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(error));
@@ -106,6 +129,14 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
         << " are less than a whole record and were not exported\n";
   }
   err << "duvlog-adif: exported " << exported.contacts << (exported.contacts == 1 ? " contact" : " contacts");
+  if (command.unconfirmed) {
+    err << " waiting for a confirmation";
+    if (command.since) {
+      const std::string date = AdifDateText(*command.since);
+      err << " from " << date.substr(0, 4) << '-' << date.substr(4, 2) << '-' << date.substr(6) << " on";
+    }
+    err << " (of " << count << " in the log)";
+  }
   if (exported.left_out_count > 0)
     err << ", " << exported.left_out_count << (exported.left_out_count == 1 ? " field" : " fields")
         << " left out";

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "core/settings_folder.h"
 #include "core/text.h"
@@ -80,13 +82,35 @@ FileRead ReadFile(const std::filesystem::path& file) {
   return read;
 }
 
-// Whether the device is the operator's own terminal: /dev/tty, or the one on standard input.
+// The device number of the process's controlling terminal, from the kernel's own account of the
+// process (the seventh field of /proc/self/stat, in the encoding stat gives st_rdev); 0 for none.
+dev_t ControllingTerminal() {
+  std::ifstream stat_file("/proc/self/stat");
+  std::string line;
+  if (!std::getline(stat_file, line)) return 0;
+  // The program's name, in parentheses, may hold blanks: the fields are counted after it.
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string state;
+  long long parent = 0, group = 0, session = 0, tty = 0;
+  if (!(fields >> state >> parent >> group >> session >> tty)) return 0;
+  return static_cast<dev_t>(tty);
+}
+
+// Whether the device is one of the operator's own terminals: the one on standard input, output or
+// error, or the process's controlling terminal, whichever of them are redirected.
 bool IsOperatorsTerminal(const std::string& device) {
   struct stat about {};
   if (::stat(device.c_str(), &about) != 0 || !S_ISCHR(about.st_mode)) return false;
   struct stat own {};
+  // /dev/tty itself, which is whatever the controlling terminal is.
   if (::stat("/dev/tty", &own) == 0 && own.st_rdev == about.st_rdev) return true;
-  return isatty(STDIN_FILENO) && ::fstat(STDIN_FILENO, &own) == 0 && own.st_rdev == about.st_rdev;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (isatty(fd) && ::fstat(fd, &own) == 0 && own.st_rdev == about.st_rdev) return true;
+  }
+  const dev_t controlling = ControllingTerminal();
+  return controlling != 0 && controlling == about.st_rdev;
 }
 
 }  // namespace
@@ -107,7 +131,8 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
     return settings;
   }
   if (const ReadZone zone = ParseZone(*file_read.text); zone.error) {
-    settings.error = file.string() + ", line " + std::to_string(zone.line) + ": " + *zone.error;
+    settings.error =
+        Shown(file.string(), kShownNameLength) + ", line " + std::to_string(zone.line) + ": " + *zone.error;
     return settings;
   } else {
     settings.zone = zone.zone;
@@ -144,7 +169,8 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
 
 std::variant<std::optional<std::string>, std::string> ReadSettingsText(const std::filesystem::path& file) {
   FileRead file_read = ReadFile(file);
-  if (!file_read.problem.empty()) return file.string() + ": cannot be read: " + file_read.problem;
+  if (!file_read.problem.empty())
+    return Shown(file.string(), kShownNameLength) + ": cannot be read: " + file_read.problem;
   return std::move(file_read.text);
 }
 

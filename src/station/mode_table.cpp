@@ -104,6 +104,9 @@ std::optional<AdifMode> OnlyFamilyBegunBy(std::string_view start) {
   return found;
 }
 
+constexpr std::size_t kMostRemembered = 1000;
+constexpr std::size_t kLongestRemembered = 32;
+
 }  // namespace
 
 std::optional<AdifMode> ModeFor(std::string_view text, bool may_be_cut) {
@@ -119,6 +122,16 @@ std::optional<AdifMode> ModeFor(std::string_view text, bool may_be_cut) {
   }
   if (!may_be_cut) return std::nullopt;
   return OnlyFamilyBegunBy(name);
+}
+
+std::optional<AdifMode> ModeLookup::For(std::string_view text, bool may_be_cut) {
+  auto& known = known_[may_be_cut ? 1 : 0];
+  if (const auto at = known.find(text); at != known.end()) return at->second;
+  const std::optional<AdifMode> mode = ModeFor(text, may_be_cut);
+  // A file of a million made-up modes is looked up each time rather than held.
+  if (known.size() < kMostRemembered && text.size() <= kLongestRemembered)
+    known.emplace(std::string(text), mode);
+  return mode;
 }
 
 }  // namespace duv

@@ -3,7 +3,10 @@
 // appears here only as a submode.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace duv {
@@ -18,5 +21,14 @@ struct AdifMode {
 // when everything it can begin lies under one mode: "PSK3" is PSK31 under PSK, "OLIV" is OLIVIA,
 // "PSK6" is one of several submodes and gives PSK alone.
 std::optional<AdifMode> ModeFor(std::string_view text, bool may_be_cut = false);
+
+// ModeFor asked once for each distinct text: a log or a file names a few modes many times over.
+class ModeLookup {
+ public:
+  std::optional<AdifMode> For(std::string_view text, bool may_be_cut = false);
+
+ private:
+  std::map<std::string, std::optional<AdifMode>, std::less<>> known_[2];  // [may_be_cut]
+};
 
 }  // namespace duv

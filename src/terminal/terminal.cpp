@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <term.h>
@@ -19,6 +20,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +64,35 @@ void SendRaw(const std::string& bytes, std::FILE* out) {
   refresh();
   std::fwrite(bytes.data(), 1, bytes.size(), out);
   std::fflush(out);
+}
+
+// How long the terminal is given to answer kCursorStyleQuery; its DA1 answer normally ends the wait
+// at once.
+constexpr std::chrono::milliseconds kQueryWait{300};
+
+// The cursor style the terminal reports it had before the program, where it answers DECRQSS. Read
+// from the keyboard before curses reads anything; keys typed meanwhile are handed to curses.
+std::optional<int> AskCursorStyle(std::FILE* out) {
+  if (!isatty(STDIN_FILENO)) return std::nullopt;  // the answer would not come where it is read
+  SendRaw(std::string(kCursorStyleQuery), out);
+  std::string bytes;
+  CursorStyleReply reply;
+  const auto deadline = std::chrono::steady_clock::now() + kQueryWait;
+  while (!reply.complete) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, static_cast<int>(left.count())) <= 0) continue;
+    std::array<char, 256> chunk{};
+    const ssize_t n = read(STDIN_FILENO, chunk.data(), chunk.size());
+    if (n <= 0) break;
+    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    reply = ReadCursorStyleReply(bytes);
+  }
+  for (auto key = reply.other.rbegin(); key != reply.other.rend(); ++key)
+    ungetch(static_cast<unsigned char>(*key));
+  return reply.style;
 }
 
 // A descriptor of its own for `fd`'s file, above the standard three.
@@ -265,8 +296,12 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& why) {
 
   const char* ss = StringCapability("Ss");
   const char* se = StringCapability("Se");
-  term->cursor_shapes_ = ChooseCursorShapes(type, CursorStyle(ss, 1), CursorStyle(ss, 3),
-                                            se != nullptr ? se : "", UnderGnuScreen());
+  const std::string ss_block = CursorStyle(ss, 1);
+  const std::string ss_underline = CursorStyle(ss, 3);
+  std::optional<int> style;
+  if (MayTakeCursorShapes(type, ss_block, ss_underline, UnderGnuScreen())) style = AskCursorStyle(term->out_);
+  term->cursor_shapes_ =
+      ChooseCursorShapes(type, ss_block, ss_underline, se != nullptr ? se : "", UnderGnuScreen(), style);
   term->key_codes_ =
       KeyCodesOf([](const std::string& capability) { return KeyCodeOf(capability.c_str()); }, BoundKeys());
 

@@ -67,23 +67,32 @@ TEST(ConfirmationFile, WhatEachServicesFileConfirmsIsReadFromTheFileItself) {
     EXPECT_EQ(Services(file), c.services);
     EXPECT_EQ(file.not_confirming, c.not_confirming);
     EXPECT_EQ(file.cut_short, c.cut_short);
-    if (!c.cut_short) {
-      EXPECT_TRUE(file.problems.empty()) << ProblemText(file.problems.front());
-    }
+    EXPECT_FALSE(file.stop);
+    EXPECT_TRUE(file.unreadable.empty());
   }
 }
 
-TEST(ConfirmationFile, AConfirmationNeedsItsCallDateAndTime) {
+TEST(ConfirmationFile, ARecordThatCannotBeReadIsNamedAndPassedOver) {
+  const std::string good = Adi("CALL", "W1AW") + Adi("QSO_DATE", "20230102") + Adi("TIME_ON", "0930");
   const ConfirmationFile file = ReadConfirmations(ParseAdi(
       Adi("QSO_DATE", "20230102") + Adi("TIME_ON", "0930") + Adi("QSL_RCVD", "Y") + "<EOR>" +  // no CALL
-      Adi("CALL", "W1AW") + Adi("QSO_DATE", "20231302") + Adi("TIME_ON", "0930") + Adi("QSL_RCVD", "Y") +
-      "<EOR>" + Adi("NAME", "no confirmation, nothing asked of it") + "<EOR>"));
+      Adi("CALL", "W1AW") + Adi("QSO_DATE", "20210231") + Adi("TIME_ON", "0930") + Adi("QSL_RCVD", "Y") +  //
+      "<EOR>" + Adi("CALL", "W1AW") + Adi("QSO_DATE", "20230102") + Adi("QSL_RCVD", "Y") +
+      "<EOR>" +  // no time
+      Adi("CALL", "W1AW") + Adi("QSO_DATE", "20230102") + Adi("TIME_ON", "2460") + Adi("QSL_RCVD", "Y") +
+      "<EOR>" + good + Adi("QSL_RCVD", "Y") + "<EOR>" + Adi("NAME", "no confirmation, nothing asked of it") +
+      "<EOR>"));
   std::vector<std::string> problems;
-  for (const AdiProblem& p : file.problems) problems.push_back(ProblemText(p));
+  for (const UnreadableRecord& r : file.unreadable) problems.push_back(ProblemText(r.problem));
   EXPECT_EQ(problems, (std::vector<std::string>{
                           "record 1 at byte 0: the confirmation has no CALL",
-                          "record 2 at byte 65: QSO_DATE \"20231302\" is not a date YYYYMMDD from 1930 on"}));
+                          "record 2 at byte 65: QSO_DATE \"20210231\" is not a date YYYYMMDD from 1930 on",
+                          "record 3 at byte 118: TIME_ON \"\" is not a time HHMM or HHMMSS",
+                          "record 4 at byte 200: TIME_ON \"2460\" is not a time HHMM or HHMMSS"}));
+  ASSERT_EQ(file.confirmations.size(), 1u) << "the others are read";
+  EXPECT_EQ(file.confirmations[0].file_record, 5);
   EXPECT_EQ(file.not_confirming, 1);
+  EXPECT_FALSE(file.stop);
 }
 
 TEST(ConfirmationMarks, AConfirmationNeverWeakensAMark) {
@@ -129,7 +138,7 @@ TEST(ConfirmPlan, CountsWhatWasSetAlreadyThereAndUpgradedAndWritesEachRecordOnce
       {{"W1AW", "", "14.2", "SSB", "", "20230102", "140000"}, Adi("QSL_RCVD", "Y")},         // none
   });
   const ConfirmationFile file = ReadConfirmations(ParseAdi(text));
-  ASSERT_TRUE(file.problems.empty()) << ProblemText(file.problems.front());
+  ASSERT_TRUE(file.unreadable.empty()) << ProblemText(file.unreadable.front().problem);
   const ConfirmPlan plan = PlanConfirmations(file, log, Zone::Utc, MarkLetters{});
   EXPECT_EQ(plan.set, 2);
   EXPECT_EQ(plan.already, 1);
@@ -138,7 +147,7 @@ TEST(ConfirmPlan, CountsWhatWasSetAlreadyThereAndUpgradedAndWritesEachRecordOnce
   for (const MarkWrite& w : plan.writes) writes += std::to_string(w.record) + w.mark + " ";
   EXPECT_EQ(writes, "1L 2Y 4Y ");
   ASSERT_EQ(plan.unmatched.size(), 1u);
-  EXPECT_EQ(MissList(file, plan.unmatched), "  record 6: W1AW 20m SSB 2023-01-02 14:00:00 UTC (card)\n");
+  EXPECT_EQ(MissList(file, plan.unmatched, 20), "  record 6: W1AW 20m SSB 2023-01-02 14:00:00 UTC (card)\n");
 
   // The log as the plan leaves it gives a second plan nothing to write.
   std::vector<ContactRecord> after = log;

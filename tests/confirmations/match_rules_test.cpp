@@ -40,6 +40,7 @@ struct Row {
   std::vector<std::string_view> loose = {};
   Zone zone = Zone::Utc;
   const char* tz = "UTC0";
+  bool by_time = false;  // chosen among several by its time alone
 };
 
 TEST(MatchRules, TheTable) {
@@ -163,6 +164,27 @@ TEST(MatchRules, TheTable) {
        K::Matched,
        {1},
        {"band"}},
+      {"an MHz outside every band is on none",
+       {Contact("13.9")},
+       Qsl("W1AW", "20230102", "093000", "20M", "FT8"),
+       K::Unmatched},
+      {"an MHz outside every band puts out nothing: the contact on the band matches",
+       {Contact("13.9"), Contact("14.074", "FT8", "09:35:00")},
+       Qsl("W1AW", "20230102", "093000", "20M", "FT8"),
+       K::Matched,
+       {2}},
+      {"a confirmation with neither BAND nor FREQ",
+       {Contact()},
+       Qsl("W1AW", "20230102", "093000", "", "FT8"),
+       K::Unmatched},
+      {"a confirmation with neither BAND nor FREQ, a contact with no MHz",
+       {Contact("")},
+       Qsl("W1AW", "20230102", "093000", "", "FT8"),
+       K::Unmatched},
+      {"a confirmation whose FREQ is on no band",
+       {Contact()},
+       Qsl("W1AW", "20230102", "093000", "", "FT8", Adi("FREQ", "13.9")),
+       K::Unmatched},
       {"two with no MHz",
        {Contact(""), Contact("")},
        Qsl("W1AW", "20230102", "093000", "20M", "FT8"),
@@ -231,6 +253,73 @@ TEST(MatchRules, TheTable) {
        Qsl("W1AW", "20230102", "093500", "20M", "FT8"),
        K::Ambiguous,
        {1, 2}},
+      // the time breaks a tie
+      {"two alike, the confirmation at one's time to the second",
+       {Contact(), Contact("14.074", "FT8", "09:40:00")},
+       Qsl("W1AW", "20230102", "094000", "20M", "FT8"),
+       K::Matched,
+       {2},
+       {},
+       Zone::Utc,
+       "UTC0",
+       true},
+      {"the confirmation without seconds: to the minute",
+       {Contact("14.074", "FT8", "09:30:20"), Contact("14.074", "FT8", "09:40:50")},
+       Qsl("W1AW", "20230102", "0940", "20M", "FT8"),
+       K::Matched,
+       {2},
+       {},
+       Zone::Utc,
+       "UTC0",
+       true},
+      {"the log without seconds: to the minute",
+       {Contact("14.074", "FT8", "09:30"), Contact("14.074", "FT8", "09:40")},
+       Qsl("W1AW", "20230102", "094012", "20M", "FT8"),
+       K::Matched,
+       {2},
+       {},
+       Zone::Utc,
+       "UTC0",
+       true},
+      {"both with seconds, the minute alone is not the time",
+       {Contact("14.074", "FT8", "09:30:20"), Contact("14.074", "FT8", "09:40:50")},
+       Qsl("W1AW", "20230102", "094000", "20M", "FT8"),
+       K::Ambiguous,
+       {1, 2}},
+      {"two at the confirmation's time",
+       {Contact(), Contact()},
+       Qsl("W1AW", "20230102", "093000", "20M", "FT8"),
+       K::Ambiguous,
+       {1, 2}},
+      {"the exact mode before the exact time",
+       {Contact("14.08", "RTTY"), Contact("14.074", "FT8", "09:40:00")},
+       Qsl("W1AW", "20230102", "093000", "20M", "FT8"),
+       K::Matched,
+       {2}},
+      {"the repeated hour: the contact whose second reading is the time",
+       {Contact("14.074", "FT8", "01:30:00", "11-05-2023"),
+        Contact("14.074", "FT8", "01:50:00", "11-05-2023")},
+       Qsl("W1AW", "20231105", "063000", "20M", "FT8"),
+       K::Matched,
+       {1},
+       {},
+       Zone::Local,
+       ny,
+       true},
+      // callsigns the log had to cut
+      {"a call of 11, the log holding its first 10",
+       {Contact("14.074", "FT8", "09:30:00", "01-02-2023", "VP2V/W1ABC")},
+       Qsl("VP2V/W1ABCD", "20230102", "093000", "20M", "FT8"),
+       K::Matched,
+       {1}},
+      {"a cut call still holds to the other rules",
+       {Contact("7.074", "FT8", "09:30:00", "01-02-2023", "VP2V/W1ABC")},
+       Qsl("VP2V/W1ABCD", "20230102", "093000", "20M", "FT8"),
+       K::Unmatched},
+      {"a call of 10 is whole: its first 9 are another call",
+       {Contact("14.074", "FT8", "09:30:00", "01-02-2023", "VP2V/W1AB")},
+       Qsl("VP2V/W1ABC", "20230102", "093000", "20M", "FT8"),
+       K::Unmatched},
       {"two contacts, one within the window",
        {Contact(), Contact("14.074", "FT8", "10:40:00")},
        Qsl("W1AW", "20230102", "103500", "20M", "FT8"),
@@ -242,7 +331,8 @@ TEST(MatchRules, TheTable) {
     testing::ZoneForTest zone(row.tz);
     const ConfirmationFile file =
         ReadConfirmations(ParseAdi(row.confirmation + Adi("QSL_RCVD", "Y") + "<EOR>"));
-    ASSERT_TRUE(file.problems.empty()) << ProblemText(file.problems.front());
+    ASSERT_FALSE(file.stop) << ProblemText(*file.stop);
+    ASSERT_TRUE(file.unreadable.empty()) << ProblemText(file.unreadable.front().problem);
     ASSERT_EQ(file.confirmations.size(), 1u);
     std::vector<LogContact> contacts;
     for (std::size_t i = 0; i < row.log.size(); ++i)
@@ -252,6 +342,7 @@ TEST(MatchRules, TheTable) {
     EXPECT_EQ(result.kind, row.kind);
     EXPECT_EQ(result.records, row.records);
     EXPECT_EQ(result.loose, row.loose);
+    EXPECT_EQ(result.by_exact_time, row.by_time);
   }
 }
 

@@ -93,6 +93,12 @@ TEST(AdifCommand, HelpVersionAndWrongArguments) {
       {{"confirm", "r.adi", "--unmatched"}, "--unmatched needs a file name"},
       {{"confirm", "r.adi", "--keep-duplicates"}, "'--keep-duplicates' is not an option of confirm"},
       {{"import", "a.adi", "--unmatched", "u.adi"}, "'--unmatched' is not an option of import"},
+      {{"import", "a.adi", "--unconfirmed"}, "'--unconfirmed' is not an option of import"},
+      {{"export", "--unconfirmed", "--since", "2023-02-30"},
+       "--since takes a date YYYY-MM-DD, not '2023-02-30'"},
+      {{"export", "--unconfirmed", "--since", "2023-1-5"}, "--since takes a date YYYY-MM-DD, not '2023-1-5'"},
+      {{"export", "--unconfirmed", "--since"}, "--since takes a date YYYY-MM-DD"},
+      {{"export", "--since", "2023-01-05"}, "--since goes with --unconfirmed"},
       {{"listen", "a.adi"}, "'a.adi' is not an option of listen"},
       {{"listen", "--udp"}, "--udp needs HOST:PORT"},
       {{"listen", "--interface", "lo"}, "--interface names where a --multicast group is joined"},
@@ -125,6 +131,51 @@ TEST(AdifCommand, ExportWritesTheLogToStandardOutputOrAFile) {
   EXPECT_EQ(to_file.out, "");
   EXPECT_TRUE(Has(ReadFileBytes(st.Path("out.adi")), "<QSO_DATE:8>19940305 <TIME_ON:6>233007 "));
   EXPECT_EQ(ReadFileBytes(st.log), kLog);
+}
+
+TEST(AdifCommand, ExportUnconfirmedWritesTheContactsStillWaitingForAConfirmation) {
+  Station st;
+  WriteFileBytes(st.log, kLog +  // W1AW by card, K2XYZ N: not confirmed
+                             RecordBytes("DL1ABC", "JO62", "01-01-2023", "23:59:00", "14.074", "FT8", "") +
+                             RecordBytes("JA1XYZ", "PM95", "01-02-2023", "00:10:00", "14.074", "FT8", "l") +
+                             RecordBytes("VK2ABC", "QF56", "01-02-2023", "00:20:00", "14.074", "FT8", "E") +
+                             RecordBytes("G4ABC", "IO91", "01-02-2023", "00:30:00", "14.074", "FT8", "V") +
+                             RecordBytes("F5ABC", "JN18", "", "", "14.074", "FT8", ""));
+  auto calls = [](const std::string& adi) {
+    std::string text;
+    for (const AdiRecord& record : ParseAdi(adi).records) text += record.Find("CALL")->value + " ";
+    return text;
+  };
+  struct Case {
+    std::vector<std::string> more;
+    const char* calls;
+    const char* count;
+    int status = 0;
+  };
+  const Case cases[] = {
+      {{},
+       "K2XYZ DL1ABC G4ABC F5ABC ",
+       "exported 4 contacts waiting for a confirmation (of 7 in the log)",
+       adif_exit::kLeftOut},  // F5ABC's empty date and time left out
+      {{"--since", "2023-01-02"},
+       "G4ABC ",
+       "exported 1 contact waiting for a confirmation from 2023-01-02 on"},
+      {{"--since=20230101"},
+       "DL1ABC G4ABC ",
+       "exported 2 contacts waiting for a confirmation from 2023-01-01 on"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"export", "--log", st.log, "--zone", "utc", "--unconfirmed"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const Outcome run = Command(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(calls(run.out), c.calls);
+    EXPECT_TRUE(Has(run.err, c.count)) << run.err;
+  }
+  // In New York the contact at 23:59 on 1 January was on 2 January in UTC.
+  testing::ZoneForTest zone(testing::kNewYork);
+  const Outcome local = Command({"export", "--log", st.log, "--unconfirmed", "--since", "2023-01-02"});
+  EXPECT_EQ(calls(local.out), "DL1ABC G4ABC ");
 }
 
 TEST(AdifCommand, ExportNamesWhatItLeftOutAndEndsWithStatusTwo) {

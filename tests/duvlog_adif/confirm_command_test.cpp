@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adif/adif_test_kit.h"
+#include "confirmations/confirmation_file.h"
 #include "confirmations/confirmation_fixtures.h"
 #include "duvlog_adif/adif_command.h"
 #include "fault_files.h"
@@ -176,12 +177,149 @@ TEST(ConfirmCommand, WhatChangedNothingIsListedAndCanBeWrittenOut) {
                 "  record 4: VK2ABC 20m SSB 2023-01-02 12:35:00 UTC (LoTW), log record 5\n"
                 "Dry run: nothing was written.\n");
   EXPECT_EQ(ReadFileBytes(st.log).substr(0, kLog.size()), kLog);
+  EXPECT_FALSE(std::filesystem::exists(st.Path("unmatched.adi"))) << "a dry run writes nothing";
+
+  const Outcome run = st.Confirm(report, {"--unmatched", st.Path("unmatched.adi")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.out, "What changed nothing was written to " + st.Path("unmatched.adi") + ".\n"))
+      << run.out;
   const AdiDocument unmatched = ParseAdi(ReadFileBytes(st.Path("unmatched.adi")));
   ASSERT_TRUE(unmatched.problems.empty()) << unmatched.problems.front().message;
   ASSERT_EQ(unmatched.records.size(), 2u);
   EXPECT_EQ(unmatched.records[0].Find("CALL")->value, "N0CALL");
   EXPECT_EQ(unmatched.records[1].Find("CALL")->value, "DL1ABC");
   EXPECT_EQ(unmatched.records[1].Find("QSLRDATE")->value, "20230110") << "every field as the file had it";
+  EXPECT_EQ(unmatched.header[0].name, "PROGRAMID");
+  EXPECT_EQ(unmatched.header[0].value, "LoTW");
+  EXPECT_EQ(unmatched.header[2].name, "APP_LOTW_NUMREC");
+  EXPECT_EQ(unmatched.header[2].value, "2");
+}
+
+// The left-overs of each service's file, fed back after the operator mended the contact that did not
+// match: the same service's marks, never a card; and never contacts to add.
+TEST(ConfirmCommand, TheLeftOversAreTheSameServicesFileAndMatchOnceTheContactIsMended) {
+  struct Case {
+    const char* what;
+    std::string file;
+    char mark;
+    bool import_refused;
+  };
+  // Logged an hour off: 10:01 UTC in the other station's log, 09:00 in this one.
+  const testing::Qsl late{"K2XYZ", "40M", "7.03000", "CW", "", "20230102", "100100"};
+  const testing::Qsl stranger{"N0CALL", "20M", "14.2", "SSB", "", "20230102", "120000"};
+  const Case cases[] = {
+      {"a LoTW report",
+       testing::LotwReport({testing::LotwRecord(kW1aw, "DATA"), testing::LotwRecord(late, "CW"),
+                            testing::LotwRecord(stranger, "PHONE")}),
+       'L', true},
+      {"an eQSL inbox",
+       testing::EqslInbox(
+           {testing::EqslRecord(kW1aw), testing::EqslRecord(late), testing::EqslRecord(stranger)}),
+       'E', true},
+      {"another logger's export",
+       testing::LoggerExport(
+           {{kW1aw, Adi("QSL_RCVD", "Y")}, {late, Adi("QSL_RCVD", "Y")}, {stranger, Adi("QSL_RCVD", "Y")}}),
+       'Y', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Station st;
+    const std::string offhour = RecordBytes("K2XYZ", "FN20", "01-02-2023", "09:00:00", "7.030", "CW", "N");
+    const std::string log = kLog.substr(0, kRecordSize) + offhour + kLog.substr(2 * kRecordSize);
+    WriteFileBytes(st.log, log);
+    const std::string report = st.Write("report.adi", c.file);
+    const std::string left = st.Path("left.adi");
+    const Outcome first = st.Confirm(report, {"--unmatched", left});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(Has(first.out, "; unmatched: 2, ambiguous: 0.\n")) << first.out;
+
+    // Another logger's export is its contacts as well; a dry run keeps them out of this log.
+    for (const bool dry : {true, false}) {
+      std::vector<std::string> args = {"import", left, "--log", st.log, "--zone", "utc"};
+      if (dry) args.emplace_back("--dry-run");
+      if (!dry && !c.import_refused) continue;
+      const Outcome imported = Command(args);
+      EXPECT_EQ(imported.status, c.import_refused ? 1 : 0) << imported.err << imported.out;
+      if (c.import_refused) {
+        EXPECT_TRUE(Has(imported.err, " rather than contacts to add")) << imported.err;
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(st.log).size(), log.size());
+    const std::string mended = RecordBytes("K2XYZ", "FN20", "01-02-2023", "10:00:00", "7.030", "CW", "N");
+    const std::string before = ReadFileBytes(st.log);
+    WriteFileBytes(st.log, before.substr(0, kRecordSize) + mended + before.substr(2 * kRecordSize));
+
+    const std::string still_left = st.Path("still-left.adi");
+    WriteFileBytes(still_left, "the left-overs of an earlier run\n");
+    const Outcome again = st.Confirm(left, {"--unmatched", still_left});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Has(again.out, left + ", " + std::string(KindName(ReadConfirmations(ParseAdi(c.file)).kind)) +
+                                   ": 2 confirmations"))
+        << again.out;
+    EXPECT_TRUE(Has(again.out, "Marks set: 1, already set: 0, upgraded: 0; unmatched: 1, ambiguous: 0.\n"))
+        << again.out;
+    EXPECT_EQ(ReadFileBytes(st.log)[2 * kRecordSize - 1], c.mark);
+    const AdiDocument still = ParseAdi(ReadFileBytes(still_left));
+    ASSERT_EQ(still.records.size(), 1u) << "the earlier file replaced by what is left now";
+    EXPECT_EQ(still.records[0].Find("CALL")->value, "N0CALL");
+    for (const auto& entry : std::filesystem::directory_iterator(st.dir.path()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path() << " left behind";
+  }
+}
+
+// A service's file with faults the operator cannot mend: what can be read is applied, the rest named
+// (twenty lines of each kind, then a count) and kept in the left-over file whole.
+TEST(ConfirmCommand, WhatCanBeReadIsAppliedAndEveryListStopsAfterTwenty) {
+  Station st;
+  WriteFileBytes(st.log, kLog + RecordBytes("W1AW", "FN31", "01-02-2023", "09:50:00", "14.074", "FT8", "") +
+                             RecordBytes("VP2V/W1ABC", "FK78", "01-02-2023", "13:00:00", "14.2", "SSB", ""));
+  std::vector<std::string> records;
+  for (int i = 0; i < 25; ++i) {  // no TIME_ON
+    std::string record = testing::LotwRecord(kK2xyz, "CW");
+    const std::size_t time = record.find("<TIME_ON:6>");
+    records.push_back(record.erase(time, std::string("<TIME_ON:6>100100").size()));
+  }
+  for (int i = 0; i < 22; ++i) {
+    const testing::Qsl stranger{"N" + std::to_string(i) + "XX", "20M", "", "SSB", "", "20230102", "120000"};
+    records.push_back(testing::LotwRecord(stranger, "PHONE"));
+  }
+  records.push_back(testing::LotwRecord({"W1AW", "20M", "", "FT8", "", "20230102", "095000"}, "DATA"));
+  records.push_back(
+      testing::LotwRecord({"VP2V/W1ABCD", "20M", "", "SSB", "", "20230102", "130000"}, "PHONE"));
+  records.push_back(testing::LotwRecord({"DL1ABC", "", "", "SSB", "", "20230102", "110000"}, "PHONE"));
+  const std::string report = st.Write("lotwreport.adi", testing::LotwReport(records));
+  const std::string left = st.Path("left.adi");
+
+  const Outcome run = st.Confirm(report, {"--unmatched", left});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Has(run.out, ", a LoTW report: 25 confirmations, and 25 records that cannot be read.\n"))
+      << run.out;
+  EXPECT_TRUE(Has(run.out,
+                  "Marks set: 2, already set: 0, upgraded: 0; unmatched: 22, ambiguous: 0, "
+                  "without a band: 1.\n"))
+      << run.out;
+  EXPECT_TRUE(Has(run.out, "  record 45: N19XX 20m SSB 2023-01-02 12:00:00 UTC (LoTW)\n  and 2 more\n"))
+      << run.out;
+  EXPECT_FALSE(Has(run.out, "N20XX")) << run.out;
+  EXPECT_TRUE(Has(run.out,
+                  "Without a band, neither BAND nor FREQ names one, matched to nothing:\n"
+                  "  record 50: DL1ABC (no band) SSB 2023-01-02 11:00:00 UTC (LoTW)\n"))
+      << run.out;
+  EXPECT_TRUE(Has(run.out, "Matched among several contacts by the time the log holds exactly: 1.\n"));
+  EXPECT_TRUE(Has(run.out, "Matched to a callsign the log holds cut to its first 10 characters: 1.\n"));
+  EXPECT_TRUE(Has(run.out,
+                  "Passed over, records that cannot be read:\n"
+                  "  record 1 at byte 278: TIME_ON \"\" is not a time HHMM or HHMMSS\n"))
+      << run.out;
+  EXPECT_TRUE(Has(run.out, "is not a time HHMM or HHMMSS\n  and 5 more\n")) << run.out;
+  EXPECT_EQ(ReadFileBytes(st.log),
+            WithMarks(kLog, {}) +
+                RecordBytes("W1AW", "FN31", "01-02-2023", "09:50:00", "14.074", "FT8", "L") +
+                RecordBytes("VP2V/W1ABC", "FK78", "01-02-2023", "13:00:00", "14.2", "SSB", "L"));
+  const AdiDocument kept = ParseAdi(ReadFileBytes(left));
+  EXPECT_EQ(kept.records.size(), 25u + 22u + 1u) << "the file holds every one the lists leave out";
+  EXPECT_TRUE(kept.problems.empty());
 }
 
 TEST(ConfirmCommand, ACutReportAMissingLogAndALogInUseAreLeftAlone) {
@@ -196,6 +334,19 @@ TEST(ConfirmCommand, ACutReportAMissingLogAndALogInUseAreLeftAlone) {
                 "Download it again; nothing was written.\n");
   EXPECT_EQ(refused.out, "");
   EXPECT_FALSE(std::filesystem::exists(st.Path("unmatched.adi")));
+  EXPECT_EQ(ReadFileBytes(st.log), kLog);
+
+  // Refused whole as well: a file that is no ADIF at all, and one whose structure breaks off.
+  const std::string text = st.Write("notes.adi", "W1AW 20m FT8 confirmed by card\n");
+  EXPECT_EQ(st.Confirm(text).err, "duvlog-adif: " + text +
+                                      " holds no ADIF header and no record: it is no file of confirmations. "
+                                      "Nothing was written.\n");
+  const std::string broken = st.Write(
+      "broken.adi", testing::LotwReport({testing::LotwRecord(kW1aw, "DATA") + "<CALL:4:>K2XYZ<EOR>"}));
+  const Outcome stopped = st.Confirm(broken);
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_TRUE(Has(stopped.err, "record 2 at byte ")) << stopped.err;
+  EXPECT_TRUE(Has(stopped.err, "nothing was written to " + st.log + "\n")) << stopped.err;
   EXPECT_EQ(ReadFileBytes(st.log), kLog);
 
   const std::string report =

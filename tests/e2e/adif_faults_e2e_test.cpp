@@ -168,5 +168,44 @@ TEST(AdifFaults, AfterAKillTheLogHoldsWholeRecordsAndASecondRunAddsTheRest) {
       << "the records written before the kill stay as they were";
 }
 
+// confirm's left-over file meeting a full disk: the file of the run before stays whole, the tool says
+// why, and the log is not touched.
+TEST(AdifFaults, AFullDiskKeepsTheOldLeftOverFileWhole) {
+  TempDir dir;
+  SmallFileSystem small(dir.path() / "small");
+  if (!small.mounted())
+    GTEST_SKIP() << "the full disk needs a small file system of its own: " << small.error();
+  const std::filesystem::path log = dir.path() / "record.dat", report = dir.path() / "lotwreport.adi";
+  WriteFileBytes(log, kLog);
+  // Some 1.5 MB of confirmations no contact of the log fits.
+  std::string text = "<PROGRAMID:4>LoTW<EOH>\n";
+  for (int i = 0; i < 15000; ++i) {
+    char record[160];
+    std::snprintf(record, sizeof record,
+                  "<CALL:6>DL%04d<BAND:3>20M<MODE:3>FT8<QSO_DATE:8>20230102<TIME_ON:6>%02d%02d00"
+                  "<QSL_RCVD:1>Y<QSLRDATE:8>20230110<EOR>\n",
+                  i % 10000, i / 60 % 24, i % 60);
+    text += record;
+  }
+  WriteFileBytes(report, text + "<APP_LoTW_EOF>\n");
+  const std::filesystem::path left = dir.path() / "small" / "left.adi";
+  const std::string yesterday = "the left-overs of the run before\n";
+  WriteFileBytes(left, yesterday);
+
+  const testing::Finished run = testing::Run({DUVLOG_ADIF_BINARY, "confirm", report.string(), "--log",
+                                              log.string(), "--zone", "utc", "--unmatched", left.string()});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(run.err, "duvlog-adif: the unmatched confirmations were not written: cannot write " +
+                         left.string() +
+                         ": No space left on device. Nothing was written to the log; the file there before "
+                         "is as it was.\n");
+  EXPECT_EQ(ReadFileBytes(left), yesterday);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "small"))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"left.adi"}) << "nothing half written left behind";
+  EXPECT_EQ(ReadFileBytes(log), kLog);
+}
+
 }  // namespace
 }  // namespace duv::e2e

@@ -313,7 +313,7 @@ TEST(Cues, WhatATonesScreenShowsReachesTheTerminalBeforeTheTone) {
                         << " bytes ahead of the panel";
 }
 
-// DECSCUSR shapes in the terminal output, in order: 1 a block, 3 an underline, 0 the terminal's own.
+// DECSCUSR shapes in the terminal output, in order: 1 a block, 3 an underline, 2 a steady block.
 std::vector<std::string> CursorShapesIn(const std::string& out) {
   std::vector<std::string> shapes;
   for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1))
@@ -338,7 +338,9 @@ TEST(Cues, InsertModeShowsABlockOverwriteAnUnderlineAndTheShapeIsGivenBack) {
   book.tm->SendKey("C-c");
   ASSERT_TRUE(book.tm->WaitForText("Hit any key")) << book.tm->Screen();
   EXPECT_EQ(PressUntilExit(*book.tm, "Enter"), 1);
-  EXPECT_EQ(CursorShapesIn(book.Output()), (std::vector<std::string>{"3", "1", "3", "0"})) << book.Output();
+  // tmux answers no request for the cursor's style: the description's reset (xterm's Se, a steady
+  // block) gives it back.
+  EXPECT_EQ(CursorShapesIn(book.Output()), (std::vector<std::string>{"3", "1", "3", "2"})) << book.Output();
   ExpectTerminalRestored(*book.tm);
 }
 

@@ -121,6 +121,11 @@ std::optional<int> PtyRun::WaitForExit(std::chrono::milliseconds timeout) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       status_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+      // What it wrote last may still wait in the terminal.
+      for (std::size_t before = 0; before != output_.size();) {
+        before = output_.size();
+        ReadSome(0);
+      }
       return status_;
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;

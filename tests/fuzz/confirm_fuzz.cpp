@@ -46,11 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const duv::AdiMarker& marker : doc.markers) Check(marker.offset < size && bytes[marker.offset] == '<');
 
   const duv::ConfirmationFile file = duv::ReadConfirmations(doc);
-  Check(static_cast<std::size_t>(file.not_confirming) + file.confirmations.size() == doc.records.size());
+  Check(static_cast<std::size_t>(file.not_confirming) + file.confirmations.size() + file.unreadable.size() ==
+        doc.records.size());
   const duv::MarkLetters letters;
   const duv::ConfirmPlan plan = duv::PlanConfirmations(file, log, duv::Zone::Utc, letters);
   const std::size_t counted = static_cast<std::size_t>(plan.set + plan.already + plan.upgraded) +
-                              plan.unmatched.size() + plan.ambiguous.size();
+                              plan.unmatched.size() + plan.ambiguous.size() + plan.no_band.size();
   Check(counted == file.confirmations.size());
   long long last = 0;
   for (const duv::MarkWrite& write : plan.writes) {
