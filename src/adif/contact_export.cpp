@@ -55,7 +55,8 @@ class ContactWriter {
   ExportedContact& out_;
 };
 
-void WriteDateAndTime(ContactWriter& w, const ContactRecord& record, Zone zone) {
+void WriteDateAndTime(ContactWriter& w, const ContactRecord& record, Zone zone,
+                      std::optional<std::time_t> at) {
   const auto date_text = w.Text("QSO_DATE", FieldBytes(record, kDateField));
   const auto time_text = w.Text("TIME_ON", FieldBytes(record, kTimeField));
   std::optional<CalendarDate> date;
@@ -80,7 +81,13 @@ void WriteDateAndTime(ContactWriter& w, const ContactRecord& record, Zone zone) 
     return;
   }
   if (date && time) {
-    const Moment utc = LocalToUtc({*date, *time});
+    Moment utc = LocalToUtc({*date, *time});
+    if (at) {
+      std::tm fields{};
+      gmtime_r(&*at, &fields);
+      utc = {{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday},
+             {fields.tm_hour, fields.tm_min, fields.tm_sec}};
+    }
     w.Add("QSO_DATE", AdifDateText(utc.date));
     w.Add("TIME_ON", AdifTimeText(utc.time));
   } else if (date) {
@@ -137,8 +144,15 @@ void WriteCountry(ContactWriter& w, const ContactRecord& record, const CountryTa
 
 }  // namespace
 
+std::vector<std::time_t> LocalInstantsOf(const ContactRecord& record) {
+  const auto date = ParseLogDate(FieldBytes(record, kDateField));
+  const auto time = ParseLogTime(FieldBytes(record, kTimeField));
+  if (!date || !time) return {};
+  return LocalInstants({*date, *time});
+}
+
 ExportedContact ExportContact(const ContactRecord& record, Zone zone, const MarkLetters& letters,
-                              const CountryTable* countries) {
+                              const CountryTable* countries, std::optional<std::time_t> at) {
   ExportedContact out;
   ContactWriter w(out);
   if (const auto call = w.Text("CALL", FieldBytes(record, kCallsignField))) {
@@ -162,7 +176,7 @@ ExportedContact ExportContact(const ContactRecord& record, Zone zone, const Mark
       w.LeaveOut("GRIDSQUARE", Quoted(*grid) + " is not a grid locator");
     }
   }
-  WriteDateAndTime(w, record, zone);
+  WriteDateAndTime(w, record, zone, at);
   WriteFrequency(w, record);
   WriteMode(w, record);
   WriteMark(w, record, letters);

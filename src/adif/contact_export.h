@@ -6,6 +6,8 @@
 // as cut.
 #pragma once
 
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,14 @@ struct ExportedContact {
   std::vector<LeftOutField> cut;
 };
 
-// `zone` is the zone the log's date and time are in; ADIF's are UTC.
+// `zone` is the zone the log's date and time are in; ADIF's are UTC. `at`, for a local time the
+// clocks passed twice, is the one of its two instants to write; without it, the earlier.
 ExportedContact ExportContact(const ContactRecord& record, Zone zone, const MarkLetters& letters = {},
-                              const CountryTable* countries = nullptr);
+                              const CountryTable* countries = nullptr,
+                              std::optional<std::time_t> at = std::nullopt);
+
+// Each instant the record's local date and time can stand for, earliest first: two in the hour the
+// clocks go back, none when either cannot be read.
+std::vector<std::time_t> LocalInstantsOf(const ContactRecord& record);
 
 }  // namespace duv

@@ -62,8 +62,8 @@ ContactKey ContactKeyOf(const ContactRecord& record) {
   const auto date = ParseLogDate(FieldBytes(record, kDateField));
   const auto time = ParseLogTime(FieldBytes(record, kTimeField));
   if (date && time) {
-    key.start = DaysFromCivil(date->year, date->month, date->day) * 86400 + time->hour * 3600 +
-                time->minute * 60 + time->second;
+    key.start = DaysFromCivil(date->year, date->month, date->day) * 86400 + std::int64_t{time->hour} * 3600 +
+                std::int64_t{time->minute} * 60 + time->second;
   } else {
     key.timed = false;
     std::string both(FieldBytes(record, kDateField));

@@ -32,9 +32,36 @@ LogExporter::LogExporter(Zone zone, const AdiHeader& header, std::function<void(
       countries_(countries),
       block_(HeaderText(header)) {}
 
-void LogExporter::Add(const ContactRecord& record) {
+void LogExporter::Add(const ContactRecord& record, bool written) {
   const long long number = ++records_;
-  ExportedContact contact = ExportContact(record, zone_, letters_, countries_);
+  std::vector<std::time_t> instants;
+  if (zone_ == Zone::Local) instants = LocalInstantsOf(record);
+  if (waiting_) Decide(instants);
+  if (instants.size() == 2) {
+    waiting_ = Waiting{record, number, std::move(instants), written};
+    return;
+  }
+  if (!instants.empty()) previous_ = instants.front();
+  if (written) Write(record, number, std::nullopt);
+}
+
+void LogExporter::Decide(const std::vector<std::time_t>& next) {
+  const std::vector<std::time_t>& readings = waiting_->instants;
+  auto fits = [&](std::time_t at) {
+    return (!previous_ || at > *previous_) && (next.empty() || at <= next.back());
+  };
+  const bool decided = fits(readings.front()) != fits(readings.back());
+  const std::time_t at = decided && !fits(readings.front()) ? readings.back() : readings.front();
+  const Waiting waiting = *waiting_;
+  waiting_.reset();
+  previous_ = at;
+  if (!waiting.written) return;
+  ++(decided ? result_.repeated_hour_decided : result_.repeated_hour_earlier);
+  Write(waiting.record, waiting.number, at);
+}
+
+void LogExporter::Write(const ContactRecord& record, long long number, std::optional<std::time_t> at) {
+  ExportedContact contact = ExportContact(record, zone_, letters_, countries_, at);
   if (contact.record_left_out) {
     ++result_.records_left_out;
   } else {
@@ -51,6 +78,7 @@ void LogExporter::Add(const ContactRecord& record) {
 }
 
 const LogExport& LogExporter::Finish() {
+  if (waiting_) Decide({});
   if (!block_.empty()) write_(block_);
   block_.clear();
   return result_;

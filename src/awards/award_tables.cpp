@@ -125,6 +125,15 @@ std::string AwardTablesText(const AwardTally& tally, const CountryTable& countri
   for (long long n : totals) text += Number(n, 10);
   text += "\n\n";
 
+  text += Padded("WAITING FOR A CONFIRMATION (NO CARD, LOTW OR EQSL)", 68) + "  CONTACTS\n";
+  long long waiting = 0;
+  for (std::size_t slot = 0; slot < kBandSlots; ++slot) {
+    if (tally.waiting[slot] == 0) continue;
+    text += "  " + Padded(BandName(slot), 66) + Number(tally.waiting[slot], 10) + "\n";
+    waiting += tally.waiting[slot];
+  }
+  text += "  " + Padded("all bands", 66) + Number(waiting, 10) + "\n\n";
+
   text += "CONTACTS BY MODE\n";
   std::vector<std::pair<std::string, long long>> modes = tally.by_mode;
   std::sort(modes.begin(), modes.end(), [](const auto& a, const auto& b) {

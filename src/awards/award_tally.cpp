@@ -248,8 +248,10 @@ class PartCounter {
   PartCounter(const CountryTable& countries, const MarkLetters& marks, std::size_t entities)
       : calls_(countries) {
     part_.tally.entities.resize(entities);
-    for (std::size_t c = 0; c < confirms_.size(); ++c)
+    for (std::size_t c = 0; c < confirms_.size(); ++c) {
       confirms_[c] = ConfirmsForAwards(static_cast<char>(c), marks);
+      waits_[c] = WaitsForConfirmation(static_cast<char>(c), marks);
+    }
   }
 
   // Lean where every contact passes (each distinct frequency text, mode and callsign worked out
@@ -273,6 +275,7 @@ class PartCounter {
     ++tally.by_mode[mode.by_mode].second;
     const std::size_t group = mode.group ? static_cast<std::size_t>(*mode.group) : kModeGroups.size();
     ++tally.by_band_and_group[slot][group];
+    if (waits_[static_cast<unsigned char>(record.confirmed[0])]) ++tally.waiting[slot];
 
     const std::int32_t counts_as = calls_.Of(record.callsign);
     if (counts_as >= 0) {
@@ -345,6 +348,7 @@ class PartCounter {
 
   CallsignEntities calls_;
   std::array<bool, 256> confirms_{};
+  std::array<bool, 256> waits_{};
   PartTally part_;
   std::vector<BandEntry> bands_ = std::vector<BandEntry>(std::size_t{1} << kBandBits);
   std::vector<ModeEntry> modes_ = std::vector<ModeEntry>(std::size_t{1} << kModeBits);
@@ -372,6 +376,7 @@ void AddUp(PartTally& into, PartTally&& part) {
   for (std::size_t s = 0; s < kBandSlots; ++s)
     for (std::size_t g = 0; g < a.by_band_and_group[s].size(); ++g)
       a.by_band_and_group[s][g] += b.by_band_and_group[s][g];
+  for (std::size_t s = 0; s < kBandSlots; ++s) a.waiting[s] += b.waiting[s];
   for (auto& mode : b.by_mode) {
     auto it = std::find_if(a.by_mode.begin(), a.by_mode.end(),
                            [&](const auto& m) { return m.first == mode.first; });

@@ -54,6 +54,8 @@ struct AwardTally {
   std::vector<BandBits> squares = std::vector<BandBits>(kGridSquares);
   // Contacts per band slot and mode group, the last column for a mode of no known group.
   std::array<std::array<long long, kModeGroups.size() + 1>, kBandSlots> by_band_and_group{};
+  // Contacts per band slot with no card, LoTW or eQSL mark yet.
+  std::array<long long, kBandSlots> waiting{};
   std::vector<std::pair<std::string, long long>> by_mode;  // ADIF MODE values, as first met
   std::vector<UncountedContact> uncounted;
   // The first and last contact, in the log's own zone, when any has a date and a time.

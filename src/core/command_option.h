@@ -1,9 +1,13 @@
-// One option of a command line, given as "--name value" or as "--name=value".
+// One option of a command line, given as "--name value" or as "--name=value", and the refusals every
+// program gives alike: a value missing or empty, a value given to a switch, a value not among the
+// choices, each naming the option.
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duv {
@@ -22,10 +26,43 @@ class CommandOption {
   const std::string& name() const { return name_; }
   // Whether a value came with the name after "=", which an option without a value refuses.
   bool attached() const { return attached_.has_value(); }
-  // The value after "=", else the next argument, used up; nothing when there is none.
+  // The value after "=", else the next argument, used up; nothing when there is none or it is empty.
   std::optional<std::string> Value() {
-    if (attached_) return attached_;
-    if (at_ + 1 < args_.size()) return args_[++at_];
+    std::optional<std::string> value = attached_;
+    if (!value && at_ + 1 < args_.size()) value = args_[++at_];
+    if (value && value->empty()) return std::nullopt;
+    return value;
+  }
+
+  // The value into `out`; else the refusal "NAME needs WHAT" ("--log needs a file name").
+  std::optional<std::string> Read(std::string& out, std::string_view what) {
+    const auto value = Value();
+    if (!value) return name_ + " needs " + std::string(what);
+    out = *value;
+    return std::nullopt;
+  }
+
+  // One of `choices` into `out`; else the refusal "NAME takes a or b" (", not 'c'" when c was given).
+  std::optional<std::string> Choose(std::initializer_list<std::string_view> choices, std::string& out) {
+    const auto value = Value();
+    std::string listed;
+    std::size_t i = 0;
+    for (std::string_view choice : choices) {
+      if (value && *value == choice) {
+        out = *value;
+        return std::nullopt;
+      }
+      if (i > 0) listed += i + 1 == choices.size() ? " or " : ", ";
+      listed += choice;
+      ++i;
+    }
+    return name_ + " takes " + listed + (value ? ", not '" + *value + "'" : std::string());
+  }
+
+  // A switch set; the refusal "NAME takes no value" when one came after "=".
+  std::optional<std::string> Set(bool& flag) const {
+    if (attached_) return name_ + " takes no value";
+    flag = true;
     return std::nullopt;
   }
 

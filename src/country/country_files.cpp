@@ -60,7 +60,11 @@ std::filesystem::path CountryFilePath(const CountryFolders& folders, const std::
   if (folders.settings) {
     std::error_code ignored;
     std::filesystem::path own = *folders.settings / name;
-    if (std::filesystem::exists(own, ignored)) return own;
+    // Whatever stands there is the operator's file, read or refused as it is: a broken symlink or a
+    // loop is told, never passed over for the packaged copy.
+    if (std::filesystem::symlink_status(own, ignored).type() != std::filesystem::file_type::not_found &&
+        !ignored)
+      return own;
   }
   return folders.packaged / name;
 }

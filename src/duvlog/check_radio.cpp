@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/exit_status.h"
 #include "core/text.h"
 #include "entry/radio_mode_table.h"
 #include "radio/hamlib_radio.h"
@@ -25,18 +26,18 @@ int CheckRadio(std::ostream& out, std::ostream& err) {
   const auto path = SettingsPath();
   if (!path) {
     err << "duvlog: no radio is set up: neither XDG_CONFIG_HOME nor HOME gives a place for duvlog.conf\n";
-    return 1;
+    return exit_status::kFailed;
   }
   const StartupSettings settings = LoadSettings(*path, HamlibKnowsModel);
   if (!settings.error.empty()) {
     err << "duvlog: " << settings.error << "\n";
-    return 1;
+    return exit_status::kFailed;
   }
   if (!settings.radio) {
     err << "duvlog: no radio is set up: " << Shown(path->string(), kShownNameLength)
         << (std::filesystem::exists(*path) ? " has no rig-model line" : " does not exist")
         << " (see duvlog(1))\n";
-    return 1;
+    return exit_status::kFailed;
   }
   const RadioSettings& set = *settings.radio;
   const std::string radio_named = "rig-model " + std::to_string(set.model) +
@@ -46,7 +47,7 @@ int CheckRadio(std::ostream& out, std::ostream& err) {
   const std::optional<std::string> mode = radio.Mode(kCheckWait);
   if (!hz && !mode) {
     err << "duvlog: " << radio_named << " gives no answer: " << Shown(radio.Problem(), kShownWhole) << "\n";
-    return 1;
+    return exit_status::kFailed;
   }
   out << radio_named << ": ";
   const std::string mhz = hz ? FrequencyText(*hz, 12) : "";

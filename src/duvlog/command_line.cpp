@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "core/command_option.h"
 #include "version.h"
 
 namespace duv {
@@ -29,11 +30,11 @@ std::string HelpText() {
          "\n"
          "The settings (the radio) are read at start-up from the file\n"
          "$XDG_CONFIG_HOME/duvlog/duvlog.conf, normally ~/.config/duvlog/duvlog.conf.\n"
-         "\n"
-         "Exit status: 0 after the closing notice; 1 after a fatal error, Ctrl+C or a\n"
-         "terminal that cannot be used; 2 after a wrong argument or a settings file that\n"
-         "cannot be read (the screen and the log untouched). --check-radio: 0 when the\n"
-         "radio answered, 1 otherwise.\n"
+         "\n" +
+         std::string(exit_status::kHelpText) +
+         "Ctrl+C and a terminal that cannot be used end the logbook with 1, and a wrong\n"
+         "argument or a settings file that cannot be read leave the screen and the log\n"
+         "untouched. --check-radio: 0 when the radio answered, 1 otherwise.\n"
          "\n"
          "duvlog-adif moves contacts between record.dat and ADIF files. See duvlog(1).\n";
 }
@@ -47,11 +48,21 @@ std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::
   if (args.empty()) return std::nullopt;
   if (args.size() == 1 && IsHelp(args[0])) {
     out << HelpText();
-    return 0;
+    return exit_status::kDone;
   }
   if (args.size() == 1 && IsVersion(args[0])) {
     out << VersionLine();
-    return 0;
+    return exit_status::kDone;
+  }
+  // A switch of the logbook's given a value is refused by name, as the tools refuse theirs.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    CommandOption option(args, i);
+    bool ignored = false;
+    if (!IsHelp(option.name()) && !IsVersion(option.name()) && option.name() != kCheckRadio) continue;
+    if (const auto refused = option.Set(ignored)) {
+      err << "duvlog: " << *refused << ". " << UsageLine() << "\n";
+      return exit_status::kFailed;
+    }
   }
   // The argument named is the first that could not stand even alone.
   std::string stray = args.size() > 1 ? args[1] : args[0];
@@ -69,7 +80,7 @@ std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::
     err << "duvlog: unexpected argument '" << stray
         << "': the log is always record.dat in the current directory. " << UsageLine() << "\n";
   }
-  return kUsageStatus;
+  return exit_status::kFailed;
 }
 
 }  // namespace duv

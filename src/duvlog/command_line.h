@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace duv {
+#include "core/exit_status.h"
 
-// Exit status of a refused command line.
-inline constexpr int kUsageStatus = 2;
+namespace duv {
 
 // The one argument that asks the radio instead of running the logbook (see check_radio.h).
 inline constexpr const char* kCheckRadio = "--check-radio";

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exit_status.h"
 #include "core/termination.h"
 #include "country/country_files.h"
 #include "duvlog/check_radio.h"
@@ -21,6 +23,7 @@
 #include "duvlog/failure_words.h"
 #include "entry/worked_before.h"
 #include "entry/worked_before_terms.h"
+#include "logstore/log_check.h"
 #include "logstore/log_store.h"
 #include "print/printer_factory.h"
 #include "radio/hamlib_radio.h"
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
   }
   if (!settings.error.empty()) {
     std::fprintf(stderr, "duvlog: %s\n", settings.error.c_str());
-    return 2;
+    return duv::exit_status::kFailed;
   }
   // The worked-before line's country file, read once for the whole run, before the screen is taken:
   // a file that cannot be read stops the program as a bad setting does.
@@ -133,10 +136,20 @@ int main(int argc, char** argv) {
       countries = duv::LoadCountryTable(duv::StationCountryFolders());
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "duvlog: worked-before = on: %s\n", error.what());
-      return 2;
+      return duv::exit_status::kFailed;
     }
     worked_before.emplace(
         duv::WorkedBefore{settings.worked_before, *countries, settings.marks, duv::AwardTerms()});
+  }
+  // A log that is a pipe or a device (a symlink to /dev/null, say) would show as an empty log and
+  // fail only at the first save: it is named for what it is before the screen is taken. A folder
+  // is left to the log's opening, whose fatal report names it.
+  std::error_code ignored;
+  if (const duv::LogCheck log =
+          duv::CheckLogFile(duv::kLogFileName, duv::TailRule::Counted, duv::Content::Any);
+      !log.refusal.empty() && !std::filesystem::is_directory(duv::kLogFileName, ignored)) {
+    std::fprintf(stderr, "duvlog: %s cannot be the log: %s.\n", duv::kLogFileName, log.refusal.c_str());
+    return 1;
   }
   std::unique_ptr<duv::Radio> radio;
   if (settings.radio)
@@ -146,7 +159,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<duv::Terminal> terminal = duv::Terminal::Open(why);
   if (!terminal) {
     std::fprintf(stderr, "duvlog: %s.\n", why.c_str());
-    return 1;
+    return duv::exit_status::kFailed;
   }
   try {
     return duv::RunStation(*terminal, radio.get(), worked_before ? &*worked_before : nullptr, settings.zone,
@@ -155,6 +168,6 @@ int main(int argc, char** argv) {
     terminal->Restore();
     std::fputs(terminal->SetAsideReport().c_str(), stderr);
     std::fprintf(stderr, "duvlog: %s\n", error.what());
-    return 1;
+    return duv::exit_status::kFailed;
   }
 }

@@ -41,48 +41,28 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
   for (std::size_t i = 1; i < args.size(); ++i) {
     CommandOption option(args, i);
     const std::string& name = option.name();
-    auto value = [&] { return option.Value(); };
-    auto flag = [&](bool& set) -> std::optional<std::string> {
-      if (option.attached()) return name + " takes no value";
-      set = true;
-      return std::nullopt;
-    };
     std::optional<std::string> error;
     if (name == "--log") {
-      const auto log = value();
-      if (!log) return std::string("--log needs a file name");
-      command.log = *log;
+      error = option.Read(command.log, "a file name");
     } else if (name == "--zone") {
       command.zone_given = true;
-      const auto zone = value();
-      if (zone == "local")
-        command.zone = Zone::Local;
-      else if (zone == "utc")
-        command.zone = Zone::Utc;
-      else
-        return "--zone takes local or utc" + (zone ? ", not '" + *zone + "'" : std::string());
+      error = ReadZoneOption(option, command.zone);
     } else if (listening && name == "--udp") {
-      const auto udp = value();
-      if (!udp) return std::string("--udp needs HOST:PORT");
-      command.udp = *udp;
+      error = option.Read(command.udp, "HOST:PORT");
     } else if (listening && name == "--multicast") {
-      const auto group = value();
-      if (!group) return std::string("--multicast needs a group's address");
-      command.multicast = *group;
+      error = option.Read(command.multicast, "a group's address");
     } else if (listening && name == "--interface") {
-      const auto interface = value();
-      if (!interface) return std::string("--interface needs a network interface's name");
-      command.interfaces.push_back(*interface);
+      std::string interface;
+      error = option.Read(interface, "a network interface's name");
+      command.interfaces.push_back(interface);
     } else if (listening) {
       return "'" + args[i] + "' is not an option of listen";
     } else if (exporting && (name == "-o" || name == "--output")) {
-      const auto output = value();
-      if (!output) return name + " needs a file name";
-      command.output = *output;
+      error = option.Read(command.output, "a file name");
     } else if (exporting && name == "--unconfirmed") {
-      error = flag(command.unconfirmed);
+      error = option.Set(command.unconfirmed);
     } else if (exporting && name == "--since") {
-      const auto since = value();
+      const auto since = option.Value();
       std::string digits;
       for (char c : since.value_or("")) {
         if (c != '-') digits += c;
@@ -91,13 +71,11 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       if (!command.since || since->size() != (since->find('-') == std::string::npos ? 8u : 10u))
         return "--since takes a date YYYY-MM-DD" + (since ? ", not '" + *since + "'" : std::string());
     } else if (!exporting && name == "--dry-run") {
-      error = flag(command.dry_run);
+      error = option.Set(command.dry_run);
     } else if (!exporting && !confirming && name == "--keep-duplicates") {
-      error = flag(command.keep_duplicates);
+      error = option.Set(command.keep_duplicates);
     } else if (confirming && name == "--unmatched") {
-      const auto unmatched = value();
-      if (!unmatched) return std::string("--unmatched needs a file name");
-      command.unmatched = *unmatched;
+      error = option.Read(command.unmatched, "a file name");
     } else if (!exporting && !name.starts_with("-") && command.input.empty()) {
       command.input = name;
     } else {
@@ -150,9 +128,8 @@ std::string UsageText() {
          "  --udp HOST:PORT    listen: where (default 127.0.0.1:2237, as WSJT-X sends)\n"
          "  --multicast GROUP  listen: join GROUP on PORT instead, as other programs may\n"
          "  --interface NAME   listen: join the group there (default lo); may be repeated\n"
-         "\n"
-         "Exit status: 0 done; 1 failed, nothing written; 2 exported, but fields were\n"
-         "left out (standard error names them).\n";
+         "\n" +
+         std::string(exit_status::kHelpText);
 }
 
 MarkLetters SettingsMarkLetters() {
@@ -174,7 +151,7 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
     command.progress = err_is_terminal;
     if (!command.zone_given && command.what != CommandLine::What::Help &&
         command.what != CommandLine::What::Version) {
-      const auto zone = StationZone(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+      const auto zone = StationZone();
       if (const auto* error = std::get_if<std::string>(&zone))
         throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
       command.zone = std::get<Zone>(zone);
@@ -192,10 +169,10 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
     switch (command.what) {
       case CommandLine::What::Help:
         out << UsageText();
-        return adif_exit::kDone;
+        return exit_status::kDone;
       case CommandLine::What::Version:
         out << VersionText();
-        return adif_exit::kDone;
+        return exit_status::kDone;
       case CommandLine::What::Export:
         return ExportCommand(command, std::time(nullptr), out, err);
       case CommandLine::What::Import:
@@ -209,7 +186,7 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
     // An AdifError's message, or what the library says (memory exhausted, ...).
     err << "duvlog-adif: " << e.what() << "\n";
   }
-  return adif_exit::kFailed;
+  return exit_status::kFailed;
 }
 
 }  // namespace duv

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/exit_status.h"
 #include "country/country_files.h"
 #include "logstore/file_api.h"
 #include "logstore/log_store.h"
@@ -19,12 +20,6 @@
 namespace duv {
 
 // duvlog-adif's exit statuses.
-namespace adif_exit {
-inline constexpr int kDone = 0;
-inline constexpr int kFailed = 1;   // nothing written
-inline constexpr int kLeftOut = 2;  // exported, with fields left out
-}  // namespace adif_exit
-
 struct CommandLine {
   enum class What { Help, Version, Export, Import, Confirm, Listen } what = What::Help;
   std::string log = kLogFileName;

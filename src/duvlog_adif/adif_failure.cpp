@@ -22,6 +22,9 @@ std::string_view AdifFailureText(AdifFailure failure) {
       return "cannot read $1: $2";
     case AdifFailure::InputNotRegular:
       return "$1 is not a regular file ($2); nothing was read";
+    case AdifFailure::InputIsUtf16:
+      return "$1 is UTF-16 text, which is not read; save it as UTF-8 (or plain ASCII) and use that. Nothing "
+             "was written.";
     case AdifFailure::InputIsXml:
       return "$1 is in ADIF's XML form (.adx), which is not read; save the contacts as an .adi file and "
              "import that. Nothing was written.";

@@ -13,6 +13,7 @@ enum class AdifFailure {
   BadArguments,         // the command line: what is wrong with it
   InputUnreadable,      // the .adi file could not be opened or read
   InputNotRegular,      // a device, a pipe, a folder: no file of contacts
+  InputIsUtf16,         // UTF-16 text, which is not read
   InputIsXml,           // ADIF's XML form, which is not read
   FileRefused,          // malformed records, each named before
   LogUnreadable,        // the log could not be read (an export, a dry run)

@@ -301,7 +301,7 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   if (applied.changed_meanwhile > 0)
     out << "Changed meanwhile, left as another program set them: "
         << Counted(applied.changed_meanwhile, "mark", "marks") << ".\n";
-  return adif_exit::kDone;
+  return exit_status::kDone;
 }
 
 }  // namespace duv

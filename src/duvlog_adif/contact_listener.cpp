@@ -21,11 +21,12 @@ std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)
 
 std::string ContactText(const ContactRecord& r) {
   std::string text = Trimmed(FieldBytes(r, kCallsignField));
-  const std::string mhz = Trimmed(FieldBytes(r, kMhzField));
-  if (!mhz.empty()) text += " " + mhz + " MHz";
-  const std::string mode = Trimmed(FieldBytes(r, kModeField));
-  if (!mode.empty()) text += " " + mode;
-  text += " " + Trimmed(FieldBytes(r, kDateField)) + " " + Trimmed(FieldBytes(r, kTimeField));
+  for (const auto& [field, after] : {std::pair{kMhzField, " MHz"}, std::pair{kModeField, ""}}) {
+    const std::string value = Trimmed(FieldBytes(r, field));
+    if (!value.empty()) text.append(" ").append(value).append(after);
+  }
+  text.append(" ").append(TrimBlanks(FieldBytes(r, kDateField)));
+  text.append(" ").append(TrimBlanks(FieldBytes(r, kTimeField)));
   return text;
 }
 

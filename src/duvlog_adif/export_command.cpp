@@ -21,6 +21,7 @@
 #include "logstore/log_append.h"
 #include "logstore/owned_fd.h"
 #include "logstore/record_fields.h"
+#include "station/award_confirmation.h"
 #include "version.h"
 
 namespace duv {
@@ -53,14 +54,6 @@ class ExportOutput {
   std::ofstream file_;
   std::ostream* out_;
 };
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// No card, LoTW or eQSL mark, in either case: the contact still waits for a confirmation.
-bool WaitingForAConfirmation(const ContactRecord& record, const MarkLetters& letters) {
-  const char mark = Upper(FieldBytes(record, kConfirmedField)[0]);
-  return mark != Upper(letters.card) && mark != Upper(letters.lotw) && mark != Upper(letters.eqsl);
-}
 
 // The contact's UTC date is `since` or later; a contact whose date cannot be read is not.
 bool OnOrAfter(const ContactRecord& record, Zone zone, const CalendarDate& since) {
@@ -103,9 +96,9 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
     ProgressLine progress(err, command.progress);
     const int error = ForEachRecord(files, log.get(), count, [&](const ContactRecord& record, long long n) {
       const bool wanted =
-          !command.unconfirmed || (WaitingForAConfirmation(record, letters) &&
+          !command.unconfirmed || (WaitsForConfirmation(record.confirmed[0], letters) &&
                                    (!command.since || OnOrAfter(record, command.zone, *command.since)));
-      if (wanted) exporter.Add(record);
+      exporter.Add(record, wanted);
       progress.Update(n, count);
     });
     if (error != 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(error));
@@ -128,6 +121,13 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
     err << "duvlog-adif: the last " << stray_bytes << " bytes of " << Shown(command.log, kShownNameLength)
         << " are less than a whole record and were not exported\n";
   }
+  if (exported.repeated_hour_earlier > 0) {
+    err << "duvlog-adif: " << exported.repeated_hour_earlier
+        << (exported.repeated_hour_earlier == 1 ? " contact" : " contacts")
+        << " in the hour the clocks went back could be at either reading and "
+        << (exported.repeated_hour_earlier == 1 ? "was" : "were")
+        << " written at the earlier; a log kept in UTC (zone = utc) has no such hour\n";
+  }
   err << "duvlog-adif: exported " << exported.contacts << (exported.contacts == 1 ? " contact" : " contacts");
   if (command.unconfirmed) {
     err << " waiting for a confirmation";
@@ -146,7 +146,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   if (exported.cut_count > 0)
     err << ", " << exported.cut_count << (exported.cut_count == 1 ? " field" : " fields") << " cut";
   err << "\n";
-  return complete ? adif_exit::kDone : adif_exit::kLeftOut;
+  return complete ? exit_status::kDone : exit_status::kDoneInPart;
 }
 
 }  // namespace duv

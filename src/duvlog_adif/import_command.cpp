@@ -188,14 +188,14 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     if (log && log->CutBack() != 0)
       CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
     out << command.input << " holds no contacts; the log is unchanged.\n";
-    return adif_exit::kDone;
+    return exit_status::kDone;
   }
   const ImportPlan& plan = planner.plan();
   if (command.dry_run) {
     out << "Dry run: " << Contacts(plan.taken) << " would be added; the log would then hold "
         << Records(before + plan.taken) << ". Nothing was written.\n"
         << PlanSummary(plan) << MarkersPassedOver(stream.markers());
-    return adif_exit::kDone;
+    return exit_status::kDone;
   }
   if (signals.caught() != 0) Interrupted(log, command.log, signals.caught());
   // What other writers added while the file was read is looked at under the lock, before the write.
@@ -218,7 +218,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   }
   out << "Added " << Contacts(plan.taken) << "; the log now holds " << Records(log->records_after()) << ".\n"
       << PlanSummary(plan) << MarkersPassedOver(stream.markers());
-  return adif_exit::kDone;
+  return exit_status::kDone;
 }
 
 }  // namespace duv

@@ -17,6 +17,16 @@ ImportFile::ImportFile(const std::string& path) : path_(path) {
   if (!file.IsOpen()) throw AdifError(AdifFailure::InputNotRegular, path, file.why());
   size_ = static_cast<std::size_t>(file.size());
   fd_ = file.Release();
+  // Read as bytes, UTF-16 text would only be called a bad tag "<\x00": it is named for what it is.
+  unsigned char head[4] = {};
+  const ssize_t got = ::pread(fd_, head, sizeof head, 0);
+  const bool bom = got >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
+  const bool interleaved = got == 4 && ((head[0] != 0 && head[1] == 0 && head[2] != 0 && head[3] == 0) ||
+                                        (head[0] == 0 && head[1] != 0 && head[2] == 0 && head[3] != 0));
+  if (bom || interleaved) {
+    ::close(fd_);
+    throw AdifError(AdifFailure::InputIsUtf16, path);
+  }
 }
 
 ImportFile::~ImportFile() { ::close(fd_); }

@@ -69,9 +69,9 @@ int ListenCommand(const CommandLine& command, std::ostream& out, std::ostream& e
       << (listener.logged() == 1 ? " contact" : " contacts") << " logged\n";
   if (listener.waiting()) {
     err << "duvlog-adif: contacts still waiting for the log were not written; they are named above\n";
-    return adif_exit::kFailed;
+    return exit_status::kFailed;
   }
-  return adif_exit::kDone;
+  return exit_status::kDone;
 }
 
 }  // namespace duv

@@ -86,7 +86,9 @@ UdpReceiver::UdpReceiver(const UdpAddress& address, const std::string& group,
       if (::setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
         const int error = errno;
         ::close(fd_);
-        Fail("the multicast group " + group + " on " + name, error);
+        std::string where = "the multicast group " + group;
+        where.append(" on ").append(name);
+        Fail(where, error);
       }
     }
   }

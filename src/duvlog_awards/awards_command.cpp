@@ -115,39 +115,29 @@ std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::v
   for (std::size_t i = 0; i < args.size(); ++i) {
     CommandOption option(args, i);
     const std::string& name = option.name();
-    auto value = [&] { return option.Value(); };
+    std::optional<std::string> error;
     if (name == "--log") {
-      const auto log = value();
-      if (!log || log->empty()) return std::string("--log needs a file name");
-      command.log = *log;
+      error = option.Read(command.log, "a file name");
     } else if (name == "--zone") {
       command.zone_given = true;
-      const auto zone = value();
-      if (zone == "local")
-        command.zone = Zone::Local;
-      else if (zone == "utc")
-        command.zone = Zone::Utc;
-      else
-        return "--zone takes local or utc" + (zone ? ", not '" + *zone + "'" : std::string());
+      error = ReadZoneOption(option, command.zone);
     } else if (name == "--band") {
-      const auto band = value();
-      if (!band) return std::string("--band needs a band: 6m, 2m, 70cm, ...");
-      command.band = BandSlot(*band);
-      if (!command.band) return "'" + *band + "' is not an ADIF band (160m, 20m, 6m, 2m, 70cm, ...)";
+      std::string band;
+      if (const auto refused = option.Read(band, "a band: 6m, 2m, 70cm, ...")) return *refused;
+      command.band = BandSlot(band);
+      if (!command.band) return "'" + band + "' is not an ADIF band (160m, 20m, 6m, 2m, 70cm, ...)";
     } else if (name == "--png" || name == "--pdf" || name == "--svg") {
       if (command.format) return std::string("only one of --png, --pdf and --svg");
-      const auto file = value();
-      if (!file || file->empty()) return name + " needs a file name";
+      error = option.Read(command.picture, "a file name");
       command.format = name == "--png"   ? PictureFormat::Png
                        : name == "--pdf" ? PictureFormat::Pdf
                                          : PictureFormat::Svg;
-      command.picture = *file;
     } else if (name == "--print") {
-      if (option.attached()) return std::string("--print takes no value");
-      command.print = true;
+      error = option.Set(command.print);
     } else {
       return "'" + args[i] + "' is not an option";
     }
+    if (error) return *error;
   }
   if (command.band && !command.format && !command.print)
     return std::string("--band chooses the map's band: it goes with --png, --pdf, --svg or --print");
@@ -172,8 +162,8 @@ std::string AwardsUsageText() {
          "  --pdf FILE         ... as a PDF document\n"
          "  --svg FILE         ... as an SVG drawing\n"
          "  --print            send the page to the default print queue\n"
-         "\n"
-         "Exit status: 0 done; 1 failed.\n";
+         "\n" +
+         std::string(exit_status::kHelpText);
 }
 
 int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& out, std::ostream& err,
@@ -189,9 +179,9 @@ int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& o
   if (!command.format && !command.print) {
     out << AwardTablesText(tally, countries, {command.log, command.zone});
     out.flush();
-    if (out) return awards_exit::kDone;
+    if (out) return exit_status::kDone;
     err << "duvlog-awards: the tables could not be written to standard output\n";
-    return awards_exit::kFailed;
+    return exit_status::kFailed;
   }
 
   std::optional<Coastlines> coast;
@@ -214,7 +204,7 @@ int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& o
     if (!print) throw std::runtime_error("this program cannot print");
     print(AwardPagePdf(page));
   }
-  return awards_exit::kDone;
+  return exit_status::kDone;
 }
 
 int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -222,30 +212,30 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
   const auto parsed = ParseAwardsCommandLine(args);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
     err << "duvlog-awards: " << Shown(*error, kShownWhole) << "\nTry 'duvlog-awards --help'.\n";
-    return awards_exit::kFailed;
+    return exit_status::kFailed;
   }
   AwardsCommandLine command = std::get<AwardsCommandLine>(parsed);
   if (command.what == AwardsCommandLine::What::Help) {
     out << AwardsUsageText();
-    return awards_exit::kDone;
+    return exit_status::kDone;
   }
   if (command.what == AwardsCommandLine::What::Version) {
     out << "duvlog-awards " << kVersion << "\n";
-    return awards_exit::kDone;
+    return exit_status::kDone;
   }
   command.country_folders = StationCountryFolders();
   // The letters the logbook and duvlog-adif give the card, LoTW and eQSL marks.
   const auto letters = StationMarkLetters();
   if (const auto* error = std::get_if<std::string>(&letters)) {
     err << "duvlog-awards: " << Shown(*error, kShownWhole) << "\n";
-    return awards_exit::kFailed;
+    return exit_status::kFailed;
   }
   command.marks = std::get<MarkLetters>(letters);
   if (!command.zone_given) {
-    const auto zone = StationZone(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    const auto zone = StationZone();
     if (const auto* error = std::get_if<std::string>(&zone)) {
       err << "duvlog-awards: " << *error << "\n";
-      return awards_exit::kFailed;
+      return exit_status::kFailed;
     }
     command.zone = std::get<Zone>(zone);
   }
@@ -256,7 +246,7 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
     // Whatever the message quotes (a file's name, a line of the country file) reaches no terminal raw.
     err << "duvlog-awards: " << Shown(e.what(), kShownWhole) << "\n";
   }
-  return awards_exit::kFailed;
+  return exit_status::kFailed;
 }
 
 }  // namespace duv

@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "award_map/award_page.h"
+#include "core/exit_status.h"
 #include "country/country_files.h"
 #include "settings/mark_letters.h"
 #include "station/contact_time.h"
 
 namespace duv {
-
-namespace awards_exit {
-inline constexpr int kDone = 0;
-inline constexpr int kFailed = 1;
-}  // namespace awards_exit
 
 struct AwardsCommandLine {
   enum class What { Tables, Help, Version } what = What::Tables;

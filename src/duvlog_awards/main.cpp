@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
                                  duv::PrintPdfOnDefaultQueue);
   } catch (const std::exception& e) {
     std::cerr << "duvlog-awards: " << e.what() << "\n";
-    return duv::awards_exit::kFailed;
+    return duv::exit_status::kFailed;
   }
 }

@@ -18,7 +18,7 @@ namespace {
 std::string AskForCallsign(Console& con) {
   con.ClearScreen();
   con.CenterText(1, "****EDIT LOG****");
-  con.DrawPanel(3, 26, 5, 54, 4, 7);
+  con.DrawPanel(3, 26, 5, 54, colour::kRed, colour::kWhite);
   con.Locate(4, 28);
   con.PrintText("WHAT CALLSIGN", Ending::None);
   return UpperCase(PromptLine(con, "", true));
@@ -26,7 +26,7 @@ std::string AskForCallsign(Console& con) {
 
 // Drawn over whatever the screen shows: the key screen, the last card or the item editor's blue.
 void ShowEndOfList(Console& con) {
-  con.DrawPanel(22, 28, 24, 50, 1, 7);
+  con.DrawPanel(22, 28, 24, 50, colour::kBlue, colour::kWhite);
   con.CenterText(23, "****END OF LIST****");
   con.Pause(2);
 }

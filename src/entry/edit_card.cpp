@@ -14,7 +14,7 @@ CardOutcome ShowEditCard(Context& ctx, long long i) {
   con.Tone(700, 1);
   con.Tone(1200, 1);
   DrawRecordCard(con, ctx.log.currentRecord, i, {7, 27, 15, 52}, CardLabels::Plain);
-  con.DrawPanel(20, 27, 22, 52, 4, 7);
+  con.DrawPanel(20, 27, 22, 52, colour::kRed, colour::kWhite);
   con.CenterText(21, "'E'dit  'N'ext  e'X'it");
 
   // Every key but these three, extended keys included, moves on like "N".
@@ -23,7 +23,7 @@ CardOutcome ShowEditCard(Context& ctx, long long i) {
     EditItems(ctx, i);
   } else if (key == "X") {
     con.ClearScreen();  // in the card's red: the main menu repaints at once
-    con.SetColor(7, 1);
+    con.SetColor(colour::kWhite, colour::kBlue);
     return CardOutcome::LeaveToMenu;
   }
   return CardOutcome::NextMatch;

@@ -15,10 +15,10 @@ namespace {
 constexpr CardPlace kItemList{6, 26, 14, 54};
 
 void ShowItems(Console& con, const ContactRecord& record, long long i) {
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   con.ClearScreen();
   DrawRecordCard(con, record, i, kItemList, CardLabels::Numbered);
-  con.DrawPanel(17, 28, 19, 50, 4, 7);
+  con.DrawPanel(17, 28, 19, 50, colour::kRed, colour::kWhite);
   con.CenterText(18, "SELECT ITEM TO EDIT");
 }
 
@@ -48,7 +48,7 @@ std::string Trimmed(std::string_view text) {
 // operator's value.
 bool KeepMine(Console& con, const RecordField& field, const ContactRecord& mine,
               const ContactRecord& theirs) {
-  con.DrawPanel(20, 6, 23, 74, 4, 7);
+  con.DrawPanel(20, 6, 23, 74, colour::kRed, colour::kWhite);
   con.Locate(21, 8);
   con.PrintText("ANOTHER PROGRAM CHANGED " + Trimmed(field.label) + " " + Trimmed(FieldBytes(theirs, field)),
                 Ending::None);
@@ -68,7 +68,7 @@ bool SaveItems(Context& ctx, long long i, ContactRecord shown) {
       case LogStore::EditSaved::How::kWritten:
         return true;
       case LogStore::EditSaved::How::kGone:
-        con.DrawPanel(20, 14, 22, 66, 4, 7);
+        con.DrawPanel(20, 14, 22, 66, colour::kRed, colour::kWhite);
         con.CenterText(21, "RECORD NO LONGER IN THE LOG - NOT SAVED");
         con.Pause(2);
         return false;
@@ -99,12 +99,12 @@ void EditItems(Context& ctx, long long i) {
     RetypeItem(con, ctx.log.currentRecord, WaitForItemKey(con));
     if (!SaveItems(ctx, i, shown)) break;
     shown = ctx.log.currentRecord;
-    con.DrawPanel(2, 23, 4, 57, 4, 7);
+    con.DrawPanel(2, 23, 4, 57, colour::kRed, colour::kWhite);
     con.Locate(3, 26);
     // Compared as typed: only a capital "Y" edits the record again.
     answer = PromptLine(con, "Change something else?  (Y/N)", false);
   } while (answer == "Y");
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   con.ClearScreen();
 }
 

@@ -78,7 +78,7 @@ void ShowWorkedBefore(Context& ctx, const StationHistory& history, const ThisCon
   std::string line = WorkedBeforeLine(*ctx.worked_before, history, now, kLineWidth);
   line.resize(kLineWidth, ' ');
   Console& con = ctx.console;
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   con.Locate(kLineRow, kLineColumn);
   con.PrintText(line, Ending::None);
 }
@@ -102,7 +102,7 @@ LockWait SavingWait(Console& con) {
 void NewContactForm(Context& ctx) {
   Console& con = ctx.console;
 
-  con.DrawPanel(2, 5, 4, 39, 4, 7);
+  con.DrawPanel(2, 5, 4, 39, colour::kRed, colour::kWhite);
   std::string callsign;
   do {
     callsign = Ask(con, 3, 7, "Enter Call Sign ");
@@ -116,21 +116,21 @@ void NewContactForm(Context& ctx) {
     if (history->where && !history->country_worked) Alert(con);
   }
 
-  con.DrawPanel(2, 42, 4, 72, 4, 7);
+  con.DrawPanel(2, 42, 4, 72, colour::kRed, colour::kWhite);
   std::string grid = Ask(con, 3, 44, "Enter Grid Square ");
 
-  con.DrawPanel(7, 17, 9, 65, 4, 7);
+  con.DrawPanel(7, 17, 9, 65, colour::kRed, colour::kWhite);
   std::string date = AskWithDefault(con, 8, 19, "Enter Date (ENTER FOR ", con.DateText());
   if (date.empty()) TakeDefault(con, date, con.DateText(), 8, 54);
 
-  con.DrawPanel(12, 17, 14, 65, 4, 7);
+  con.DrawPanel(12, 17, 14, 65, colour::kRed, colour::kWhite);
   std::string time = AskWithDefault(con, 13, 19, "Enter Time (ENTER FOR ", con.TimeText());
   if (time.empty()) TakeDefault(con, time, con.TimeText(), 13, 52);
 
-  con.DrawPanel(17, 15, 19, 40, 4, 7);
+  con.DrawPanel(17, 15, 19, 40, colour::kRed, colour::kWhite);
   std::string mhz = AskRadio(ctx, 18, 17, "Enter Mhz ", RadioFrequencyText);
 
-  con.DrawPanel(17, 45, 19, 65, 4, 7);
+  con.DrawPanel(17, 45, 19, 65, colour::kRed, colour::kWhite);
   std::string mode = AskRadio(ctx, 18, 47, "Enter Mode ", RadioModeText);
   if (history) {
     const ThisContact now = ContactOf(*ctx.worked_before, mhz, mode);
@@ -138,8 +138,8 @@ void NewContactForm(Context& ctx) {
     if (VerdictFor(*history, now).dupe) Alert(con);
   }
 
-  con.SetColor(7, 1);
-  con.DrawPanel(22, 33, 24, 48, 4, 7);
+  con.SetColor(colour::kWhite, colour::kBlue);
+  con.DrawPanel(22, 33, 24, 48, colour::kRed, colour::kWhite);
   std::string confirmed = Ask(con, 23, 35, "CONFIRMED");
 
   const std::array<const std::string*, kRecordFields.size()> answers{&callsign, &grid, &date,     &time,
@@ -147,7 +147,7 @@ void NewContactForm(Context& ctx) {
   for (std::size_t i = 0; i < kRecordFields.size(); ++i)
     StoreField(ctx.log.currentRecord, kRecordFields[i], UpperCase(*answers[i]));
 
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   con.ClearScreen();
   // The number is the one the record gets at the log's end, after whatever other writers added.
   ctx.log.AppendContact(SavingWait(con), [&con](long long number) {

@@ -37,9 +37,9 @@ constexpr std::array<FieldOut, 7> kLineFields{{{kCallsignField, 3, true},
 // S or P, either case; every other key passes without a sign. True for the screen.
 bool AskForOutput(Console& con) {
   con.ClearScreen();
-  con.DrawPanel(3, 19, 7, 58, 4, 7);
+  con.DrawPanel(3, 19, 7, 58, colour::kRed, colour::kWhite);
   con.CenterText(5, "OUTPUT to SCREEN or PRINTER  (S/P) ");
-  con.DrawPanel(11, 13, 13, 66, 4, 7);
+  con.DrawPanel(11, 13, 13, 66, colour::kRed, colour::kWhite);
   con.CenterText(12, "( please make sure printer is online if printing )");
   for (;;) {
     std::string key = UpperCase(con.WaitKey());
@@ -51,7 +51,7 @@ bool AskForOutput(Console& con) {
 void StartPage(Context& ctx, bool to_screen) {
   Console& con = ctx.console;
   con.ClearScreen();
-  con.SetColor(4, 7);
+  con.SetColor(colour::kRed, colour::kWhite);
   if (to_screen) {
     con.PrintText("  CALL SIGN        GRID     DATE        TIME        MHZ       MODE  CFM");
     con.PrintText(std::string(75, '='));
@@ -128,7 +128,7 @@ bool ListPages(Context& ctx, bool to_screen) {
 void ListWholeLog(Context& ctx) {
   Console& con = ctx.console;
   const bool outputToScreen = AskForOutput(con);
-  con.SetColor(4, 7);
+  con.SetColor(colour::kRed, colour::kWhite);
   if (ListPages(ctx, outputToScreen)) {
     AwaitContinue(ctx);
   } else {

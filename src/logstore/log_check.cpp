@@ -16,7 +16,7 @@ bool CouldBeARecord(const char* bytes) {
   return record.find_first_of("\r\n") == std::string_view::npos && record.front() != '<';
 }
 
-LogCheck CheckLogFile(const std::string& path, TailRule tail) {
+LogCheck CheckLogFile(const std::string& path, TailRule tail, Content content) {
   LogCheck check;
   const RegularFile file = RegularFile::Open(path, O_RDONLY);
   if (!file.IsOpen()) {
@@ -31,7 +31,7 @@ LogCheck CheckLogFile(const std::string& path, TailRule tail) {
                     std::to_string(kRecordSize) + "-byte records";
     return check;
   }
-  if (size < kRecordSize) return check;
+  if (size < kRecordSize || content == Content::Any) return check;
   char first[kRecordSize];
   std::size_t got = 0;
   while (got < kRecordSize) {

@@ -14,9 +14,11 @@ struct LogCheck {
 };
 
 enum class TailRule { Counted, Refused };
+// The logbook shows whatever bytes its log holds; the tools want its first bytes to be a record.
+enum class Content { FirstIsARecord, Any };
 
 // With TailRule::Refused, a size that is not a whole number of records is refused too.
-LogCheck CheckLogFile(const std::string& path, TailRule tail);
+LogCheck CheckLogFile(const std::string& path, TailRule tail, Content content = Content::FirstIsARecord);
 
 // Whether 45 bytes can be the start of a log: no line ends (every text file and picture format has
 // one near its start; no field of a record holds one), and no '<' before them.

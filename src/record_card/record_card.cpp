@@ -14,7 +14,7 @@ std::string NumberedLabel(int index) {
 
 void DrawRecordCard(Console& con, const ContactRecord& record, long long number, CardPlace place,
                     CardLabels labels) {
-  con.DrawPanel(place.top, place.left, place.bottom, place.right, 4, 7);
+  con.DrawPanel(place.top, place.left, place.bottom, place.right, colour::kRed, colour::kWhite);
   con.Locate(place.top, place.left + 1);
   con.PrintNumber(number);
   for (int index = 0; index < static_cast<int>(kRecordFields.size()); ++index) {

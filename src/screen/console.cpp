@@ -352,7 +352,7 @@ void Console::DrawPanel(double top, double left, double bottom, double right, do
     PrintText(side, Ending::None);
     Locate(row, r);
     PrintText(side, Ending::None);
-    SetColor(0);
+    SetColor(colour::kBlack);
     Locate(row + 1, r + 1);
     PrintText(block, Ending::None);
     SetColor(foreground, background);
@@ -362,7 +362,7 @@ void Console::DrawPanel(double top, double left, double bottom, double right, do
     PrintText(across, Ending::None);
     Locate(b, column);
     PrintText(across, Ending::None);
-    SetColor(0);
+    SetColor(colour::kBlack);
     Locate(b + 1, column + 1);
     PrintText(block, Ending::None);
     SetColor(foreground, background);

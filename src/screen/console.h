@@ -10,6 +10,7 @@
 #include "core/devices.h"
 #include "core/fatal_error.h"
 #include "core/text.h"
+#include "core/text_colours.h"
 
 namespace duv {
 

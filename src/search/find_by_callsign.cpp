@@ -15,9 +15,9 @@ namespace duv {
 namespace {
 
 std::string AskForKey(Console& con) {
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   con.ClearScreen();
-  con.DrawPanel(3, 17, 5, 58, 4, 7);
+  con.DrawPanel(3, 17, 5, 58, colour::kRed, colour::kWhite);
   con.Locate(4, 20);
   return UpperCase(PromptLine(con, "ENTER CALLSIGN TO BE FOUND", true));
 }
@@ -50,16 +50,16 @@ void ShowFoundContact(Context& ctx, long long n) {
   con.Tone(1200, 1);
   DrawRecordCard(con, ctx.log.currentRecord, n, {9, 26, 17, 51}, CardLabels::Plain);
   con.Pause(1);
-  con.DrawPanel(20, 22, 22, 56, 4, 7);
+  con.DrawPanel(20, 22, 22, 56, colour::kRed, colour::kWhite);
   con.CenterText(21, "Press any key to continue...");
   con.WaitKey();
 }
 
 bool EndOfCallsignSearch(Context& ctx) {
   Console& con = ctx.console;
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   con.ClearScreen();
-  con.DrawPanel(11, 26, 16, 51, 4, 7);
+  con.DrawPanel(11, 26, 16, 51, colour::kRed, colour::kWhite);
   con.Locate(12, 29);
   con.PrintText("End of Search....");
   for (;;) {

@@ -16,9 +16,9 @@ namespace duv {
 namespace {
 
 std::string AskForGrid(Console& con) {
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   con.ClearScreen();
-  con.DrawPanel(3, 10, 5, 51, 4, 7);
+  con.DrawPanel(3, 10, 5, 51, colour::kRed, colour::kWhite);
   con.Locate(4, 12);
   return UpperCase(PromptLine(con, "ENTER GRID SQUARE WORKED", true));
 }
@@ -82,7 +82,7 @@ void ShowGridAnswer(Console& con, const std::string& key, const GridTally& tally
 
 // True when the operator asks for another grid.
 bool AskFindMore(Console& con) {
-  con.DrawPanel(15, 33, 21, 59, 7, 4);
+  con.DrawPanel(15, 33, 21, 59, colour::kWhite, colour::kRed);
   con.Locate(16, 35);
   con.PrintText("Would You like to");
   con.Pause(2);
@@ -107,7 +107,7 @@ void FindByGrid(Context& ctx) {
   Console& con = ctx.console;
   do {
     const std::string key = AskForGrid(con);
-    con.DrawPanel(11, 22, 15, 39, 4, 7);
+    con.DrawPanel(11, 22, 15, 39, colour::kRed, colour::kWhite);
     con.Tone(600, 1);
     // The log is scanned while the first tone sounds; the second is queued the moment the first
     // ends, as if it had waited for it, and the answer is drawn when the scan is done. A failing

@@ -51,8 +51,17 @@ std::string KindOf(mode_t mode) {
 FileRead ReadFile(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    return {std::nullopt, std::strerror(errno)};
+    const int error = errno;
+    // No file is no settings; but a symlink to nothing, or a file where a folder of the path should
+    // be, is a settings file meant and not there: said, never read as no settings.
+    struct stat link {};
+    if (error == ENOENT && ::lstat(file.c_str(), &link) == 0)
+      return {std::nullopt, "it is a symlink to nothing (" + std::string(std::strerror(error)) + ")"};
+    if (error == ENOENT) return {};
+    if (error == ENOTDIR)
+      return {std::nullopt, "a part of its folder's path is a file, not a folder (" +
+                                std::string(std::strerror(error)) + ")"};
+    return {std::nullopt, std::strerror(error)};
   }
   FileRead read;
   struct stat about {};

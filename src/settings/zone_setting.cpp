@@ -27,8 +27,9 @@ ReadZone ParseZone(std::string_view text) {
   return read;
 }
 
-std::variant<Zone, std::string> StationZone(const char* xdg_config_home, const char* home) {
-  const auto file = SettingsPath(xdg_config_home, home);
+namespace {
+
+std::variant<Zone, std::string> ZoneOfFile(const std::optional<std::filesystem::path>& file) {
   if (!file) return Zone::Local;
   const auto text = ReadSettingsText(*file);
   if (const auto* error = std::get_if<std::string>(&text)) return *error;
@@ -38,5 +39,13 @@ std::variant<Zone, std::string> StationZone(const char* xdg_config_home, const c
   if (read.error) return file->string() + ", line " + std::to_string(read.line) + ": " + *read.error;
   return read.zone;
 }
+
+}  // namespace
+
+std::variant<Zone, std::string> StationZone(const char* xdg_config_home, const char* home) {
+  return ZoneOfFile(SettingsPath(xdg_config_home, home));
+}
+
+std::variant<Zone, std::string> StationZone() { return ZoneOfFile(SettingsPath()); }
 
 }  // namespace duv

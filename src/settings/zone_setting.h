@@ -27,5 +27,7 @@ ReadZone ParseZone(std::string_view settings_text);
 // The zone of the settings file found as SettingsPath finds it (local without one), or the message
 // naming the file and the line that cannot be read. Either may be null.
 std::variant<Zone, std::string> StationZone(const char* xdg_config_home, const char* home);
+// The same, in the settings folder this process's environment gives (core/settings_folder.h).
+std::variant<Zone, std::string> StationZone();
 
 }  // namespace duv

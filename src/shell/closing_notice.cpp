@@ -19,9 +19,9 @@ void ClosingNotice(Context& ctx) {
   ctx.printer.Close();
 
   Console& con = ctx.console;
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   con.ClearScreen();
-  con.DrawPanel(4, 15, 22, 64, 5, 7);
+  con.DrawPanel(4, 15, 22, 64, colour::kMagenta, colour::kWhite);
   const std::pair<int, std::string_view> request[] = {{6, "You've read all this stuff before, but it does "},
                                                       {7, "take time to write one of these things.... "},
                                                       {8, " "},
@@ -30,7 +30,7 @@ void ClosingNotice(Context& ctx) {
     con.Locate(row, 17);
     con.PrintText(text);
   }
-  con.DrawPanel(11, 25, 15, 51, 5, 7);
+  con.DrawPanel(11, 25, 15, 51, colour::kMagenta, colour::kWhite);
   con.Locate(12, 31);
   con.PrintText(" -D.U.V.- LOG");
   con.Locate(13, 30);

@@ -9,7 +9,7 @@ namespace duv {
 namespace {
 
 void DrawWelcome(Console& con) {
-  con.DrawPanel(2, 16, 7, 62, 13, 7);
+  con.DrawPanel(2, 16, 7, 62, colour::kLightMagenta, colour::kWhite);
   con.Locate(3, 24);
   con.PrintText(" ****** W E L C O M E  ******");
   con.Locate(4, 35);
@@ -21,13 +21,13 @@ void DrawWelcome(Console& con) {
 }
 
 void DrawStation(Console& con) {
-  con.DrawPanel(10, 17, 12, 61, 1, 7);
+  con.DrawPanel(10, 17, 12, 61, colour::kBlue, colour::kWhite);
   con.Locate(11, 18);
   con.PrintText(" AMATEUR RADIO STATION (YOUR CALL SIGN)....");
 }
 
 void DrawOptions(Console& con) {
-  con.DrawPanel(15, 26, 23, 51, 4, 7);
+  con.DrawPanel(15, 26, 23, 51, colour::kRed, colour::kWhite);
   con.CenterText(16, "CHOOSE YOUR OPTIONS... ");
   static const char* const kOptions[] = {"(1) ENTER/EDIT Log", "(2) FIND Callsign", "(3) FIND Grid square",
                                          "(4) View ENTIRE Log", "(5) QUIT THIS PROGRAM"};
@@ -47,7 +47,7 @@ int RecordCountColumn(long long count) {
 }
 
 void DrawRecordCount(Console& con, long long count) {
-  con.DrawPanel(19, 4, 21, 21, 4, 7);
+  con.DrawPanel(19, 4, 21, 21, colour::kRed, colour::kWhite);
   con.Locate(20, RecordCountColumn(count));
   con.PrintNumber(count);
   con.PrintText(" RECORD'S");
@@ -55,9 +55,9 @@ void DrawRecordCount(Console& con, long long count) {
 
 void RepaintClock(Console& con) {
   con.Locate(20, 61);
-  con.SetColor(7, 4);
+  con.SetColor(colour::kWhite, colour::kRed);
   con.PrintText(con.TimeText(), Ending::None);
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
 }
 
 // Another program changed the log: a shortened or replaced log is told on the bottom row.
@@ -68,7 +68,7 @@ void FollowTheLog(Context& ctx) {
   const LogStore::Change notice = ctx.log.TakeNotice();
   if (notice == LogStore::Change::kSame && ctx.log.recordCount() == shown) return;
   DrawRecordCount(con, ctx.log.recordCount());
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   if (notice == LogStore::Change::kShrunk) {
     con.Locate(25, 1);
     con.PrintText("record.dat was shortened by another program (a backup restored?): " +
@@ -85,15 +85,15 @@ void FollowTheLog(Context& ctx) {
 
 int MainMenu(Context& ctx) {
   Console& con = ctx.console;
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   con.ClearScreen();
   DrawWelcome(con);
   DrawStation(con);
-  con.SetColor(7, 1);
+  con.SetColor(colour::kWhite, colour::kBlue);
   DrawOptions(con);
   DrawRecordCount(con, ctx.log.recordCount());
-  con.SetColor(7, 1);
-  con.DrawPanel(19, 56, 21, 72, 4, 7);
+  con.SetColor(colour::kWhite, colour::kBlue);
+  con.DrawPanel(19, 56, 21, 72, colour::kRed, colour::kWhite);
   // The time is there from the first frame on, not only after the first wait.
   RepaintClock(con);
   FollowTheLog(ctx);

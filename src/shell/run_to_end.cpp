@@ -1,5 +1,6 @@
 #include "shell/run_to_end.h"
 
+#include "core/exit_status.h"
 #include "core/fatal_error.h"
 #include "logstore/log_store.h"
 #include "screen/console.h"
@@ -16,7 +17,7 @@ int EndAfterFailure(Context& ctx, bool person_present) {
   if (person_present) AwaitReturnToSystem(ctx.console);
   ctx.console.Present();
   // Not the closing notice's ending: a run cut short by a failure or a break ends with status 1.
-  return 1;
+  return exit_status::kFailed;
 }
 
 }  // namespace

@@ -64,6 +64,83 @@ TEST(Export, LocalTimesBecomeUtcAcrossMidnightAndTheYear) {
       "square FN20\n");
 }
 
+// The hour the clocks go back: each local time in it stands for two instants. The contacts around
+// it, in the log's order, decide which was meant; where they cannot, the earlier is written and counted.
+TEST(Export, TheRepeatedHourIsReadAsTheContactsAroundItSay) {
+  struct Case {
+    const char* what;
+    const char* tz;
+    std::vector<std::pair<const char*, const char*>> log;  // date and local time, in the log's order
+    std::vector<const char*> utc;                          // QSO_DATE TIME_ON as written
+    long long decided, earlier;
+  };
+  const char* berlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+  const Case cases[] = {
+      {"Berlin: one station twice at 02:46, on two bands, an hour apart",
+       berlin,
+       {{"10-29-2023", "01:50:00"},
+        {"10-29-2023", "02:46:00"},
+        {"10-29-2023", "02:46:00"},
+        {"10-29-2023", "03:10:00"}},
+       {"20231028 235000", "20231029 004600", "20231029 014600", "20231029 021000"},
+       1,
+       1},
+      {"Berlin: 02:20 after 02:50 is the second pass, 02:50 before it the first",
+       berlin,
+       {{"10-29-2023", "02:50:00"}, {"10-29-2023", "02:20:00"}},
+       {"20231029 005000", "20231029 012000"},
+       2,
+       0},
+      {"Berlin: the contact after it in the second pass, not the first",
+       berlin,
+       {{"10-29-2023", "02:30:00"}, {"10-29-2023", "02:10:00"}},
+       {"20231029 003000", "20231029 011000"},
+       2,
+       0},
+      {"Berlin: alone, nothing decides: the earlier",
+       berlin,
+       {{"10-29-2023", "02:30:00"}},
+       {"20231029 003000"},
+       0,
+       1},
+      {"New York: 01:40 EDT, then 01:10 EST",
+       testing::kNewYork,
+       {{"11-05-2023", "00:55:00"},
+        {"11-05-2023", "01:40:00"},
+        {"11-05-2023", "01:10:00"},
+        {"11-05-2023", "02:05:00"}},
+       {"20231105 045500", "20231105 054000", "20231105 061000", "20231105 070500"},
+       2,
+       0},
+      {"New York: both readings fit between the neighbours: the earlier",
+       testing::kNewYork,
+       {{"11-05-2023", "00:55:00"}, {"11-05-2023", "01:30:00"}, {"11-05-2023", "03:00:00"}},
+       {"20231105 045500", "20231105 053000", "20231105 080000"},
+       0,
+       1},
+      {"New York: two in the hour and nothing around them: both the earlier",
+       testing::kNewYork,
+       {{"11-05-2023", "01:30:00"}, {"11-05-2023", "01:45:00"}},
+       {"20231105 053000", "20231105 054500"},
+       0,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ZoneForTest zone(c.tz);
+    std::vector<ContactRecord> log;
+    for (const auto& [date, time] : c.log)
+      log.push_back(AsRecord(RecordBytes("S59BL", "JN76", date, time, "14.070", "PSK31", "")));
+    const LogExport exported = ExportLog(log, Zone::Local, kHeader);
+    std::vector<std::string> utc;
+    for (const AdiRecord& record : ParseAdi(exported.text).records)
+      utc.push_back(record.Find("QSO_DATE")->value + " " + record.Find("TIME_ON")->value);
+    EXPECT_EQ(utc, std::vector<std::string>(c.utc.begin(), c.utc.end()));
+    EXPECT_EQ(exported.repeated_hour_decided, c.decided);
+    EXPECT_EQ(exported.repeated_hour_earlier, c.earlier);
+  }
+}
+
 TEST(Export, FieldsThatCannotBeWrittenValidlyAreLeftOutAndNamed) {
   testing::ZoneForTest zone(testing::kNewYork);  // must not matter with the log in UTC
   const std::vector<ContactRecord> log = {

@@ -45,6 +45,9 @@ TEST(AwardTally, TakesTheMarksLettersItIsGiven) {
   const AwardTally tally = TallyAwards(log, countries, MarkLetters{'Q', 'Z', 'Y'});
   EXPECT_EQ(Rows(DxccRows(tally))[0], "All bands and modes 3/1");
   EXPECT_EQ(Rows(GridRows(tally)), std::vector<std::string>{"6m 3/1"});
+  long long waiting = 0;
+  for (long long n : tally.waiting) waiting += n;
+  EXPECT_EQ(waiting, 1) << "E is no letter of this station's: KG4AB still waits; Y is its eQSL";
 }
 
 TEST(AwardTally, ListsEachContactCountedOnlyInPartOnce) {
@@ -98,6 +101,11 @@ TEST(AwardTables, ReadInEightyColumns) {
       "  2m                         0         0         1         0         1\n"
       "  no band                    0         1         0         0         1\n"
       "  all bands                  2         2         5         1        10\n"
+      "\n"
+      "WAITING FOR A CONFIRMATION (NO CARD, LOTW OR EQSL)                    CONTACTS\n"
+      "  40m                                                                        2\n"
+      "  2m                                                                         1\n"
+      "  all bands                                                                  3\n"
       "\n"
       "CONTACTS BY MODE\n"
       "  CW                   2     FT8                  5     SSB                  2\n"

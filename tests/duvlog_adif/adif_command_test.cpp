@@ -83,6 +83,9 @@ TEST(AdifCommand, HelpVersionAndWrongArguments) {
       {{"export", "--zone", "gmt"}, "--zone takes local or utc, not 'gmt'"},
       {{"export", "--zone"}, "--zone takes local or utc"},
       {{"export", "--log"}, "--log needs a file name"},
+      {{"export", "--log="}, "--log needs a file name"},
+      {{"export", "--output="}, "--output needs a file name"},
+      {{"export", "--zone="}, "--zone takes local or utc"},
       {{"export", "-o"}, "-o needs a file name"},
       {{"export", "--dry-run"}, "'--dry-run' is not an option of export"},
       {{"import"}, "import needs the .adi file to read"},
@@ -156,7 +159,7 @@ TEST(AdifCommand, ExportUnconfirmedWritesTheContactsStillWaitingForAConfirmation
       {{},
        "K2XYZ DL1ABC G4ABC F5ABC ",
        "exported 4 contacts waiting for a confirmation (of 7 in the log)",
-       adif_exit::kLeftOut},  // F5ABC's empty date and time left out
+       exit_status::kDoneInPart},  // F5ABC's empty date and time left out
       {{"--since", "2023-01-02"},
        "G4ABC ",
        "exported 1 contact waiting for a confirmation from 2023-01-02 on"},
@@ -176,6 +179,20 @@ TEST(AdifCommand, ExportUnconfirmedWritesTheContactsStillWaitingForAConfirmation
   testing::ZoneForTest zone(testing::kNewYork);
   const Outcome local = Command({"export", "--log", st.log, "--unconfirmed", "--since", "2023-01-02"});
   EXPECT_EQ(calls(local.out), "DL1ABC G4ABC ");
+}
+
+TEST(AdifCommand, ExportCountsTheRepeatedHoursContactsWrittenAtTheEarlierReading) {
+  testing::ZoneForTest zone(testing::kNewYork);
+  Station st;
+  // Alone in the log, 01:30 on the night the clocks go back is both 05:30 and 06:30 UTC.
+  WriteFileBytes(st.log, RecordBytes("S59BL", "JN76", "11-05-2023", "01:30:00", "14.070", "PSK3", ""));
+  const Outcome run = Command({"export", "--log", st.log});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.out, "<QSO_DATE:8>20231105 <TIME_ON:6>053000 ")) << run.out;
+  EXPECT_EQ(run.err,
+            "duvlog-adif: 1 contact in the hour the clocks went back could be at either reading and was "
+            "written at the earlier; a log kept in UTC (zone = utc) has no such hour\n"
+            "duvlog-adif: exported 1 contact\n");
 }
 
 TEST(AdifCommand, ExportNamesWhatItLeftOutAndEndsWithStatusTwo) {
@@ -204,7 +221,7 @@ TEST(AdifCommand, ExportWithoutTheCountryFileLeavesTheCountryFieldsOutAndSaysSo)
   command.zone = Zone::Utc;
   command.country_folders = {std::nullopt, empty.path()};
   std::ostringstream out, err;
-  EXPECT_EQ(ExportCommand(command, 0, out, err), adif_exit::kLeftOut);
+  EXPECT_EQ(ExportCommand(command, 0, out, err), exit_status::kDoneInPart);
   EXPECT_TRUE(Has(err.str(), "duvlog-adif: cannot read the country file " + (empty / "cty.dat").string() +
                                  ": No such file or directory"))
       << err.str();

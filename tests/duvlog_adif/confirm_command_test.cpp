@@ -397,7 +397,7 @@ TEST(ConfirmCommand, AFailedWriteStopsTheRunWhichARunAgainFinishes) {
   testing::FaultFiles files;
   files.Inject({.call = testing::FaultFiles::Call::kWriteAt, .error = EIO, .skip = 1, .times = 1});
   std::ostringstream out, err;
-  EXPECT_EQ(RunAdifCommand(st.args, out, err, files), adif_exit::kFailed);
+  EXPECT_EQ(RunAdifCommand(st.args, out, err, files), exit_status::kFailed);
   EXPECT_EQ(err.str(),
             "duvlog-adif: " + st.log +
                 ": Device I/O error after setting 1 of 3 marks; run confirm again to set the rest.\n");
@@ -418,7 +418,7 @@ TEST(ConfirmCommand, ATerminationSignalStopsTheRunBetweenTwoMarks) {
     if (call == testing::FaultFiles::Call::kWriteAt && ++writes == 2) std::raise(SIGTERM);
   };
   std::ostringstream out, err;
-  EXPECT_EQ(RunAdifCommand(st.args, out, err, files), adif_exit::kFailed);
+  EXPECT_EQ(RunAdifCommand(st.args, out, err, files), exit_status::kFailed);
   EXPECT_EQ(err.str(),
             "duvlog-adif: " + st.log +
                 ": stopped by SIGTERM after setting 2 of 3 marks; run confirm again to set the rest.\n");

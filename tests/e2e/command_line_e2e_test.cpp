@@ -30,14 +30,14 @@ TEST(CommandLine, HelpAndVersionPrintAndEveryOtherArgumentIsRefused) {
       {{"-h"}, 0, kUsage + "\n\n", ""},
       {{"--version"}, 0, std::string("duvlog ") + DUVLOG_VERSION + "\n", ""},
       {{"-v"}, 0, std::string("duvlog ") + DUVLOG_VERSION + "\n", ""},
-      {{"mylog.dat"}, 2, "", "mylog.dat", true},
-      {{"record.dat"}, 2, "", "record.dat", true},
-      {{"--verbose"}, 2, "", "--verbose"},
-      {{"-x"}, 2, "", "-x"},
-      {{"--"}, 2, "", "--"},
-      {{""}, 2, "", "", true},
-      {{"--help", "mylog.dat"}, 2, "", "mylog.dat", true},
-      {{"--version", "--help"}, 2, "", "--help"},
+      {{"mylog.dat"}, 1, "", "mylog.dat", true},
+      {{"record.dat"}, 1, "", "record.dat", true},
+      {{"--verbose"}, 1, "", "--verbose"},
+      {{"-x"}, 1, "", "-x"},
+      {{"--"}, 1, "", "--"},
+      {{""}, 1, "", "", true},
+      {{"--help", "mylog.dat"}, 1, "", "mylog.dat", true},
+      {{"--version", "--help"}, 1, "", "--help"},
   };
   const std::string help = RunProgram({DUVLOG_BINARY, "--help"}, "/").out;
   for (const CommandLineCase& c : cases) {
@@ -69,6 +69,37 @@ TEST(CommandLine, HelpAndVersionPrintAndEveryOtherArgumentIsRefused) {
   // The help says where the log and the settings are, and what each exit status means.
   for (const char* said : {"record.dat", "duvlog/duvlog.conf", "Exit status: 0 ", "; 1 ", "; 2 "})
     EXPECT_NE(help.find(said), std::string::npos) << said << "\n" << help;
+}
+
+// The three programs' refusals alike: a switch given a value and an option's empty value refused by
+// the option's name, with the one status of the shared table, and nothing written.
+TEST(CommandLine, TheThreeProgramsRefuseAlikeWithOneStatus) {
+  const struct {
+    std::vector<std::string> argv;
+    std::string named;
+  } cases[] = {
+      {{DUVLOG_BINARY, "--version=1"}, "--version takes no value"},
+      {{DUVLOG_ADIF_BINARY, "export", "--log="}, "--log needs a file name"},
+      {{DUVLOG_ADIF_BINARY, "export", "--zone=", "-o", "out.adi"}, "--zone takes local or utc"},
+      {{DUVLOG_ADIF_BINARY, "import", "a.adi", "--dry-run=no"}, "--dry-run takes no value"},
+      {{DUVLOG_AWARDS_BINARY, "--log="}, "--log needs a file name"},
+      {{DUVLOG_AWARDS_BINARY, "--print=no"}, "--print takes no value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv[0] + " " + c.argv[1]);
+    TempDir folder;
+    const Ran ran = RunProgram(c.argv, folder.path());
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find(c.named), std::string::npos) << ran.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  }
+  // Each help states the same table.
+  const std::string table = "Exit status: 0 done; 1 refused or failed";
+  for (const char* program : {DUVLOG_BINARY, DUVLOG_ADIF_BINARY, DUVLOG_AWARDS_BINARY}) {
+    const std::string help = RunProgram({program, "--help"}, "/").out;
+    EXPECT_NE(help.find(table), std::string::npos) << program << "\n" << help;
+  }
 }
 
 }  // namespace

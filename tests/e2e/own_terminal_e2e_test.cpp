@@ -45,10 +45,10 @@ TEST_P(OwnTerminalAsRadio, IsRefusedBeforeTheRadioIsOpened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRedirection, OwnTerminalAsRadio,
-                         ::testing::Values(Redirection{"input_redirected", "</dev/null", 2},
+                         ::testing::Values(Redirection{"input_redirected", "</dev/null", 1},
                                            Redirection{"input_and_output_redirected", "</dev/null >/dev/null",
-                                                       2},
-                                           Redirection{"output_redirected", ">/dev/null", 2},
+                                                       1},
+                                           Redirection{"output_redirected", ">/dev/null", 1},
                                            Redirection{"check_radio_with_all_redirected",
                                                        "--check-radio </dev/null >/dev/null", 1}),
                          [](const auto& info) { return std::string(info.param.name); });

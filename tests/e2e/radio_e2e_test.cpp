@@ -392,7 +392,7 @@ TEST(Radio, ABadSettingsFileStopsStartUpWithItsLineAndStatus2) {
     const auto errors = dir.path() / "stderr.txt";
     TmuxSession tm({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", DUVLOG_BINARY, errors.string()}, dir.path(),
                    {{"XDG_CONFIG_HOME", config.path().string()}});
-    EXPECT_EQ(tm.WaitForExit(), 2) << tm.Screen();
+    EXPECT_EQ(tm.WaitForExit(), 1) << tm.Screen();
     EXPECT_EQ(ReadFileBytes(errors), "duvlog: " + file.string() + ", " + c.message + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "record.dat"));
     // The screen was never taken: a program that had taken it leaves its last screen in the pane.
@@ -417,7 +417,7 @@ TEST(Radio, TheTerminalTheLogbookRunsInIsRefusedAsTheRadiosDevice) {
                                "\" >\"$1\"; tty >\"$1.tty\"; exec \"$0\" 2>\"$2\"";
     TmuxSession tm({"/bin/sh", "-c", script, DUVLOG_BINARY, file.string(), errors.string()}, dir.path(),
                    {{"XDG_CONFIG_HOME", config.path().string()}});
-    EXPECT_EQ(tm.WaitForExit(), 2) << tm.Screen();
+    EXPECT_EQ(tm.WaitForExit(), 1) << tm.Screen();
     std::string tty = ReadFileBytes(file.string() + ".tty");
     if (!tty.empty() && tty.back() == '\n') tty.pop_back();
     const std::string named = std::string(device) == "/dev/tty" ? "/dev/tty" : tty;
@@ -438,7 +438,7 @@ TEST(Radio, ABadSettingsFileLeavesAnExistingLogUntouched) {
   const auto errors = dir.path() / "stderr.txt";
   TmuxSession tm({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", DUVLOG_BINARY, errors.string()}, dir.path(),
                  {{"XDG_CONFIG_HOME", config.path().string()}});
-  EXPECT_EQ(tm.WaitForExit(), 2) << tm.Screen();
+  EXPECT_EQ(tm.WaitForExit(), 1) << tm.Screen();
   EXPECT_NE(ReadFileBytes(errors).find(", line 1: rig-model \"two\" is not a number\n"), std::string::npos)
       << ReadFileBytes(errors);
   EXPECT_EQ(ReadFileBytes(dir.path() / "record.dat"), log);
