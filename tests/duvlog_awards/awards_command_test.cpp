@@ -190,3 +190,43 @@ TEST(AwardsCommand, TheSettingsFileSaysWhichLettersConfirm) {
 
 }  // namespace
 }  // namespace duv
+
+namespace duv {
+namespace {
+
+// The settings file's zone key is the default of --zone: the heading's UTC dates follow it.
+TEST(AwardsCommand, TheZoneKeyIsTheDefaultOfTheZoneOption) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  setenv("TZ", "JST-9", 1);  // 03:00 on New Year's Day is still the old year in UTC
+  tzset();
+  TempDir dir;
+  const std::string log = (dir / "record.dat").string();
+  WriteFileBytes(log, testing::RecordBytes("DL1ABC", "JO62", "01-01-2027", "03:00:00", "14.074", "FT8"));
+  const std::filesystem::path conf =
+      std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "duvlog" / "duvlog.conf";
+  std::filesystem::create_directories(conf.parent_path());
+  auto run = [&](const char* settings, std::vector<std::string> args) {
+    WriteFileBytes(conf, settings);
+    args.insert(args.begin(), {"--log", log});
+    std::ostringstream out, err;
+    const int status = RunAwardsCommand(args, out, err, nullptr);
+    return status == 0 ? out.str().substr(0, out.str().find('\n')) : err.str();
+  };
+  const std::string key_utc = run("zone = utc\n", {}), key_local = run("zone = local\n", {});
+  EXPECT_EQ(key_utc, run("", {"--zone", "utc"}));
+  EXPECT_EQ(key_local, run("", {"--zone", "local"}));
+  EXPECT_NE(key_utc, key_local);
+  EXPECT_EQ(run("zone = utc\n", {"--zone", "local"}), key_local);
+  EXPECT_TRUE(
+      Has(run("zone = gmt\n", {}), conf.string() + ", line 1: zone \"gmt\" is neither local nor utc"));
+  std::filesystem::remove(conf);
+  if (saved)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
+}  // namespace duv

@@ -77,8 +77,8 @@ class GroupMember {
   ~GroupMember() { ::close(fd_); }
   bool bound() const { return bound_; }
 
-  // The sender of the first heartbeat heard within `limit`.
-  std::optional<sockaddr_in> HeartbeatFrom(std::chrono::milliseconds limit) {
+  // The sender of the first heartbeat heard within `limit`, from another port than `not_from`.
+  std::optional<sockaddr_in> HeartbeatFrom(std::chrono::milliseconds limit, in_port_t not_from = 0) {
     std::optional<sockaddr_in> from;
     WaitFor(
         [&] {
@@ -86,7 +86,9 @@ class GroupMember {
           sockaddr_in at{};
           socklen_t size = sizeof at;
           const ssize_t n = ::recvfrom(fd_, bytes, sizeof bytes, 0, reinterpret_cast<sockaddr*>(&at), &size);
-          if (n >= 12 && bytes[8] == 0 && bytes[9] == 0 && bytes[10] == 0 && bytes[11] == 0) from = at;
+          if (n >= 12 && bytes[8] == 0 && bytes[9] == 0 && bytes[10] == 0 && bytes[11] == 0 &&
+              at.sin_port != not_from)
+            from = at;
           return from.has_value();
         },
         limit);
@@ -191,31 +193,49 @@ TEST(Wsjtx, ALoggedContactReachesTheLogOnceAndTheRunningLogbookCountsIt) {
                                             "PromptToLog=true\nBroadcastToN1MM=true\nN1MMServer=127.0.0.1\n"
                                             "N1MMServerPort=" +
                                             std::to_string(n1mm_port) + "\n");
-  const pid_t wsjtx_pid = testing::Spawn({"wsjtx"}, {.env = {{"DISPLAY", display},
-                                                             {"XDG_RUNTIME_DIR", runtime.string()},
-                                                             {"PULSE_SERVER", "unix:" + pulse_socket},
-                                                             {"QT_QPA_PLATFORM", "xcb"}},
-                                                     .output = dir / "wsjtx.log"});
-  pids.started.push_back(wsjtx_pid);
-  const auto wsjtx = member.HeartbeatFrom(60s);
-  ASSERT_TRUE(wsjtx) << ReadFileBytes(dir / "wsjtx.log");
-  member.SendTo(*wsjtx, ConfigureBytes("K1ABC", "FN42"));
+  // WSJT-X started, its DX call and grid set by a Configure request, Log QSO pressed and its dialog
+  // accepted: the time it was pressed.
+  pid_t wsjtx_pid = -1;
+  std::optional<sockaddr_in> wsjtx;
+  auto log_qso = [&](const char* call, const char* grid) -> std::time_t {
+    wsjtx_pid = testing::Spawn({"wsjtx"}, {.env = {{"DISPLAY", display},
+                                                   {"XDG_RUNTIME_DIR", runtime.string()},
+                                                   {"PULSE_SERVER", "unix:" + pulse_socket},
+                                                   {"QT_QPA_PLATFORM", "xcb"}},
+                                           .output = dir / "wsjtx.log"});
+    pids.started.push_back(wsjtx_pid);
+    wsjtx = member.HeartbeatFrom(60s, wsjtx ? wsjtx->sin_port : 0);
+    if (!wsjtx) return 0;
+    member.SendTo(*wsjtx, ConfigureBytes(call, grid));
+    std::string main_window;
+    if (!WaitFor([&] { return !(main_window = WindowNamed(display, "WSJT-X   v")).empty(); }, 30s)) return 0;
+    std::this_thread::sleep_for(1s);  // the request taken
+    const std::time_t pressed = std::time(nullptr);
+    std::string dialog;
+    if (!WaitFor(
+            [&] {
+              Xdotool(display, {"windowfocus", "--sync", main_window});
+              Xdotool(display, {"key", "--window", main_window, "alt+q"});
+              return !(dialog = WindowNamed(display, "Log QSO")).empty();
+            },
+            20s))
+      return 0;
+    std::this_thread::sleep_for(500ms);
+    Xdotool(display, {"windowfocus", "--sync", dialog});
+    Xdotool(display, {"key", "--window", dialog, "Return"});
+    return pressed;
+  };
+  // Asked to close, as a server may ask it, WSJT-X ends its decoder too and leaves.
+  auto close_wsjtx = [&] {
+    member.SendTo(*wsjtx, testing::WsjtxDatagram(6).bytes());
+    if (WaitFor([&] { return testing::HasEnded(wsjtx_pid).has_value(); }, 20s))
+      std::erase(pids.started, wsjtx_pid);  // reaped: its number is no longer ours to stop
+    else
+      ADD_FAILURE() << "WSJT-X did not close when asked";
+  };
 
-  std::string main_window;
-  ASSERT_TRUE(WaitFor([&] { return !(main_window = WindowNamed(display, "WSJT-X   v")).empty(); }, 30s));
-  std::this_thread::sleep_for(1s);  // the request taken
-  const std::time_t pressed = std::time(nullptr);
-  std::string dialog;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        Xdotool(display, {"windowfocus", "--sync", main_window});
-        Xdotool(display, {"key", "--window", main_window, "alt+q"});
-        return !(dialog = WindowNamed(display, "Log QSO")).empty();
-      },
-      20s));
-  std::this_thread::sleep_for(500ms);
-  Xdotool(display, {"windowfocus", "--sync", dialog});
-  Xdotool(display, {"key", "--window", dialog, "Return"});
+  const std::time_t pressed = log_qso("K1ABC", "FN42");
+  ASSERT_NE(pressed, 0) << ReadFileBytes(dir / "wsjtx.log");
 
   // The QSO Logged and Logged ADIF messages to the group, the N1MM broadcast to the other: whichever
   // listener comes first logs it, and every other copy is known as logged.
@@ -235,7 +255,7 @@ TEST(Wsjtx, ALoggedContactReachesTheLogOnceAndTheRunningLogbookCountsIt) {
   EXPECT_EQ(count(said, "Already logged from ADIF: K1ABC") + count(said, "Logged from ADIF: K1ABC"), 1)
       << said;
   const std::string records = ReadFileBytes(log);
-  ASSERT_EQ(records.size(), 2 * kRecordSize) << records;
+  ASSERT_GE(records.size(), 2 * kRecordSize) << records;
   const std::string added = records.substr(kRecordSize);
   EXPECT_EQ(added.substr(0, 15), "K1ABC     FN42 ");
   EXPECT_EQ(added.substr(33, 12), "14.0755FT8  ");  // the dial plus the 1500 Hz offset
@@ -253,13 +273,16 @@ TEST(Wsjtx, ALoggedContactReachesTheLogOnceAndTheRunningLogbookCountsIt) {
       [](const std::string& screen) { return screen.find("2  RECORD'S") != std::string::npos; }, 5s))
       << logbook.Screen();
 
-  // Asked to close, as a server may ask it, WSJT-X ends its decoder too and leaves.
-  testing::WsjtxDatagram close(6);
-  member.SendTo(*wsjtx, close.bytes());
-  if (WaitFor([&] { return testing::HasEnded(wsjtx_pid).has_value(); }, 20s))
-    std::erase(pids.started, wsjtx_pid);  // reaped: its number is no longer ours to stop
-  else
-    ADD_FAILURE() << "WSJT-X did not close when asked";
+  close_wsjtx();
+
+  // The listeners outlive it: started again, it logs the next contact as the first.
+  ASSERT_NE(log_qso("DL2NWK", "JO62"), 0) << ReadFileBytes(dir / "wsjtx.log");
+  ASSERT_TRUE(WaitFor([&] { return count(lines(), " DL2NWK 14.0755 MHz FT8 ") == 3; }, 20s)) << lines();
+  EXPECT_EQ(ReadFileBytes(log).substr(2 * kRecordSize, 15), "DL2NWK    JO62 ");
+  EXPECT_TRUE(logbook.WaitUntil(
+      [](const std::string& screen) { return screen.find("3  RECORD'S") != std::string::npos; }, 5s))
+      << logbook.Screen();
+  close_wsjtx();
 
   // WSJT-X's own log brought in afterwards adds nothing.
   const testing::Finished import =
@@ -268,7 +291,7 @@ TEST(Wsjtx, ALoggedContactReachesTheLogOnceAndTheRunningLogbookCountsIt) {
                     "--log", log.string()},
                    {.limit = 30s});
   EXPECT_EQ(import.status, 0) << import.err;
-  EXPECT_NE(import.out.find("Added 0 contacts; the log now holds 2 records."), std::string::npos)
+  EXPECT_NE(import.out.find("Added 0 contacts; the log now holds 3 records."), std::string::npos)
       << import.out;
 }
 
