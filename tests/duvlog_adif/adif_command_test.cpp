@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "adif/adif_test_kit.h"
-#include "fault_files.h"
+#include "support/fault_files.h"
 #include "logstore/log_append.h"
 #include "logstore/log_store.h"
 #include "support/earlier_version_locks.h"

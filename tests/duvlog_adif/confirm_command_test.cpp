@@ -13,7 +13,7 @@
 #include "confirmations/confirmation_file.h"
 #include "confirmations/confirmation_fixtures.h"
 #include "duvlog_adif/adif_command.h"
-#include "fault_files.h"
+#include "support/fault_files.h"
 #include "logstore/log_store.h"
 #include "support/earlier_version_locks.h"
 #include "support/program_outcome.h"

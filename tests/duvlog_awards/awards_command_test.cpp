@@ -11,6 +11,7 @@
 #include "award_map/fonts_released.h"
 #include "awards/awards_fixture.h"
 #include "support/program_outcome.h"
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 
 namespace duv {
@@ -196,10 +197,7 @@ namespace {
 
 // The settings file's zone key is the default of --zone: the heading's UTC dates follow it.
 TEST(AwardsCommand, TheZoneKeyIsTheDefaultOfTheZoneOption) {
-  const char* saved = std::getenv("TZ");
-  const std::string before = saved ? saved : "";
-  setenv("TZ", "JST-9", 1);  // 03:00 on New Year's Day is still the old year in UTC
-  tzset();
+  const testing::ScopedEnv zone("TZ", "JST-9");  // 03:00 on New Year's Day is still the old year in UTC
   TempDir dir;
   const std::string log = (dir / "record.dat").string();
   WriteFileBytes(log, testing::RecordBytes("DL1ABC", "JO62", "01-01-2027", "03:00:00", "14.074", "FT8"));
@@ -221,11 +219,6 @@ TEST(AwardsCommand, TheZoneKeyIsTheDefaultOfTheZoneOption) {
   EXPECT_TRUE(
       Has(run("zone = gmt\n", {}), conf.string() + ", line 1: zone \"gmt\" is neither local nor utc"));
   std::filesystem::remove(conf);
-  if (saved)
-    setenv("TZ", before.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace
