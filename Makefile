@@ -98,6 +98,7 @@ bench: setup
 	$(BENCH_ON) bash bench/terminal_bytes.sh build-bench/duvlog
 	$(BENCH_ON) bash bench/idle_cpu.sh build-bench/duvlog
 	$(BENCH_ON) bash bench/adif_import.sh build-bench/duvlog-adif
+	$(BENCH_ON) bash bench/hostile_memory.sh build-bench/duvlog-adif build-bench/duvlog-awards
 	$(BENCH_ON) build-bench/bench/key_to_frame build-bench/duvlog
 	@echo
 	@$(BENCH_ON) build-bench/bench/bench_verdict table $(BENCH_SUMMARY)

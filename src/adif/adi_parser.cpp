@@ -190,10 +190,11 @@ void ReadValue(Window& window, const Tag& tag, std::size_t at, AdiField& field) 
   field.value.assign(window.View(tag.end, std::min(tag.length, kLongestHeldValue)));
   field.whole = true;
   const std::size_t end = tag.end + tag.length;
-  for (std::size_t from = tag.end + field.value.size(); from < end && field.whole;) {
+  // The rest is read a block at a time and let go: a value of any length costs a block, not itself.
+  for (std::size_t from = tag.end + field.value.size(); from < end;) {
     const std::string_view rest = window.View(from, std::min(kBlock, end - from));
     if (rest.empty()) break;
-    field.whole = std::all_of(rest.begin(), rest.end(), IsBlankOrLineEnd);
+    field.whole = field.whole && std::all_of(rest.begin(), rest.end(), IsBlankOrLineEnd);
     from += rest.size();
     window.Forget(from);
   }
@@ -299,6 +300,11 @@ bool AdiStream::Next(AdiRecord& record) {
       at_ = tag.end;
       ++next_number_;
       return true;
+    }
+    if (used == kMostFieldsARecord) {
+      Stop(record.number, record.offset,
+           "the record has more than " + std::to_string(kMostFieldsARecord) + " fields, more than any contact");
+      return false;
     }
     if (used == record.fields.size()) record.fields.emplace_back();
     ReadValue(window, tag, i, record.fields[used++]);

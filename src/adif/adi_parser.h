@@ -73,6 +73,10 @@ class TextSource final : public ByteSource {
 // only blanks and line ends follow them.
 inline constexpr std::size_t kLongestHeldValue = std::size_t{64} * 1024;
 
+// The most fields a record (or the header) may have: ADIF defines a few hundred, so a record with
+// more is no contact, and is refused rather than held.
+inline constexpr std::size_t kMostFieldsARecord = 4096;
+
 class AdiStream {
  public:
   // Reads the header, when the file has one.

@@ -38,6 +38,11 @@ bool IsContinent(std::string_view text) {
 // The file's longitudes are positive to the west.
 double EastLongitude(double west) { return west == 0 ? 0 : -west; }
 
+// The longest prefix or call (with its zone and place marks) and the longest field of an entity's
+// line the file may hold: the real file's are under 80 bytes. Past them, the file is refused.
+constexpr std::size_t kLongestItem = 128;
+constexpr std::size_t kLongestField = 256;
+
 class DatReader {
  public:
   DatReader(std::string_view text, std::vector<CountryEntity>& entities) : text_(text), entities_(entities) {}
@@ -52,6 +57,9 @@ class DatReader {
         const std::size_t colon = text_.find(':', pos_);
         if (colon == std::string_view::npos) throw Bad(start, "an entity's line needs 8 fields ended by ':'");
         field = TrimWhitespace(text_.substr(pos_, colon - pos_));
+        if (field.size() > kLongestField)
+          throw Bad(start, "a field of the entity's line is " + std::to_string(field.size()) +
+                               " bytes long, longer than any");
         pos_ = colon + 1;
       }
       const CallLocation where = Header(start, fields);
@@ -62,6 +70,9 @@ class DatReader {
       while (!list.empty()) {
         const std::size_t comma = list.find(',');
         const std::string_view item = TrimWhitespace(list.substr(0, comma));
+        if (item.size() > kLongestItem)
+          throw Bad(static_cast<std::size_t>(item.data() - text_.data()),
+                    "a prefix or call of " + std::to_string(item.size()) + " bytes, longer than any");
         if (!item.empty()) alias(item, where, static_cast<std::size_t>(item.data() - text_.data()));
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <new>
 #include <ostream>
 
 #include "core/command_option.h"
@@ -175,8 +176,10 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
       case CommandLine::What::Listen:
         return ListenCommand(command, out, err, files);
     }
+  } catch (const std::bad_alloc&) {
+    err << "duvlog-adif: the machine has not memory enough for this run\n";
   } catch (const std::exception& e) {
-    // An AdifError's message, or what the library says (memory exhausted, ...).
+    // An AdifError's message, or what the library says.
     err << "duvlog-adif: " << e.what() << "\n";
   }
   return exit_status::kFailed;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <filesystem>
 #include <ostream>
 
@@ -242,6 +243,8 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
   tzset();
   try {
     return RunAwards(command, std::time(nullptr), out, err, print);
+  } catch (const std::bad_alloc&) {
+    err << "duvlog-awards: the machine has not memory enough for this run\n";
   } catch (const std::exception& e) {
     // Whatever the message quotes (a file's name, a line of the country file) reaches no terminal raw.
     err << "duvlog-awards: " << Shown(e.what(), kShownWhole) << "\n";

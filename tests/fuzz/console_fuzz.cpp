@@ -1,5 +1,7 @@
 // Random sequences of console calls with in-range and out-of-range arguments: only "Illegal
-// function call" may end them, never a crash, and the cursor and cells stay on the 25x80 grid.
+// function call", or a Ctrl+C read as a single key, may end them, never a crash, and the cursor and cells
+// stay on the 25x80 grid.
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -92,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const duv::FatalError& e) {
     Check(e.failure() == duv::Failure::IllegalFunctionCall);
+  } catch (const duv::TerminationRequested& e) {
+    Check(e.signal() == SIGINT);
   }
   for (const auto& row : con.grid())
     for (const auto& cell : row) Check(cell.foreground <= 15 && cell.background <= 7);
