@@ -6,11 +6,14 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "logbook_steps.h"
 #include "program_run.h"
+#include "support/subprocess.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -142,7 +145,7 @@ TEST(Installed, ManualPagesRenderWithoutWarningsAndHoldTheirSections) {
   const std::vector<std::string> every = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
                                           "ENVIRONMENT", "FILES",    "EXAMPLES",    "SEE ALSO"};
   const std::vector<ManualPage> pages = {
-      {"duvlog.1.gz", {"SCREENS AND KEYS", "THE LOG FILE", "THE LOCK", "PRINTER", "RADIO", "SOUND"}},
+      {"duvlog.1.gz", {"SCREENS AND KEYS", "THE LOG FILE", "SHARING THE LOG", "PRINTER", "RADIO", "SOUND"}},
       {"duvlog-adif.1.gz", {"COMMANDS"}},
       {"duvlog-awards.1.gz", {"THE TABLES", "THE MAP"}},
   };
@@ -170,7 +173,28 @@ TEST(Installed, ManualPagesRenderWithoutWarningsAndHoldTheirSections) {
   }
 }
 
-TEST(Installed, DesktopEntryIsValidAndOpensInATerminal) {
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The desktop entry's own lines: the command it runs, and whether it runs it in a terminal.
+struct DesktopEntry {
+  std::string exec;
+  bool terminal = false;
+};
+DesktopEntry ReadDesktopEntry(const fs::path& file) {
+  DesktopEntry entry;
+  for (const std::string& line : Lines(ReadFileBytes(file))) {
+    if (line.starts_with("Exec=")) entry.exec = line.substr(5);
+    if (line == "Terminal=true") entry.terminal = true;
+  }
+  return entry;
+}
+
+TEST(Installed, DesktopEntryIsValidAndOpensTheLogbooksWindow) {
   Installed in;
   ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
   const fs::path entry = in.prefix / "share/applications/duvlog.desktop";
@@ -178,10 +202,94 @@ TEST(Installed, DesktopEntryIsValidAndOpensInATerminal) {
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.out + check.err, "");
   const std::string text = ReadFileBytes(entry);
-  for (const char* line : {"\nType=Application\n", "\nExec=duvlog\n", "\nTerminal=true\n"})
+  // It opens its own window, through the launcher installed beside the programs.
+  const std::string launcher = std::string(kPrefix) + "/libexec/duvlog/duvlog-window";
+  for (const std::string& line :
+       {std::string("\nType=Application\n"), "\nExec=" + launcher + "\n", std::string("\nTerminal=false\n")})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_TRUE(fs::is_regular_file(in.root / fs::path(launcher).relative_path()));
   EXPECT_NE(text.find("\nCategories="), std::string::npos);
   EXPECT_NE(text.substr(text.find("\nCategories=")).find("HamRadio;"), std::string::npos) << text;
+}
+
+// An X server of the test's own (Xvfb), on the first free display, stopped with the test.
+class PrivateDisplay {
+ public:
+  explicit PrivateDisplay(const fs::path& folder) {
+    const fs::path number = folder / "display";
+    pid_ =
+        testing::Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-ac"},
+                       {.output = number, .new_session = true});
+    const auto deadline = std::chrono::steady_clock::now() + kDefaultWait;
+    while (std::chrono::steady_clock::now() < deadline && pid_ > 0) {
+      const std::string text = fs::exists(number) ? ReadFileBytes(number) : "";
+      if (text.ends_with("\n")) {
+        display_ = ":" + text.substr(0, text.size() - 1);
+        break;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  ~PrivateDisplay() {
+    if (pid_ > 0) testing::Stop(pid_);
+  }
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+  const std::string& name() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Started from the desktop as the entry says, in xterm (Debian's x-terminal-emulator here) at its
+// default size of 80x24: the logbook opens on its main menu, so the operator's keys enter a contact
+// at once; behind a request to enlarge the window they would be dropped.
+TEST(Installed, TheDesktopEntryOpensOnTheMainMenuInXtermAtItsDefaultSize) {
+  Installed in;
+  ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
+  PrivateDisplay display(in.scratch.path());
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  // The desktop's terminal: x-terminal-emulator, xterm itself.
+  const fs::path terminals = in.scratch.path() / "terminals";
+  fs::create_directory(terminals);
+  fs::create_symlink("/usr/bin/xterm", terminals / "x-terminal-emulator");
+  const DesktopEntry entry = ReadDesktopEntry(in.prefix / "share/applications/duvlog.desktop");
+  ASSERT_FALSE(entry.exec.empty());
+  std::map<std::string, std::string> env = in.Environment();
+  env["PATH"] = terminals.string() + ":" + env["PATH"];
+  env["DISPLAY"] = display.name();
+  env["LANG"] = "C.UTF-8";
+  // A desktop starts the entry in the operator's home, in a terminal when the entry asks for one;
+  // a command named by its path is found where the scratch install put it.
+  const std::string program =
+      entry.exec.starts_with("/") ? (in.root / fs::path(entry.exec).relative_path()).string() : entry.exec;
+  const std::string command = (entry.terminal ? "exec x-terminal-emulator -e " : "exec ") + program;
+  const pid_t started =
+      testing::Spawn(AsOperator(in.op, {"sh", "-c", "cd \"$1\" && " + command, "sh", in.home.string()}),
+                     {.env = env, .output = in.scratch.path() / "window-output", .new_session = true});
+  ASSERT_GT(started, 0);
+  const std::map<std::string, std::string> x{{"DISPLAY", display.name()}};
+  const Ran found = RunProgram({"xdotool", "search", "--sync", "--onlyvisible", "--class", "xterm"},
+                               in.scratch.path(), x, 20s);
+  ASSERT_EQ(found.status, 0) << "no xterm window\n" << ReadFileBytes(in.scratch.path() / "window-output");
+  const std::string window = Lines(found.out).front();
+  EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, in.scratch.path(), x).status, 0);
+  // The main menu, then the form, typed ahead: every key goes to the screen it was typed for.
+  EXPECT_EQ(RunProgram({"xdotool", "type", "--delay", "40", "11k1abc\nfn42\n\n\n14.074\nft8\ny\n"},
+                       in.scratch.path(), x)
+                .status,
+            0);
+  const fs::path record = in.home / "record.dat";
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline &&
+         (!fs::exists(record) || ReadFileBytes(record).size() < kRecordBytes))
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(record)) << "the logbook did not start in the home folder";
+  EXPECT_EQ(ReadFileBytes(record).substr(0, 15), "K1ABC     FN42 ") << "the keys did not reach the main menu";
+  // Quitting closes the window.
+  EXPECT_EQ(RunProgram({"xdotool", "type", "5"}, in.scratch.path(), x).status, 0);
+  EXPECT_EQ(testing::Reap(started, std::chrono::steady_clock::now() + 20s), 0);
 }
 
 }  // namespace

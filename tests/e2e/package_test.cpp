@@ -53,7 +53,7 @@ TEST(Package, BuildsWithItsFilesAndDependenciesPassesLintianAndRunsUnpacked) {
         "./usr/share/man/man1/duvlog-awards.1.gz", "./usr/share/applications/duvlog.desktop",
         "./usr/share/doc/duvlog/copyright", "./usr/share/doc/duvlog/changelog.gz",
         "./usr/share/doc/duvlog/guide.md", "./usr/share/doc/duvlog/examples/duvlog.conf",
-        "./usr/lib/systemd/user/duvlog-listen.service"}) {
+        "./usr/lib/systemd/user/duvlog-listen.service", "./usr/libexec/duvlog/duvlog-window"}) {
     EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [&](const std::string& line) {
       return line.ends_with(std::string(" ") + file);
     })) << file;
