@@ -144,7 +144,8 @@ void ExecToTheFirstMainMenuFrame(benchmark::State& state) {
                .value = ms[0],
                .unit = "ms",
                .bound = Bound::AtMost,
-               .limit = kEmptyLogMs});
+               .limit = kEmptyLogMs,
+               .beside = "median of nine starts"});
   for (std::size_t i = 1; i < sizes.size(); ++i) {
     char beside[96];
     std::snprintf(beside, sizeof beside, "%.1f ms beside %.1f ms on an empty log", ms[i], ms[0]);
