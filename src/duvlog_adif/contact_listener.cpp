@@ -30,12 +30,13 @@ std::string ContactText(const ContactRecord& r) {
   return text;
 }
 
-ListenedLog::ListenedLog(std::string path, FileApi& files) : path_(std::move(path)), files_(files) {}
+ListenedLog::ListenedLog(std::string path, FileApi& files, bool fuse_allowed)
+    : path_(std::move(path)), files_(files), fuse_allowed_(fuse_allowed) {}
 
 void ListenedLog::Open() {
   fd_ = OwnedFd::Open(files_, path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (!fd_.IsOpen()) throw AdifError(AdifFailure::LogUnopenable, path_, std::strerror(errno));
-  const Joined joined = JoinSharing(files_, fd_.get(), false);
+  const Joined joined = JoinSharing(files_, fd_.get(), fuse_allowed_);
   switch (joined.how) {
     case Joined::How::kJoined:
       return;
@@ -44,10 +45,7 @@ void ListenedLog::Open() {
                       "it is held by " + std::string(HolderName(joined.holder)) +
                           ", which shares it with no other program");
     case Joined::How::kNotShared:
-      throw AdifError(
-          AdifFailure::ListenFailed, path_,
-          "its folder is on a file system whose locks do not reach other machines (FUSE); run the "
-          "listener on the machine that holds the log");
+      throw AdifError(AdifFailure::LogNotShareable, path_);
     case Joined::How::kFailed:
       break;
   }
