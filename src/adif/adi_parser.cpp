@@ -303,7 +303,8 @@ bool AdiStream::Next(AdiRecord& record) {
     }
     if (used == kMostFieldsARecord) {
       Stop(record.number, record.offset,
-           "the record has more than " + std::to_string(kMostFieldsARecord) + " fields, more than any contact");
+           "the record has more than " + std::to_string(kMostFieldsARecord) +
+               " fields, more than any contact");
       return false;
     }
     if (used == record.fields.size()) record.fields.emplace_back();

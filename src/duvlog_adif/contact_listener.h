@@ -42,9 +42,9 @@ class ListenedLog {
     std::vector<Outcome> each;  // one for each record, in order, when `error` is empty
     std::string error;          // why nothing was written (the log's end held, a full disk, ...)
   };
-  // Under the append's lock: the records others added meanwhile indexed, then each of `records`
+  // Under the append's lock: the records others added meanwhile indexed, then each contact's record
   // appended unless the same contact is in the log or earlier among them.
-  Written Append(std::span<const ContactRecord> records, ContactIndex& index);
+  Written Append(const std::vector<const ImportedContact*>& contacts, ContactIndex& index);
 
   const std::string& path() const { return path_; }
   long long known() const { return known_; }
