@@ -108,11 +108,15 @@ void CheckFieldsOnce(const AdiRecord& adif, RecordReader& r, ImportedContact& ou
 
 // The clock's reading of `at` by the offset in force a minute before or after it, where that differs.
 void AddOtherReadings(ImportedContact& out, std::time_t at) {
+  const std::time_t around[] = {at - kSameContactSeconds, at + kSameContactSeconds};
+  std::tm before{}, after{};
+  localtime_r(&around[0], &before);
+  localtime_r(&around[1], &after);
+  // The clocks change at most twice a year: the same offset on both sides is the same offset between.
+  if (before.tm_gmtoff == after.tm_gmtoff) return;
   std::tm here{};
   localtime_r(&at, &here);
-  for (const std::time_t near : {at - kSameContactSeconds, at + kSameContactSeconds}) {
-    std::tm there{};
-    localtime_r(&near, &there);
+  for (const std::tm& there : {before, after}) {
     if (there.tm_gmtoff == here.tm_gmtoff) continue;
     const std::time_t shown = at + there.tm_gmtoff;
     std::tm wall{};
