@@ -93,6 +93,7 @@ bench: setup
 	$(BENCH_ON) build-bench/bench/scan_bench
 	$(BENCH_ON) build-bench/bench/awards_bench
 	$(BENCH_ON) build-bench/bench/confirm_bench
+	$(BENCH_ON) build-bench/bench/append_bench
 	$(BENCH_ON) build-bench/bench/listen_bench
 	$(BENCH_ON) bash bench/peak_memory.sh build-bench/duvlog
 	$(BENCH_ON) bash bench/terminal_bytes.sh build-bench/duvlog

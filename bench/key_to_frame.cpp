@@ -8,8 +8,10 @@
 //
 // Targets at 1,000,000 records: "End of Search" within 16 ms, and the grid check's scan of the log
 // (which runs while its first tone sounds, so the answer itself comes at the tone's end) within 16
-// ms of the key; at 10,000,000 records within 100 ms. Prints a Markdown table, then each target's figure and
-// verdict (verdict.h). A new row is one more field of Row, measured in Measure, and one more Line.
+// ms of the key; at 10,000,000 records within 100 ms; the worked-before line (the logbook runs with
+// it on) within 16 ms at 1M, and within 1.5 times `cat` of the log. Prints a Markdown table, then each
+// target's figure and verdict (verdict.h). A new row is one more field of Row, measured in Measure, and one
+// more Line.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,13 +98,14 @@ double FloorMs(double (*once_s)(const fs::path&), const fs::path& log) {
 }
 
 struct Row {
-  double no_match = 0;      // callsign matching nothing, Enter to "End of Search"
-  double middle_match = 0;  // callsign matching the middle record, Enter to the first byte
-  double grid = 0;          // grid never worked, Enter to the answer
-  double grid_scan = 0;     // the same, Enter to the scan's last read of the log
-  double editor = 0;        // editor, N past the last match to "END OF LIST"
-  double cat = 0;           // the floors, warm: cat of the log
-  double read_loop = 0;     // and a read loop of it in this process
+  double no_match = 0;       // callsign matching nothing, Enter to "End of Search"
+  double middle_match = 0;   // callsign matching the middle record, Enter to the first byte
+  double grid = 0;           // grid never worked, Enter to the answer
+  double grid_scan = 0;      // the same, Enter to the scan's last read of the log
+  double editor = 0;         // editor, N past the last match to "END OF LIST"
+  double worked_before = 0;  // worked-before on, Enter on a callsign of the log to its line
+  double cat = 0;            // the floors, warm: cat of the log
+  double read_loop = 0;      // and a read loop of it in this process
 };
 
 // One line of the table: a figure of each size, its ratio to the read loop where it reads the log
@@ -120,6 +123,7 @@ constexpr Line kLines[] = {
     {"grid square never worked -> the answer", &Row::grid, false, 0, 0},
     {"grid square never worked -> the scan's last read", &Row::grid_scan, true, 16, 100},
     {"editor, N past the last match -> end", &Row::editor, true, 0, 0},
+    {"worked before: Enter on the callsign -> its line", &Row::worked_before, true, 16, 0},
     {"floor: `cat record.dat > /dev/null`", &Row::cat, false, 0, 0},
     {"floor: a read loop of record.dat in this process", &Row::read_loop, false, 0, 0},
 };
@@ -207,8 +211,34 @@ Row Measure(const fs::path& binary, const fs::path& dir) {
     p.Settle(200);
     p.Mark();
   }
+
+  // The new-contact form with worked-before on: K1ABC, a United States call, so that the country
+  // of every record is asked, and many are of the same country. The form is then answered through,
+  // each run adding one record.
+  std::vector<double> worked;
+  for (int run = 0; run < kRuns; ++run) {
+    p.Mark();
+    p.Send("1");
+    p.WaitFor("Existing");
+    p.Mark();
+    p.Send("1");
+    p.WaitFor("Call Sign");
+    TypeThenMark(p, "K1ABC");
+    const auto key = p.Send("\r");
+    worked.push_back(Ms(p.WaitFor("United States of America:") - key));
+    p.WaitFor("Grid Square");
+    // Enter on each prompt left, then on the mark: the next prompt, or the menu.
+    for (const char* next : {"ENTER FOR", "ENTER FOR", "Mhz", "Mode", "CONFIRMED", "RECORD'S"}) {
+      p.Settle();
+      p.Mark();
+      p.Send("\r");
+      p.WaitFor(next);
+    }
+    p.Settle(200);
+  }
   p.Send("5");
 
+  row.worked_before = Median(worked);
   row.no_match = Median(no_match);
   row.middle_match = Median(middle);
   row.grid = Median(grid);
@@ -234,6 +264,8 @@ int main(int argc, char** argv) {
 
   const fs::path dir = fs::temp_directory_path() / ("duvlog-keys-" + std::to_string(getpid()));
   duv::bench::MakeProgramFolder(dir);
+  fs::create_directories(dir / "config" / "duvlog");
+  std::ofstream(dir / "config" / "duvlog" / "duvlog.conf") << "worked-before = on\n";
   std::map<long long, Row> rows;
   int status = 0;
   try {
@@ -285,6 +317,21 @@ int main(int argc, char** argv) {
                           .limit = target,
                           .beside = beside});
     }
+  }
+  // The worked-before line's second target: within 1.5 times `cat` of the same log.
+  for (long long n : sizes) {
+    if (n != 1'000'000) continue;
+    const Row& r = rows[n];
+    char beside[64];
+    std::snprintf(beside, sizeof beside, "%.2f times cat", r.worked_before / r.cat);
+    duv::bench::Report({.bench = "key_to_frame",
+                        .what = "worked before: Enter on the callsign -> its line, against 1.5 x cat, " +
+                                duv::bench::SizeLabel(n),
+                        .value = r.worked_before,
+                        .unit = "ms",
+                        .bound = duv::bench::Bound::AtMost,
+                        .limit = 1.5 * r.cat,
+                        .beside = beside});
   }
   return 0;
 }

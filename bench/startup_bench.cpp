@@ -1,5 +1,5 @@
 // Start-up: the real program through a pty, from its exec to its first whole main-menu frame, on
-// logs of 0, 1,000,000 and 10,000,000 records, the median of five starts each (target: the large
+// logs of 0, 1,000,000 and 10,000,000 records, the median of nine starts each (target: the large
 // logs within 1.25 times the empty one: the start does not grow with the log). Then in this
 // process, OpenLog and the first frame on the headless console: each run reports the heap it held
 // at its peak and its resident memory growth, and LargeBesideEmpty times both logs in turns within
@@ -104,30 +104,41 @@ void LargeBesideEmpty(benchmark::State& state) {
   state.counters["heap_large_B"] = static_cast<double>(heap_large);
 }
 
-// The program started afresh in a folder holding the log as record.dat, five times; the median, in
-// ms, from the fork that executes it to the read that brings its main menu's record count.
-double ExecToFirstFrameMs(const std::filesystem::path& log) {
-  const auto dir = log.parent_path() / ("start-" + log.stem().string());
-  std::filesystem::remove_all(dir);
-  MakeProgramFolder(dir);
-  std::filesystem::create_hard_link(log, dir / "record.dat");
-  std::vector<double> times;
-  for (int run = 0; run < 5; ++run) {
-    Program program(DUVLOG_PROGRAM, dir);
-    times.push_back(Ms(program.WaitFor("RECORD'S", 30) - program.started()));
+// The program started afresh in a folder holding each log as its record.dat, nine times a log, the
+// logs in turns so that the machine's other work falls on all of them alike; the median of each, in
+// ms, from the fork that executes the program to the read that brings its main menu's record count.
+std::vector<double> ExecToFirstFrameMs(const std::vector<std::filesystem::path>& logs) {
+  std::vector<std::filesystem::path> dirs;
+  for (const auto& log : logs) {
+    dirs.push_back(log.parent_path() / ("start-" + log.stem().string()));
+    std::filesystem::remove_all(dirs.back());
+    MakeProgramFolder(dirs.back());
+    std::filesystem::create_hard_link(log, dirs.back() / "record.dat");
   }
-  std::filesystem::remove_all(dir);
-  return Median(times);
+  std::vector<std::vector<double>> times(logs.size());
+  for (int run = 0; run < 9; ++run) {
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+      Program program(DUVLOG_PROGRAM, dirs[i]);
+      times[i].push_back(Ms(program.WaitFor("RECORD'S", 30) - program.started()));
+    }
+  }
+  std::vector<double> medians;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    medians.push_back(Median(times[i]));
+    std::filesystem::remove_all(dirs[i]);
+  }
+  return medians;
 }
 
 void ExecToTheFirstMainMenuFrame(benchmark::State& state) {
   constexpr double kLargeBesideEmpty = 1.25;
-  const long long sizes[] = {0, 1'000'000, 10'000'000};
-  double ms[std::size(sizes)] = {};
-  for (auto _ : state)
-    for (std::size_t i = 0; i < std::size(sizes); ++i) ms[i] = ExecToFirstFrameMs(LogOfSize(sizes[i]));
-  for (std::size_t i = 0; i < std::size(sizes); ++i) state.counters[SizeLabel(sizes[i]) + "_ms"] = ms[i];
-  for (std::size_t i = 1; i < std::size(sizes); ++i) {
+  const std::vector<long long> sizes = {0, 1'000'000, 10'000'000};
+  std::vector<std::filesystem::path> logs;
+  for (long long records : sizes) logs.push_back(LogOfSize(records));
+  std::vector<double> ms;
+  for (auto _ : state) ms = ExecToFirstFrameMs(logs);
+  for (std::size_t i = 0; i < sizes.size(); ++i) state.counters[SizeLabel(sizes[i]) + "_ms"] = ms[i];
+  for (std::size_t i = 1; i < sizes.size(); ++i) {
     char beside[96];
     std::snprintf(beside, sizeof beside, "%.1f ms beside %.1f ms on an empty log", ms[i], ms[0]);
     Keep(state, {.bench = "startup_bench",

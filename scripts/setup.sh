@@ -29,6 +29,9 @@ test_packages+=(gmt-gshhg-low)
 # duvlog-adif listen's tests: WSJT-X itself (its udp_daemon reads the tests' datagrams, and the real
 # program runs headless on a private X server, its Log QSO button pressed with xdotool).
 test_packages+=(wsjtx xvfb xdotool)
+# The shared log's tests: a FUSE file system of their own (built against libfuse3, unmounted with
+# fusermount3), on which the log refuses to be shared.
+test_packages+=(libfuse3-dev fuse3)
 # The desktop entry's test: the logbook's window opened in xterm (Debian's x-terminal-emulator) on
 # a private X server (xvfb), the operator's keys typed with xdotool.
 test_packages+=(xterm)

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -416,18 +418,28 @@ std::size_t PartsFor(std::size_t records) {
 template <typename CountPart>
 AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const MarkLetters& marks,
                         CountPart count_part) {
-  // The first part is counted on this thread, the others each on one of its own.
-  PartCounter first(countries, marks, countries.entities().size());
-  std::vector<PartCounter> others;
-  others.reserve(parts - 1);
-  for (std::size_t p = 1; p < parts; ++p) others.emplace_back(countries, marks, countries.entities().size());
+  // The first part is counted on this thread, the others each on one of its own, which also makes
+  // its counter: each counter's tables are half a megabyte to clear, better cleared side by side.
+  // A failure (memory running out) is thrown again here, once every part has ended.
+  std::vector<std::optional<PartCounter>> counters(parts);
+  std::vector<std::exception_ptr> failures(parts);
+  auto make_and_count = [&](std::size_t p) {
+    try {
+      counters[p].emplace(countries, marks, countries.entities().size());
+      count_part(p, *counters[p]);
+    } catch (...) {
+      failures[p] = std::current_exception();
+    }
+  };
   {
     std::vector<std::jthread> threads;
-    for (std::size_t p = 1; p < parts; ++p) threads.emplace_back([&, p] { count_part(p, others[p - 1]); });
-    count_part(0, first);
+    for (std::size_t p = 1; p < parts; ++p) threads.emplace_back(make_and_count, p);
+    make_and_count(0);
   }
-  PartTally whole = std::move(first.part());
-  for (PartCounter& other : others) AddUp(whole, std::move(other.part()));
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  PartTally whole = std::move(counters[0]->part());
+  for (std::size_t p = 1; p < parts; ++p) AddUp(whole, std::move(counters[p]->part()));
   if (whole.first) whole.tally.first = MomentOf(*whole.first);
   if (whole.last) whole.tally.last = MomentOf(*whole.last);
   return std::move(whole.tally);

@@ -68,58 +68,84 @@ void CountryTable::AddPrefix(std::string_view prefix, const CallLocation& where)
 }
 
 // Every two-character start: the entity of the longest prefix on its way, unless a longer prefix
-// below it names another entity (KG4 below KG), the KG4 rule applies, or an exact call begins so.
+// below it names another entity (KG4 below KG, and the KG4 rule with it); and whether an exact call
+// without a slash that begins so is of another entity (most exact calls only mend a zone), so
+// that a call beginning so is checked against the exact calls' filter.
 void CountryTable::FindStarts() {
-  std::vector<bool> exact_start(kSymbols * kSymbols, false);
+  std::vector<std::vector<std::int32_t>> exact_entities(kStarts);
+  bool odd_exact = false;
   for (const auto& [call, where] : exact_) {
-    if (call.size() >= 2 && Symbol(call[0]) >= 0 && Symbol(call[1]) >= 0)
-      exact_start[static_cast<std::size_t>(Symbol(call[0]) * kSymbols + Symbol(call[1]))] = true;
-    else
-      std::fill(exact_start.begin(), exact_start.end(), true);  // an odd exact call: ask for all
+    if (call.find('/') != std::string::npos) continue;  // a call with a slash is always looked up
+    if (call.size() < 2 || Symbol(call[0]) < 0 || Symbol(call[1]) < 0) {
+      odd_exact = true;
+      continue;
+    }
+    exact_entities[StartIndex(Symbol(call[0]), Symbol(call[1]))].push_back(
+        static_cast<std::int32_t>(where.entity));
+  }
+  if (odd_exact) {  // every start stays kAskLookup, and may be of any entity
+    std::vector<std::uint32_t> all(entities_.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
+    std::fill(start_entities_.begin(), start_entities_.end(), all);
+    return;
   }
   const auto entity_at = [this](std::size_t node) {
     const std::int32_t location = trie_[node].location;
     return location < 0 ? kNoEntity
                         : static_cast<std::int32_t>(locations_[static_cast<std::size_t>(location)].entity);
   };
-  // Whether every prefix below `node` names `entity`.
-  const auto all_below = [this, &entity_at](std::size_t node, std::int32_t entity) {
+  // The entities of the prefixes below `node`, added to `found`.
+  const auto below = [this, &entity_at](std::size_t node, std::vector<std::uint32_t>& found) {
     std::vector<std::size_t> open{node};
     while (!open.empty()) {
       const std::size_t at = open.back();
       open.pop_back();
       for (const std::int32_t next : trie_[at].next) {
-        if (next == 0) continue;
-        if (trie_[static_cast<std::size_t>(next)].location >= 0 &&
-            entity_at(static_cast<std::size_t>(next)) != entity)
-          return false;
+        if (next == 0 || next == trie_[at].next[kSlash]) continue;
+        if (trie_[static_cast<std::size_t>(next)].location >= 0)
+          found.push_back(static_cast<std::uint32_t>(entity_at(static_cast<std::size_t>(next))));
         open.push_back(static_cast<std::size_t>(next));
       }
     }
-    return true;
   };
   for (int a = 0; a < kSlash; ++a) {
     for (int b = 0; b < kSlash; ++b) {
-      std::int32_t& start = starts_[static_cast<std::size_t>(a * kSymbols + b)];
-      start = kAskLookup;
-      if (exact_start[static_cast<std::size_t>(a * kSymbols + b)]) continue;
+      const std::size_t at = StartIndex(a, b);
+      Start& start = starts_[at];
+      start = Start{};
       const std::int32_t first = trie_[0].next[a];
       std::int32_t entity = first == 0 ? kNoEntity : entity_at(static_cast<std::size_t>(first));
       const std::int32_t second = first == 0 ? 0 : trie_[static_cast<std::size_t>(first)].next[b];
+      std::vector<std::uint32_t> prefixes_below;
       if (second != 0) {
         if (trie_[static_cast<std::size_t>(second)].location >= 0)
           entity = entity_at(static_cast<std::size_t>(second));
-        if (!all_below(static_cast<std::size_t>(second), entity)) continue;
+        below(static_cast<std::size_t>(second), prefixes_below);
       }
-      start = entity;
+      const bool one_below =
+          std::all_of(prefixes_below.begin(), prefixes_below.end(),
+                      [entity](std::uint32_t e) { return static_cast<std::int32_t>(e) == entity; });
+      const auto& exact = exact_entities[at];
+      std::vector<std::uint32_t>& possible = start_entities_[at];
+      possible = prefixes_below;
+      for (const std::int32_t e : exact) possible.push_back(static_cast<std::uint32_t>(e));
+      if (entity >= 0) possible.push_back(static_cast<std::uint32_t>(entity));
+      std::sort(possible.begin(), possible.end());
+      possible.erase(std::unique(possible.begin(), possible.end()), possible.end());
+      start.exact_elsewhere =
+          std::any_of(exact.begin(), exact.end(), [entity](std::int32_t e) { return e != entity; });
+      if (one_below) start.entity = entity;
     }
   }
 }
 
-std::size_t CountryTable::FilterBit(std::string_view call) {
-  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-  for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  return static_cast<std::size_t>(hash >> 44) % kFilterBits;
+std::vector<char> CountryTable::StartsThatMayBe(const std::vector<char>& wanted) const {
+  std::vector<char> may(start_entities_.size(), 0);
+  for (std::size_t at = 0; at < may.size(); ++at) {
+    for (const std::uint32_t e : start_entities_[at])
+      may[at] = may[at] || (e < wanted.size() && wanted[e] != 0);
+  }
+  return may;
 }
 
 std::optional<CallLocation> CountryTable::Exact(std::string_view call) const {

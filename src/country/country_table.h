@@ -54,15 +54,36 @@ class CountryTable {
   // the air and have none.
   std::optional<CallLocation> Lookup(std::string_view callsign) const;
 
-  // For a scan over many calls: the entity of every call without a slash that begins with these two
-  // characters (upper case letters or digits), when the file gives them all one and lists no exact
-  // call beginning so; kNoEntity when none of them has one; kAskLookup when only Lookup can tell.
+  // For a scan over many calls: the entity of a call without a slash, given in upper case and
+  // trimmed, when its first two characters tell it (every prefix below them names one entity) and
+  // it is surely no exact call of another entity; kNoEntity when it has none; kAskLookup when only
+  // Lookup can tell. Much cheaper than Lookup on most calls.
   static constexpr std::int32_t kNoEntity = -1, kAskLookup = -2;
-  std::int32_t EntityOfStart(char first, char second) const {
-    const int a = Symbol(first), b = Symbol(second);
+  std::int32_t QuickEntity(std::string_view upper_call) const {
+    if (upper_call.size() < 2) return kAskLookup;
+    const int a = Symbol(upper_call[0]), b = Symbol(upper_call[1]);
     if (a < 0 || b < 0 || a == kSlash || b == kSlash) return kAskLookup;
-    return starts_[static_cast<std::size_t>(a * kSymbols + b)];
+    const Start start = starts_[StartIndex(a, b)];
+    if (start.exact_elsewhere) {
+      const std::size_t bit = FilterBit(upper_call);
+      if (((exact_filter_[bit / 64] >> (bit % 64)) & 1) != 0) return kAskLookup;
+    }
+    return start.entity;
   }
+
+  // A call's characters, digits and upper case letters, numbered 0 to kCallCharacters - 1; -1 for
+  // any other. The index of a start of two of them in StartsThatMayBe.
+  static constexpr int kCallCharacters = 36;
+  static constexpr int CallCharacter(char c) {
+    const int symbol = Symbol(c);
+    return symbol == kSlash ? -1 : symbol;
+  }
+  static constexpr std::size_t StartIndex(int first, int second) {
+    return static_cast<std::size_t>(first) * kSymbols + static_cast<std::size_t>(second);
+  }
+  // For each start, whether a call without a slash beginning so can be of an entity `wanted` flags
+  // (one flag per entity): by a prefix at or below the start, or by an exact call.
+  std::vector<char> StartsThatMayBe(const std::vector<char>& wanted) const;
 
   const std::vector<CountryEntity>& entities() const { return entities_; }
   const CountryEntity& entity(std::uint32_t index) const { return entities_[index]; }
@@ -74,6 +95,7 @@ class CountryTable {
  private:
   static constexpr int kSymbols = 37;  // 0-9, A-Z, '/'
   static constexpr int kSlash = 36;
+  static constexpr std::size_t kStarts = std::size_t{kSymbols} * kSymbols;
   static constexpr int Symbol(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'Z') return 10 + (c - 'A');
@@ -102,7 +124,13 @@ class CountryTable {
   std::vector<CountryEntity> entities_;
   std::vector<CallLocation> locations_;
   std::vector<Node> trie_{Node{}};
-  std::vector<std::int32_t> starts_ = std::vector<std::int32_t>(kSymbols * kSymbols, kAskLookup);
+  struct Start {
+    std::int32_t entity = kAskLookup;  // of the longest prefix on the way, when all below agree
+    bool exact_elsewhere = false;      // an exact call beginning so is of another entity
+  };
+  std::vector<Start> starts_ = std::vector<Start>(kStarts);
+  // Per start, every entity a call without a slash beginning so may be of; empty for none.
+  std::vector<std::vector<std::uint32_t>> start_entities_ = std::vector<std::vector<std::uint32_t>>(kStarts);
   struct CallHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view call) const { return std::hash<std::string_view>{}(call); }
@@ -114,7 +142,11 @@ class CountryTable {
   // probe of the map, whose nodes lie all over memory.
   static constexpr std::size_t kFilterBits = std::size_t{1} << 20;
   std::vector<std::uint64_t> exact_filter_ = std::vector<std::uint64_t>(kFilterBits / 64);
-  static std::size_t FilterBit(std::string_view call);
+  static std::size_t FilterBit(std::string_view call) {
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<std::size_t>(hash >> 44) % kFilterBits;
+  }
   std::optional<CallLocation> LookupUpper(std::string_view call) const;
 };
 

@@ -74,7 +74,8 @@ std::string LastScreenText(const Grid& grid, const Terminal& terminal, bool line
   return text;
 }
 
-int RunStation(Terminal& terminal, Radio* radio, const WorkedBefore* worked_before, Zone zone) {
+int RunStation(Terminal& terminal, Radio* radio, const WorkedBefore* worked_before, Zone zone,
+               bool log_on_fuse) {
   TerminalDisplay display(terminal);
   TerminalKeyboard keyboard(terminal, display);
   RealClock clock(zone);
@@ -85,7 +86,7 @@ int RunStation(Terminal& terminal, Radio* radio, const WorkedBefore* worked_befo
   PrinterStream printer(*printer_device);
   Context ctx{console, log, printer, radio, worked_before};
 
-  const RunEnding ending = RunToEnd(ctx, kLogFileName, KeyboardAndScreenAreTerminal());
+  const RunEnding ending = RunToEnd(ctx, kLogFileName, KeyboardAndScreenAreTerminal(), log_on_fuse);
   if (ending.signal != 0) {
     terminal.Restore();
     std::fputs(terminal.SetAsideReport().c_str(), stderr);
@@ -161,7 +162,8 @@ int main(int argc, char** argv) {
     return duv::exit_status::kFailed;
   }
   try {
-    return duv::RunStation(*terminal, radio.get(), worked_before ? &*worked_before : nullptr, settings.zone);
+    return duv::RunStation(*terminal, radio.get(), worked_before ? &*worked_before : nullptr, settings.zone,
+                           settings.log_on_fuse);
   } catch (const std::exception& error) {
     terminal->Restore();
     std::fputs(terminal->SetAsideReport().c_str(), stderr);

@@ -9,6 +9,7 @@
 #include "core/command_option.h"
 #include "duvlog_adif/adif_failure.h"
 #include "duvlog_adif/run_files.h"
+#include "settings/log_sharing_setting.h"
 #include "settings/settings_file.h"
 #include "settings/zone_setting.h"
 #include "version.h"
@@ -155,6 +156,12 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
       if (const auto* error = std::get_if<std::string>(&zone))
         throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
       command.zone = std::get<Zone>(zone);
+    }
+    if (command.what != CommandLine::What::Help && command.what != CommandLine::What::Version) {
+      const auto fuse = StationAllowsLogOnFuse(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+      if (const auto* error = std::get_if<std::string>(&fuse))
+        throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
+      command.log_on_fuse = std::get<bool>(fuse);
     }
     command.country_folders = StationCountryFolders();
     tzset();  // the zone of the log's dates and times, read once

@@ -25,7 +25,8 @@ struct CommandLine {
   std::string log = kLogFileName;
   Zone zone = Zone::Local;  // the settings file's zone key, unless --zone gave one
   bool zone_given = false;
-  std::string output;  // empty or "-": standard output
+  bool log_on_fuse = false;  // the settings file's log-on-fuse key
+  std::string output;        // empty or "-": standard output
   std::string input;
   bool dry_run = false;
   bool keep_duplicates = false;

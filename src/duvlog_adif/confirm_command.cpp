@@ -206,7 +206,7 @@ void OpenTheLog(LogStore& log, const CommandLine& command) {
   if (!std::filesystem::exists(command.log, error))
     throw AdifError(AdifFailure::LogUnopenable, command.log, std::strerror(ENOENT));
   try {
-    log.OpenLog(command.log);
+    log.OpenLog(command.log, command.log_on_fuse);
   } catch (const FatalError& e) {
     if (e.failure() == Failure::LogInUse) throw AdifError(AdifFailure::LogHeldByLogbook, command.log);
     if (e.failure() == Failure::LogInUseByEarlierImport)

@@ -89,8 +89,8 @@ long long IndexLogForDryRun(const std::string& path, FileApi& files, ImportPlann
   return count;
 }
 
-void OpenForImport(LogAppend& log, const std::string& path) {
-  switch (log.Open(path)) {
+void OpenForImport(LogAppend& log, const std::string& path, bool log_on_fuse) {
+  switch (log.Open(path, log_on_fuse)) {
     case LogAppend::Opened::kOpen:
       return;
     case LogAppend::Opened::kHeldByLogbook:
@@ -144,7 +144,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     before = IndexLogForDryRun(command.log, files, planner);
   } else {
     log.emplace(files);
-    OpenForImport(*log, command.log);
+    OpenForImport(*log, command.log, command.log_on_fuse);
     before = log->records_before();
     if (log->ForEachRecordBefore([&](const ContactRecord& r, long long n) { planner.AddLogRecord(r, n); }) !=
         0)

@@ -1,6 +1,7 @@
 #include "entry/worked_before.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -12,9 +13,21 @@
 namespace duv {
 namespace {
 
-constexpr std::size_t kCall = 0, kDate = 15, kTime = 25, kMhz = 33, kMode = 40, kMark = 44;
+// Where the fields a scan reads stand in a record.
+constexpr std::size_t kCall = 0, kMhz = 33, kMode = 40, kMark = 44;
 
-char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr std::uint8_t kAllGroups = (1u << kGroups) - 1;
+
+constexpr char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether the 8 bytes from `at` hold a slash.
+bool SlashIn8(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  const std::uint64_t x = word ^ (kOnes * '/');
+  return ((x - kOnes) & ~x & kHighs) != 0;
+}
 
 std::string_view Trimmed(const char* field, std::size_t width) {
   std::string_view text(field, width);
@@ -22,24 +35,22 @@ std::string_view Trimmed(const char* field, std::size_t width) {
   return text;
 }
 
-// Whether the call field holds a slash: two overlapping 8-byte words, a byte compare each.
-bool HasSlash(const char* call) {
-  std::uint64_t a = 0, b = 0;
-  std::memcpy(&a, call, 8);
-  std::memcpy(&b, call + 2, 8);
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-  const auto has = [](std::uint64_t word) {
-    const std::uint64_t x = word ^ (kOnes * '/');
-    return ((x - kOnes) & ~x & kHighs) != 0;
-  };
-  return has(a) || has(b);
-}
+// Whether the call field holds a slash: two overlapping 8-byte words.
+bool HasSlash(const char* call) { return SlashIn8(call) || SlashIn8(call + 2); }
 
-// A field's bytes as one key, for the memos of bands and modes.
-template <std::size_t Width>
-std::uint64_t KeyOf(const char* field) {
+// A field's bytes as one key, for the memos of bands and modes: one load of 8 or 4 bytes (the MHz
+// field's 7 with the byte after it, inside the record, masked off), never a copy of fewer, which the
+// processor cannot pass on to the load that follows.
+std::uint64_t MhzKey(const char* mhz) {
   std::uint64_t key = 0;
-  std::memcpy(&key, field, Width);
+  std::memcpy(&key, mhz, 8);
+  // The first 7 bytes, wherever the machine puts the first byte of a word.
+  if constexpr (std::endian::native == std::endian::little) return key & 0x00FFFFFFFFFFFFFFULL;
+  return key & 0xFFFFFFFFFFFFFF00ULL;
+}
+std::uint64_t ModeKey(const char* mode) {
+  std::uint32_t key = 0;
+  std::memcpy(&key, mode, 4);
   return key;
 }
 
@@ -48,8 +59,9 @@ class TermMemo {
  public:
   explicit TermMemo(const StationTerms& terms) : terms_(terms) {}
 
+  // `mhz` is a record's MHz field: the byte after it is read too.
   std::optional<std::size_t> Band(const char* mhz) {
-    const std::uint64_t key = KeyOf<7>(mhz);
+    const std::uint64_t key = MhzKey(mhz);
     Slot& slot = bands_[Spread(key)];
     if (!slot.filled || slot.key != key) {
       const auto band = terms_.band_slot(Trimmed(mhz, 7));
@@ -60,7 +72,7 @@ class TermMemo {
   }
 
   std::optional<int> Group(const char* mode) {
-    const std::uint64_t key = KeyOf<4>(mode);
+    const std::uint64_t key = ModeKey(mode);
     Slot& slot = groups_[Spread(key)];
     if (!slot.filled || slot.key != key) {
       std::string text(Trimmed(mode, 4));
@@ -94,20 +106,44 @@ std::string FieldCall(std::string_view call) {
   return text;
 }
 
-// Whether the record's call is the station: exact, the whole field; base, its base call.
-bool IsStation(const char* call, std::string_view want, bool base) {
-  if (!base || !HasSlash(call)) {
-    if (Fold(call[0]) != (want.empty() ? ' ' : want[0])) return false;
+// Whether the record's call is the station: exact, the whole field; base, its base call. The
+// field is first compared as two words with the case bit of every byte set, which lets through
+// every call that may be the station (and, rarely, one with a byte that folds alike); only those
+// are compared byte by byte.
+class StationMatch {
+ public:
+  StationMatch(std::string_view want, bool base) : want_(want), base_(base) {
+    char field[10];
+    std::memset(field, ' ', sizeof field);
+    std::memcpy(field, want.data(), std::min(want.size(), sizeof field));
+    std::memcpy(&head_, field, 8);
+    std::memcpy(&tail_, field + 2, 8);
+    head_ |= kCaseBits;
+    tail_ |= kCaseBits;
+  }
+
+  bool In(const char* call) const {
+    if (base_ && HasSlash(call)) {
+      std::string text(Trimmed(call, 10));
+      for (char& c : text) c = Fold(c);
+      return BaseCall(text) == want_;
+    }
+    std::uint64_t head = 0, tail = 0;
+    std::memcpy(&head, call, 8);
+    std::memcpy(&tail, call + 2, 8);
+    if ((head | kCaseBits) != head_ || (tail | kCaseBits) != tail_) return false;
     for (std::size_t i = 0; i < 10; ++i) {
-      const char expected = i < want.size() ? want[i] : ' ';
-      if (Fold(call[i]) != expected) return false;
+      if (Fold(call[i]) != (i < want_.size() ? want_[i] : ' ')) return false;
     }
     return true;
   }
-  std::string text(Trimmed(call, 10));
-  for (char& c : text) c = Fold(c);
-  return BaseCall(text) == want;
-}
+
+ private:
+  static constexpr std::uint64_t kCaseBits = 0x2020202020202020ULL;
+  std::string want_;
+  bool base_;
+  std::uint64_t head_ = 0, tail_ = 0;
+};
 
 std::string Plural(long long n, std::string_view one) {
   std::string text = std::to_string(n) + " " + std::string(one);
@@ -143,27 +179,81 @@ StationHistory ScanForStation(LogStore& log, const WorkedBefore& setup, std::str
     for (std::size_t i = 0; i < ours.size(); ++i) ours[i] = countries.entities()[i].counts_as == dxcc ? 1 : 0;
   }
   TermMemo memo(setup.terms);
+  const StationMatch matches(want, base);
 
+  // The record's country: its call trimmed and in upper case, asked of the quick answer first.
   const auto entity_of = [&](const char* call) -> std::int32_t {
-    const char a = Fold(call[0]), b = Fold(call[1]);
-    if (a != ' ' && b != ' ' && !HasSlash(call)) {
-      const std::int32_t start = countries.EntityOfStart(a, b);
-      if (start != CountryTable::kAskLookup) return start;
+    char upper[10];
+    std::size_t length = 0;
+    bool plain = call[0] != ' ';
+    for (; length < 10 && call[length] != ' ' && call[length] != '\0'; ++length) {
+      upper[length] = Fold(call[length]);
+      plain = plain && upper[length] != '/';
+    }
+    for (std::size_t rest = length; rest < 10; ++rest)
+      plain = plain && (call[rest] == ' ' || call[rest] == '\0');
+    if (plain) {
+      const std::int32_t quick = countries.QuickEntity({upper, length});
+      if (quick != CountryTable::kAskLookup) return quick;
     }
     const auto where = countries.Lookup(std::string_view(call, 10));
     return where ? static_cast<std::int32_t>(where->entity) : CountryTable::kNoEntity;
   };
 
+  // The starts a call of the country may have, so that a record beginning otherwise, without a
+  // slash, is known to be of another country at one look: each byte's place among a call's
+  // characters (upper and lower case alike; kOther for a blank, a slash or a byte no call holds),
+  // and by the places of a record's first two bytes, 1 when a call beginning so may be of the
+  // country or only a lookup can tell. Both tables are small enough to stay in the nearest cache.
+  constexpr int kOther = CountryTable::kCallCharacters;
+  std::array<std::uint8_t, 256> place{};
+  for (int c = 0; c < 256; ++c) {
+    const int index = CountryTable::CallCharacter(Fold(static_cast<char>(c)));
+    place[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(index < 0 ? kOther : index);
+  }
+  const std::vector<char> starts = countries.StartsThatMayBe(ours);
+  constexpr std::size_t kRow = kOther + 1;
+  std::array<char, kRow * kRow> may_be_ours{};
+  may_be_ours.fill(1);
+  for (int a = 0; a < kOther; ++a) {
+    for (int b = 0; b < kOther; ++b)
+      may_be_ours[static_cast<std::size_t>(a) * kRow + static_cast<std::size_t>(b)] =
+          starts[CountryTable::StartIndex(a, b)];
+  }
+
   VisitRecords(log, 1, log.recordCount(), [&](std::string_view run) {
     const std::size_t count = run.size() / kRecordSize;
     for (std::size_t r = 0; r < count; ++r) {
       const char* record = run.data() + r * kRecordSize;
-      const bool station = IsStation(record + kCall, want, base);
-      const std::int32_t entity = history.where ? entity_of(record + kCall) : CountryTable::kNoEntity;
-      const bool country = entity >= 0 && ours[static_cast<std::size_t>(entity)] != 0;
+      const bool station = matches.In(record + kCall);
+      bool country = false;
+      std::optional<std::size_t> band;
+      std::optional<int> group;
+      bool band_read = false, group_read = false;
+      if (history.where) {
+        const std::size_t start = place[static_cast<unsigned char>(record[kCall])] * kRow +
+                                  place[static_cast<unsigned char>(record[kCall + 1])];
+        // A slash after the first two bytes may make any call a place of the country (DL1ABC/W6).
+        if (may_be_ours[start] != 0 || SlashIn8(record + kCall + 2)) {
+          // Once the country is worked, a record on a band and in a group it has adds nothing; once
+          // it has all three groups, the band alone tells.
+          band = memo.Band(record + kMhz);
+          band_read = true;
+          bool adds = !history.country_worked || (band && (history.country_bands >> *band & 1u) == 0);
+          if (!adds && history.country_groups != kAllGroups) {
+            group = memo.Group(record + kMode);
+            group_read = true;
+            adds = group && (history.country_groups >> *group & 1u) == 0;
+          }
+          if (adds) {
+            const std::int32_t entity = entity_of(record + kCall);
+            country = entity >= 0 && ours[static_cast<std::size_t>(entity)] != 0;
+          }
+        }
+      }
       if (!station && !country) continue;
-      const auto band = memo.Band(record + kMhz);
-      const auto group = memo.Group(record + kMode);
+      if (!band_read) band = memo.Band(record + kMhz);
+      if (!group_read) group = memo.Group(record + kMode);
       if (country) {
         history.country_worked = true;
         if (band) history.country_bands |= std::uint64_t{1} << *band;
@@ -189,15 +279,14 @@ StationHistory ScanForStation(LogStore& log, const WorkedBefore& setup, std::str
 
 ThisContact ContactOf(const WorkedBefore& setup, std::string_view mhz_answer, std::string_view mode_answer) {
   // As the form stores them: upper case, cut to the fields' widths.
-  char mhz[8] = "       ";
-  char mode[5] = "    ";
-  const std::string upper_mhz = UpperCase(mhz_answer), upper_mode = UpperCase(mode_answer);
-  std::memcpy(mhz, upper_mhz.data(), std::min<std::size_t>(upper_mhz.size(), 7));
-  std::memcpy(mode, upper_mode.data(), std::min<std::size_t>(upper_mode.size(), 4));
+  std::string mhz = UpperCase(mhz_answer), mode = UpperCase(mode_answer);
+  mhz.resize(7, ' ');
+  mode.resize(4, ' ');
   ThisContact now;
-  if (const auto band = setup.terms.band_slot(Trimmed(mhz, 7)); band && *band < kMostBands) now.band = band;
-  if (Trimmed(mode, 4).empty()) return now;
-  now.group = setup.terms.mode_group(Trimmed(mode, 4), mode[3] != ' ');
+  if (const auto band = setup.terms.band_slot(Trimmed(mhz.data(), 7)); band && *band < kMostBands)
+    now.band = band;
+  if (Trimmed(mode.data(), 4).empty()) return now;
+  now.group = setup.terms.mode_group(Trimmed(mode.data(), 4), mode[3] != ' ');
   return now;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/text.h"
+#include "settings/log_sharing_setting.h"
 #include "settings/mark_letters.h"
 #include "settings/settings_lines.h"
 #include "settings/worked_before_settings.h"
@@ -58,14 +59,15 @@ std::optional<std::string> TakeLine(Settings& settings, std::string_view line, i
   if (equals == std::string_view::npos) return "expected \"key = value\", found " + Quoted(line);
   const std::string_view key = TrimWhitespace(line.substr(0, equals));
   const std::string_view value = TrimWhitespace(line.substr(equals + 1));
-  if (std::find(kMarkKeys.begin(), kMarkKeys.end(), key) != kMarkKeys.end() || key == kZoneKey)
+  if (std::find(kMarkKeys.begin(), kMarkKeys.end(), key) != kMarkKeys.end() || key == kZoneKey ||
+      key == kLogOnFuseKey)
     return std::nullopt;
   if (std::find(kWorkedBeforeKeys.begin(), kWorkedBeforeKeys.end(), key) != kWorkedBeforeKeys.end())
     return std::nullopt;
   if (key != "rig-model" && key != "rig-device" && key != "rig-speed")
     return "unknown key " + Quoted(key) +
            " (the keys are rig-model, rig-device, rig-speed, mark-card, mark-lotw, mark-eqsl, "
-           "worked-before, worked-before-calls and zone)";
+           "worked-before, worked-before-calls, zone and log-on-fuse)";
   if (auto first = settings.seen.find(key); first != settings.seen.end())
     return std::string(key) + " is given again (first on line " + std::to_string(first->second) + ")";
   settings.seen.emplace(std::string(key), number);

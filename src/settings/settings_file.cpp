@@ -11,6 +11,7 @@
 
 #include "core/settings_folder.h"
 #include "core/text.h"
+#include "settings/log_sharing_setting.h"
 
 namespace duv {
 
@@ -144,6 +145,12 @@ StartupSettings LoadSettings(const std::filesystem::path& file, const std::funct
     return settings;
   } else {
     settings.zone = zone.zone;
+  }
+  if (const ReadLogOnFuse fuse = ParseLogOnFuse(*file_read.text); fuse.error) {
+    settings.error = file.string() + ", line " + std::to_string(fuse.line) + ": " + *fuse.error;
+    return settings;
+  } else {
+    settings.log_on_fuse = fuse.allowed;
   }
   const ReadMarkLetters marks = ParseMarkLetters(*file_read.text);
   if (marks.error) {

@@ -25,8 +25,9 @@ struct StartupSettings {
   std::optional<RadioSettings> radio;
   WorkedBeforeSettings worked_before;
   MarkLetters marks;
-  Zone zone = Zone::Local;  // the zone key
-  std::string error;        // the whole message when the file cannot be read, else empty
+  Zone zone = Zone::Local;   // the zone key
+  bool log_on_fuse = false;  // the log-on-fuse key
+  std::string error;         // the whole message when the file cannot be read, else empty
 };
 
 // No file is no radio. A file that cannot be opened, is no regular file or is larger than 64 KiB,

@@ -30,12 +30,12 @@ void CloseFiles(Context& ctx) {
   }
 }
 
-RunEnding RunToEnd(Context& ctx, const std::string& log_path, bool person_present) {
+RunEnding RunToEnd(Context& ctx, const std::string& log_path, bool person_present, bool log_on_fuse) {
   RunEnding ending;
   // A signal may also arrive while the ending after a failure waits for its key.
   try {
     try {
-      ctx.log.OpenLog(log_path);
+      ctx.log.OpenLog(log_path, log_on_fuse);
       ending.status = RunLogbook(ctx);
       ctx.console.Present();
     } catch (const FatalError& error) {

@@ -22,8 +22,9 @@ struct RunEnding {
 //   when `person_present`, "Hit any key to return to system" and one key; status 1;
 // - by a termination signal: the files closed and the signal handed back, for the caller to raise
 //   once the terminal is its own again.
-// Anything else thrown passes through with the files left to their owners.
-RunEnding RunToEnd(Context& ctx, const std::string& log_path, bool person_present);
+// Anything else thrown passes through with the files left to their owners. A log in a FUSE folder
+// is refused unless `log_on_fuse` (the settings say no other machine writes it).
+RunEnding RunToEnd(Context& ctx, const std::string& log_path, bool person_present, bool log_on_fuse = false);
 
 // The log closed, then the printer; a printer failing to close hides no failure being reported.
 void CloseFiles(Context& ctx);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adif/adi_writer.h"
+#include "support/trickle_source.h"
 
 namespace duv {
 namespace {
@@ -122,24 +123,7 @@ TEST(AdiParser, MalformedFilesNameTheRecordAndTheByte) {
   }
 }
 
-// A source that hands out at most `step` bytes a read, as a file read in small blocks would.
-class Trickle final : public ByteSource {
- public:
-  Trickle(std::string text, std::size_t step) : text_(std::move(text)), step_(step) {}
-  std::size_t Size() const override { return text_.size(); }
-  std::size_t Read(char* to, std::size_t size) override {
-    const std::size_t n = std::min({size, step_, text_.size() - at_});
-    text_.copy(to, n, at_);
-    at_ += n;
-    return n;
-  }
-  void Rewind() override { at_ = 0; }
-
- private:
-  std::string text_;
-  std::size_t step_;
-  std::size_t at_ = 0;
-};
+using testing::Trickle;
 
 std::vector<std::string> Described(AdiStream& stream) {
   std::vector<std::string> lines;

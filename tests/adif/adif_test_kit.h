@@ -9,30 +9,15 @@
 
 #include "adif/adi_parser.h"
 #include "logstore/contact_record.h"
+#include "support/scoped_env.h"
 #include "support/test_station.h"
 
 namespace duv::testing {
 
 // Sets TZ for the test process while it lives; POSIX rule strings need no zone files.
-class ZoneForTest {
+class ZoneForTest : public ScopedEnv {
  public:
-  explicit ZoneForTest(const char* tz) {
-    if (const char* old = getenv("TZ")) saved_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ZoneForTest() {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ZoneForTest(const ZoneForTest&) = delete;
-  ZoneForTest& operator=(const ZoneForTest&) = delete;
-
- private:
-  std::optional<std::string> saved_;
+  explicit ZoneForTest(const char* tz) : ScopedEnv("TZ", tz) {}
 };
 
 // New York's rule: EST, and EDT from the second Sunday of March to the first Sunday of November.

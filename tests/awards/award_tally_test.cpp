@@ -11,6 +11,7 @@
 
 #include "awards/award_tables.h"
 #include "awards_fixture.h"
+#include "support/scoped_env.h"
 
 namespace duv {
 namespace {
@@ -227,8 +228,7 @@ namespace {
 // The heading gives the log's span in UTC: a log kept in local time is moved, one kept in UTC not.
 TEST(AwardTables, TheHeadingsSpanIsInUtc) {
   // New York's rule; the test main set TZ=UTC for the process, and it is put back after.
-  setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
-  tzset();
+  const testing::ScopedEnv zone("TZ", "EST5EDT,M3.2.0,M11.1.0");
   const std::vector<ContactRecord> log = {
       Contact("W1AW", "FN31", "14.0", "CW", "Y", "03-05-1994", "23:30:00"),
       Contact("W1AW", "FN31", "14.0", "CW", "Y", "07-04-2021", "01:00:00"),

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 #include "country/country_files.h"
+#include "support/scratch_dir.h"
 
 namespace duv {
 namespace {
@@ -171,8 +173,8 @@ TEST(CountryTable, PlacesKnownCallsOnThePackagedFile) {
 namespace duv {
 namespace {
 
-// The start of a call answers for the whole call only where Lookup would answer the same: checked
-// on every two-character start with endings of each shape, on the packaged file and the small one.
+// The quick answer for a call is given only where Lookup would answer the same: checked on every
+// two-character start with endings of each shape, on the packaged file and the small one.
 TEST(CountryTable, AStartAnswersOnlyWhatTheWholeCallWouldGive) {
   const CountryTable packaged = LoadCountryTable(CountryFolders{});
   const CountryTable small = CountryTable::Parse(kDat, kCsv);
@@ -181,23 +183,77 @@ TEST(CountryTable, AStartAnswersOnlyWhatTheWholeCallWouldGive) {
                            "0", "2F", "A1B", "AA1AA", "MM",  "ABC"};
   int answered = 0;
   for (const CountryTable* table : {&packaged, &small}) {
+    // The starts each entity's calls may have, asked once per entity met.
+    std::map<std::uint32_t, std::vector<char>> may_be;
+    const auto may_begin = [&](std::uint32_t entity, const std::string& call) {
+      auto [at, fresh] = may_be.try_emplace(entity);
+      if (fresh) {
+        std::vector<char> wanted(table->entities().size(), 0);
+        wanted[entity] = 1;
+        at->second = table->StartsThatMayBe(wanted);
+      }
+      return at->second[static_cast<std::size_t>(CountryTable::StartIndex(
+                 CountryTable::CallCharacter(call[0]), CountryTable::CallCharacter(call[1])))] != 0;
+    };
     for (const char* a = symbols; *a != '\0'; ++a) {
       for (const char* b = symbols; *b != '\0'; ++b) {
-        const std::int32_t start = table->EntityOfStart(*a, *b);
-        if (start == CountryTable::kAskLookup) continue;
-        ++answered;
+        bool answers = false;
         for (const char* ending : endings) {
           const std::string call = std::string{*a, *b} + ending;
+          if (const auto where = table->Lookup(call)) {
+            EXPECT_TRUE(may_begin(where->entity, call)) << call;
+          }
+          const std::int32_t quick = table->QuickEntity(call);
+          if (quick == CountryTable::kAskLookup) continue;
+          answers = true;
           SCOPED_TRACE(call);
           const auto where = table->Lookup(call);
-          EXPECT_EQ(where ? static_cast<std::int32_t>(where->entity) : CountryTable::kNoEntity, start);
+          EXPECT_EQ(where ? static_cast<std::int32_t>(where->entity) : CountryTable::kNoEntity, quick);
         }
+        answered += answers ? 1 : 0;
       }
     }
   }
   EXPECT_GT(answered, 1000);  // most starts need no lookup, or the scan gains nothing
-  EXPECT_EQ(packaged.EntityOfStart('K', 'G'), CountryTable::kAskLookup);  // KG4AB is Guantanamo Bay
-  EXPECT_EQ(packaged.EntityOfStart('K', '/'), CountryTable::kAskLookup);
+  // Every exact call of the file (those with a slash are always looked up): its start answers for
+  // it only with its own entity.
+  const std::string dat = testing::ReadFileBytes(std::string(kPackagedCountryFolder) + "/cty.dat");
+  int exact_calls = 0;
+  for (std::size_t at = dat.find('='); at != std::string::npos; at = dat.find('=', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < dat.size() &&
+           ((dat[end] >= 'A' && dat[end] <= 'Z') || (dat[end] >= '0' && dat[end] <= '9') || dat[end] == '/'))
+      ++end;
+    const std::string call = dat.substr(at + 1, end - at - 1);
+    if (call.size() < 2 || call.find('/') != std::string::npos) continue;
+    ++exact_calls;
+    const std::int32_t start = packaged.QuickEntity(call);
+    if (start == CountryTable::kAskLookup) continue;
+    const auto where = packaged.Lookup(call);
+    ASSERT_TRUE(where.has_value()) << call;
+    EXPECT_EQ(static_cast<std::int32_t>(where->entity), start) << call;
+  }
+  // And every exact call's entity is one its start may be of.
+  for (std::size_t at = dat.find('='); at != std::string::npos; at = dat.find('=', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < dat.size() && ((dat[end] >= 'A' && dat[end] <= 'Z') || (dat[end] >= '0' && dat[end] <= '9')))
+      ++end;
+    const std::string call = dat.substr(at + 1, end - at - 1);
+    if (call.size() < 2 || (end < dat.size() && dat[end] == '/')) continue;
+    const auto where = packaged.Lookup(call);
+    ASSERT_TRUE(where.has_value()) << call;
+    std::vector<char> wanted(packaged.entities().size(), 0);
+    wanted[where->entity] = 1;
+    EXPECT_NE(packaged.StartsThatMayBe(wanted)[static_cast<std::size_t>(CountryTable::StartIndex(
+                  CountryTable::CallCharacter(call[0]), CountryTable::CallCharacter(call[1])))],
+              0)
+        << call;
+  }
+  EXPECT_GT(exact_calls, 10000);
+  EXPECT_EQ(packaged.QuickEntity("KG4AB"), CountryTable::kAskLookup);  // Guantanamo Bay, by its length
+  EXPECT_EQ(packaged.QuickEntity("KG4ABC"), CountryTable::kAskLookup);
+  EXPECT_EQ(packaged.QuickEntity("K/W1AW"), CountryTable::kAskLookup);
+  EXPECT_EQ(packaged.QuickEntity("K"), CountryTable::kAskLookup);
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "adif/adif_test_kit.h"
-#include "fault_files.h"
+#include "support/fault_files.h"
 #include "logstore/log_append.h"
 #include "logstore/log_store.h"
 #include "support/earlier_version_locks.h"
 #include "support/failure_of.h"
+#include "support/program_outcome.h"
 
 namespace duv {
 namespace {
@@ -23,16 +24,11 @@ using testing::ReadFileBytes;
 using testing::RecordBytes;
 using testing::WriteFileBytes;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing::Outcome;
 
 Outcome Command(std::vector<std::string> args, FileApi& files = PosixFiles()) {
-  std::ostringstream out, err;
-  const int status = RunAdifCommand(args, out, err, files);
-  return {status, out.str(), err.str()};
+  return testing::RunCaught(
+      [&](std::ostream& out, std::ostream& err) { return RunAdifCommand(args, out, err, files); });
 }
 
 // `n` contacts a minute apart: enough of them fill several of the import's writes.

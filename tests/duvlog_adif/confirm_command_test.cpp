@@ -13,9 +13,10 @@
 #include "confirmations/confirmation_file.h"
 #include "confirmations/confirmation_fixtures.h"
 #include "duvlog_adif/adif_command.h"
-#include "fault_files.h"
+#include "support/fault_files.h"
 #include "logstore/log_store.h"
 #include "support/earlier_version_locks.h"
+#include "support/program_outcome.h"
 
 namespace duv {
 namespace {
@@ -25,16 +26,11 @@ using testing::ReadFileBytes;
 using testing::RecordBytes;
 using testing::WriteFileBytes;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing::Outcome;
 
 Outcome Command(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = RunAdifCommand(args, out, err);
-  return {status, out.str(), err.str()};
+  return testing::RunCaught(
+      [&](std::ostream& out, std::ostream& err) { return RunAdifCommand(args, out, err); });
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

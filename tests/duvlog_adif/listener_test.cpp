@@ -12,6 +12,7 @@
 #include "duvlog_adif/adif_command.h"
 #include "duvlog_adif/contact_listener.h"
 #include "logstore/log_locks.h"
+#include "support/scoped_env.h"
 #include "support/wsjtx_datagram.h"
 
 namespace duv {
@@ -245,9 +246,7 @@ namespace {
 TEST(Listener, TheZoneKeyIsTheDefaultOfEveryCommand) {
   const testing::ZoneForTest zone(testing::kNewYork);
   testing::TempDir dir;
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  const std::string before = saved ? saved : "";
-  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  const testing::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").c_str());
   std::filesystem::create_directories(dir / "config" / "duvlog");
   const std::string adi = (dir / "in.adi").string(), log = (dir / "record.dat").string();
   WriteFileBytes(adi, "<call:5>K1ABC<qso_date:8>20270103<time_on:6>183015<eor>");
@@ -268,10 +267,6 @@ TEST(Listener, TheZoneKeyIsTheDefaultOfEveryCommand) {
   WriteFileBytes(dir / "config" / "duvlog" / "duvlog.conf", "zone = gmt\n");
   EXPECT_TRUE(Has(import({}), "duvlog.conf, line 1: zone \"gmt\" is neither local nor utc"));
   EXPECT_EQ(import({"--zone", "utc"}), in_utc) << "not read when --zone gives the zone";
-  if (saved)
-    setenv("XDG_CONFIG_HOME", before.c_str(), 1);
-  else
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

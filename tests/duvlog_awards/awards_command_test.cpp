@@ -10,6 +10,8 @@
 
 #include "award_map/fonts_released.h"
 #include "awards/awards_fixture.h"
+#include "support/program_outcome.h"
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 
 namespace duv {
@@ -20,10 +22,7 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using testing::Outcome;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -45,14 +44,17 @@ struct Station {
     return command;
   }
   Outcome Run(const AwardsCommandLine& command) const {
-    std::ostringstream out, err;
-    int status;
-    try {
-      status = RunAwards(command, 1'798'000'000, out, err);
-    } catch (const std::exception& e) {
-      return {-1, out.str(), e.what()};
-    }
-    return {status, out.str(), err.str()};
+    std::string thrown;
+    Outcome run = testing::RunCaught([&](std::ostream& out, std::ostream& err) {
+      try {
+        return RunAwards(command, 1'798'000'000, out, err);
+      } catch (const std::exception& e) {
+        thrown = e.what();
+        return -1;
+      }
+    });
+    if (run.status == -1) run.err = thrown;
+    return run;
   }
   TempDir dir;
 };
@@ -166,10 +168,10 @@ TEST(AwardsCommand, TheSettingsFileSaysWhichLettersConfirm) {
       std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "duvlog" / "duvlog.conf";
   std::filesystem::create_directories(conf.parent_path());
   const auto run = [&] {
-    std::ostringstream out, err;
-    const int status =
-        RunAwardsCommand({"--log", (st.dir / "record.dat").string(), "--zone", "utc"}, out, err, nullptr);
-    return Outcome{status, out.str(), err.str()};
+    return testing::RunCaught([&](std::ostream& out, std::ostream& err) {
+      return RunAwardsCommand({"--log", (st.dir / "record.dat").string(), "--zone", "utc"}, out, err,
+                              nullptr);
+    });
   };
   // The LoTW letter is E here: DL1ABC's E confirms, and JA1XYZ's L is the eQSL letter, worked only.
   WriteFileBytes(conf, "mark-lotw = E\nmark-eqsl = L\n");
@@ -195,10 +197,7 @@ namespace {
 
 // The settings file's zone key is the default of --zone: the heading's UTC dates follow it.
 TEST(AwardsCommand, TheZoneKeyIsTheDefaultOfTheZoneOption) {
-  const char* saved = std::getenv("TZ");
-  const std::string before = saved ? saved : "";
-  setenv("TZ", "JST-9", 1);  // 03:00 on New Year's Day is still the old year in UTC
-  tzset();
+  const testing::ScopedEnv zone("TZ", "JST-9");  // 03:00 on New Year's Day is still the old year in UTC
   TempDir dir;
   const std::string log = (dir / "record.dat").string();
   WriteFileBytes(log, testing::RecordBytes("DL1ABC", "JO62", "01-01-2027", "03:00:00", "14.074", "FT8"));
@@ -220,11 +219,6 @@ TEST(AwardsCommand, TheZoneKeyIsTheDefaultOfTheZoneOption) {
   EXPECT_TRUE(
       Has(run("zone = gmt\n", {}), conf.string() + ", line 1: zone \"gmt\" is neither local nor utc"));
   std::filesystem::remove(conf);
-  if (saved)
-    setenv("TZ", before.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace

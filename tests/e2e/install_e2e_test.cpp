@@ -145,7 +145,7 @@ TEST(Installed, ManualPagesRenderWithoutWarningsAndHoldTheirSections) {
   const std::vector<std::string> every = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
                                           "ENVIRONMENT", "FILES",    "EXAMPLES",    "SEE ALSO"};
   const std::vector<ManualPage> pages = {
-      {"duvlog.1.gz", {"SCREENS AND KEYS", "THE LOG FILE", "THE LOCK", "PRINTER", "RADIO", "SOUND"}},
+      {"duvlog.1.gz", {"SCREENS AND KEYS", "THE LOG FILE", "SHARING THE LOG", "PRINTER", "RADIO", "SOUND"}},
       {"duvlog-adif.1.gz", {"COMMANDS"}},
       {"duvlog-awards.1.gz", {"THE TABLES", "THE MAP"}},
   };

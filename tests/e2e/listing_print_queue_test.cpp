@@ -26,9 +26,12 @@ struct PrintQueueTest : ::testing::Test {
     }
     // This service, and a home and client settings of the test's own: no default printer chosen
     // by the user running the tests, or by the machine, applies.
-    server->UseInThisProcess();
+    environment = server->UseInThisProcess();
   }
-  void TearDown() override { cupsSetServer(nullptr); }
+  void TearDown() override {
+    environment.clear();
+    cupsSetServer(nullptr);
+  }
 
   // Sets what the queue reports about its printer, as a backend or a driver would.
   void ReportReasons(const char* reasons) {
@@ -45,6 +48,7 @@ struct PrintQueueTest : ::testing::Test {
   }
 
   std::unique_ptr<PrintServer> server;
+  std::vector<std::unique_ptr<testing::ScopedEnv>> environment;
 };
 
 TEST_F(PrintQueueTest, EachListingIsOneRawJobWithEveryByteUnchanged) {

@@ -159,9 +159,12 @@ std::map<std::string, std::string> PrintServer::ClientEnvironment() const {
           {"CUPS_SERVERROOT", (dir_.path() / "client").string()}};
 }
 
-void PrintServer::UseInThisProcess() const {
-  for (const auto& [name, value] : ClientEnvironment()) ::setenv(name.c_str(), value.c_str(), 1);
+std::vector<std::unique_ptr<testing::ScopedEnv>> PrintServer::UseInThisProcess() const {
+  std::vector<std::unique_ptr<testing::ScopedEnv>> set;
+  for (const auto& [name, value] : ClientEnvironment())
+    set.push_back(std::make_unique<testing::ScopedEnv>(name, value.c_str()));
   cupsSetServer(nullptr);  // the library keeps the server it found first; look again
+  return set;
 }
 
 void PrintServer::Admin(const std::vector<std::string>& argv) {

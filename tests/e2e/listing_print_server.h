@@ -12,11 +12,13 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
@@ -38,8 +40,9 @@ class PrintServer {
   // configuration folder of its own, so that no printer choice of the user running the tests or of
   // the machine applies.
   std::map<std::string, std::string> ClientEnvironment() const;
-  // The same for the test's own process, which talks to the service through libcups.
-  void UseInThisProcess() const;
+  // The same for the test's own process, which talks to the service through libcups, for as long as
+  // the variables given back live.
+  std::vector<std::unique_ptr<testing::ScopedEnv>> UseInThisProcess() const;
 
   void AddCaptureQueue(bool make_default = true);
   // A queue that drives the printer at `uri` with a driver made from what the printer says it

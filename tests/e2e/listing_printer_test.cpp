@@ -185,11 +185,8 @@ TEST(ListingOnPaper, FortyFiveContactsReachTheDefaultQueueAsOneRawJob) {
   Station st(server->ClientEnvironment(), 45);
   TmuxSession& tm = *st.tm;
 
-  ASSERT_TRUE(tm.WaitForText("45  RECORD'S")) << tm.Screen();
-  tm.SendKeys("4");
-  ASSERT_TRUE(tm.WaitForText("OUTPUT to SCREEN or PRINTER  (S/P)")) << tm.Screen();
-  tm.SendKeys("P");
-  ASSERT_TRUE(tm.WaitForText("Print next page (Y/N)?")) << tm.Screen();
+  PrintToTheFirstPageQuestion(tm, 45);
+  if (HasFatalFailure()) return;
   // Each field shows where the screen listing has it, the time left out.
   EXPECT_EQ(tm.TextAt(3, 1, 80), PrintingRow(Nth(1))) << tm.Screen();
   EXPECT_EQ(tm.TextAt(23, 1, 80), PrintingRow(Nth(21)));
@@ -232,11 +229,8 @@ TEST(ListingOnPaper, WhatWasSentIsPrintedWhenTheProgramEndsMidListing) {
     server->AddCaptureQueue();
     Station st(server->ClientEnvironment(), 30);
     TmuxSession& tm = *st.tm;
-    ASSERT_TRUE(tm.WaitForText("30  RECORD'S")) << tm.Screen();
-    tm.SendKeys("4");
-    ASSERT_TRUE(tm.WaitForText("(S/P)")) << tm.Screen();
-    tm.SendKeys("P");
-    ASSERT_TRUE(tm.WaitForText("Print next page (Y/N)?")) << tm.Screen();
+    PrintToTheFirstPageQuestion(tm, 30);
+    if (HasFatalFailure()) return;
     if (std::string(ending) == "C-c") {
       tm.SendKey("C-c");
       ASSERT_TRUE(tm.WaitForText("Hit any key to return to system")) << tm.Screen();
@@ -261,9 +255,8 @@ TEST(ListingOnPaper, NoPrinterAtAllEndsWithDeviceUnavailable) {
               {"HOME", nowhere.path().string()}},
              3);
   TmuxSession& tm = *st.tm;
-  ASSERT_TRUE(tm.WaitForText("3  RECORD'S")) << tm.Screen();
-  tm.SendKeys("4");
-  ASSERT_TRUE(tm.WaitForText("(S/P)")) << tm.Screen();
+  OpenTheListingsChoice(tm, 3);
+  if (HasFatalFailure()) return;
   tm.SendKeys("p");
   ASSERT_TRUE(tm.WaitForText("Device unavailable in module")) << tm.Screen();
   EXPECT_EQ(tm.Screen().find("K001AB"), std::string::npos) << "a contact was listed before the failure";
@@ -285,9 +278,8 @@ TEST(ListingOnPaper, StoppedQueueEndsWithDeviceTimeout) {
   server->Admin({"cupsdisable", "capture"});
   Station st(server->ClientEnvironment(), 2);
   TmuxSession& tm = *st.tm;
-  ASSERT_TRUE(tm.WaitForText("2  RECORD'S")) << tm.Screen();
-  tm.SendKeys("4");
-  ASSERT_TRUE(tm.WaitForText("(S/P)")) << tm.Screen();
+  OpenTheListingsChoice(tm, 2);
+  if (HasFatalFailure()) return;
   tm.SendKeys("P");
   ASSERT_TRUE(tm.WaitForText("Device timeout in module")) << tm.Screen();
   EXPECT_TRUE(server->ReceivedJobs().empty());
@@ -314,8 +306,7 @@ std::optional<std::filesystem::path> PrintedByHand(const PrintServer& server, co
 // From the main menu through a printed listing of `contacts` to its end: "4", "P", and "Y" at
 // every page question. Returns the moment of the last key that made the listing go on.
 Steady::time_point PrintToTheEnd(TmuxSession& tm, int contacts) {
-  tm.SendKeys("4");
-  EXPECT_TRUE(tm.WaitForText("OUTPUT to SCREEN or PRINTER  (S/P)")) << tm.Screen();
+  OpenTheListingsChoice(tm, contacts);
   tm.SendKeys("P");
   Steady::time_point last = Steady::now();
   for (int page = 1; page * 21 <= contacts; ++page) {
@@ -494,9 +485,8 @@ TEST(ListingOnPaper, AFrozenPrintServiceCostsTheDeadlineOnlyAndEndsWithDeviceTim
     server->AddCaptureQueue();
     Station st(server->ClientEnvironment(), 30);
     TmuxSession& tm = *st.tm;
-    ASSERT_TRUE(tm.WaitForText("30  RECORD'S")) << tm.Screen();
-    tm.SendKeys("4");
-    ASSERT_TRUE(tm.WaitForText("(S/P)")) << tm.Screen();
+    OpenTheListingsChoice(tm, 30);
+    if (HasFatalFailure()) return;
     Steady::time_point frozen;
     if (at_the_choice) {
       server->Freeze();

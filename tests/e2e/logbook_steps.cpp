@@ -31,6 +31,19 @@ void Answer(TmuxSession& tm, const std::string& prompt, const std::string& answe
   tm.SendKey("Enter");
 }
 
+void OpenTheListingsChoice(TmuxSession& tm, int records) {
+  ASSERT_TRUE(tm.WaitForText(std::to_string(records) + "  RECORD'S")) << tm.Screen();
+  tm.SendKeys("4");
+  ASSERT_TRUE(tm.WaitForText("OUTPUT to SCREEN or PRINTER  (S/P)")) << tm.Screen();
+}
+
+void PrintToTheFirstPageQuestion(TmuxSession& tm, int records) {
+  OpenTheListingsChoice(tm, records);
+  if (::testing::Test::HasFatalFailure()) return;
+  tm.SendKeys("P");
+  ASSERT_TRUE(tm.WaitForText("Print next page (Y/N)?")) << tm.Screen();
+}
+
 void OpenNewContactForm(TmuxSession& tm) {
   ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
   tm.SendKeys("1");

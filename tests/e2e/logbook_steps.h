@@ -71,6 +71,13 @@ void AnswerForm(TmuxSession& tm, const std::vector<std::string>& answers, std::s
 // From the main menu through the whole new-contact form: the form opened, then AnswerForm.
 void EnterContact(TmuxSession& tm, const std::vector<std::string>& answers);
 
+// From the main menu, once it counts `records` contacts, "4" to the listing's question of screen or
+// printer on the screen.
+void OpenTheListingsChoice(TmuxSession& tm, int records);
+
+// The same, then "P": the listing printed up to its first page question.
+void PrintToTheFirstPageQuestion(TmuxSession& tm, int records);
+
 // Whether "<message> in module DUVLOG   at address ssss:oooo" stands on a line of its own.
 bool ReportShown(const std::string& screen, const std::string& message);
 

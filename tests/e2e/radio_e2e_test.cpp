@@ -371,7 +371,7 @@ TEST(Radio, ABadSettingsFileStopsStartUpWithItsLineAndStatus2) {
   const BadSettings cases[] = {
       {"rig-model = 2\nrig-devise = localhost:4532\n",
        "line 2: unknown key \"rig-devise\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)"},
+       "mark-lotw, mark-eqsl, worked-before, worked-before-calls, zone and log-on-fuse)"},
       {"# a radio\n\nrig-model = 31337\n", "line 3: rig-model 31337 is not a radio model hamlib knows"},
       {"worked-before = yes\n", "line 1: worked-before \"yes\" is not allowed (the values are off and on)"},
       {"worked-before = on\nworked-before-calls = all\n",

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "entry/new_contact_form.h"
+#include "entry/worked_before_terms.h"
 #include "logstore/log_store.h"
 #include "support/test_station.h"
-#include "entry/worked_before_terms.h"
 
 namespace duv {
 namespace {
@@ -35,7 +35,7 @@ std::string Fixture() {
 }
 
 struct Station : TestStation {
-  explicit Station(bool base, std::string log = Fixture())
+  explicit Station(bool base, const std::string& log = Fixture())
       : TestStation(log), setup{{true, base}, countries, {}, AwardTerms()} {
     ctx.worked_before = &setup;
     console.SetColor(7, 1);

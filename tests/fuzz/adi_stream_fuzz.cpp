@@ -9,6 +9,7 @@
 
 #include "adif/adi_parser.h"
 #include "adif/contact_import.h"
+#include "support/trickle_source.h"
 
 namespace {
 
@@ -16,23 +17,7 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-class Trickle final : public duv::ByteSource {
- public:
-  Trickle(std::string_view text, std::size_t step) : text_(text), step_(step) {}
-  std::size_t Size() const override { return text_.size(); }
-  std::size_t Read(char* to, std::size_t size) override {
-    const std::size_t n = std::min({size, step_, text_.size() - at_});
-    text_.copy(to, n, at_);
-    at_ += n;
-    return n;
-  }
-  void Rewind() override { at_ = 0; }
-
- private:
-  std::string_view text_;
-  std::size_t step_;
-  std::size_t at_ = 0;
-};
+using duv::testing::Trickle;
 
 bool SameField(const duv::AdiField& a, const duv::AdiField& b) {
   return a.name == b.name && a.value == b.value && a.offset == b.offset && a.whole == b.whole;

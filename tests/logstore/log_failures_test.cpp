@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "fault_files.h"
+#include "support/fault_files.h"
 #include "log_test_kit.h"
 #include "support/test_station.h"
 

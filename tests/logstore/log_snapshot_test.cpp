@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fault_files.h"
+#include "support/fault_files.h"
 #include "support/test_station.h"
 
 namespace duv::testing {

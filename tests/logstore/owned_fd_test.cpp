@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "fault_files.h"
+#include "support/fault_files.h"
 #include "support/test_station.h"
 
 namespace duv::testing {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "fault_files.h"
+#include "support/fault_files.h"
 #include "log_test_kit.h"
 #include "logstore/record_fields.h"
 #include "support/test_station.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "fault_files.h"
+#include "support/fault_files.h"
 #include "logstore/log_append.h"
 #include "logstore/log_snapshot.h"
 #include "logstore/log_store.h"

@@ -14,6 +14,7 @@
 #include "print/cups_printer.h"
 #include "print/lp_printer.h"
 #include "support/failure_of.h"
+#include "support/scoped_env.h"
 #include "support/test_station.h"
 
 namespace duv {
@@ -191,8 +192,8 @@ TEST(LpPrinter, APrinterThatTakesNoBytesTimesOut) {
 TEST(CupsPrinter, NoPrintServiceIsDeviceUnavailable) {
   TempDir dir;
   // A home of its own: no printer chosen by the user running the tests applies.
-  ::setenv("HOME", dir.path().c_str(), 1);
-  ::setenv("CUPS_SERVER", (dir / "no-such.sock").c_str(), 1);
+  const testing::ScopedEnv home("HOME", dir.path().c_str());
+  const testing::ScopedEnv server("CUPS_SERVER", (dir / "no-such.sock").c_str());
   cupsSetServer(nullptr);  // the library keeps the server it first found; look again
   CupsPrinter printer;
   EXPECT_EQ(FailureOf([&] { printer.Open(); }), Failure::DeviceUnavailable);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "context/context.h"
-#include "fault_files.h"
+#include "support/fault_files.h"
 #include "logstore/log_store.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/log_sharing_setting.h"
 #include "settings/mark_letters.h"
 #include "settings/settings_file.h"
 #include "settings/worked_before_settings.h"
@@ -56,14 +57,14 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       // Lines that cannot be read: the first one is named.
       {"rig-model = 2\nrig-port = 4532\n",
        "line 2: unknown key \"rig-port\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)"},
+       "mark-lotw, mark-eqsl, worked-before, worked-before-calls, zone and log-on-fuse)"},
       {"Rig-Model = 2\n",
        "line 1: unknown key \"Rig-Model\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)"},
+       "mark-lotw, mark-eqsl, worked-before, worked-before-calls, zone and log-on-fuse)"},
       {"\n\nrig-model 2\n", "line 3: expected \"key = value\", found \"rig-model 2\""},
       {"= 2\n",
        "line 1: unknown key \"\" (the keys are rig-model, rig-device, rig-speed, mark-card, mark-lotw, "
-       "mark-eqsl, worked-before, worked-before-calls and zone)"},
+       "mark-eqsl, worked-before, worked-before-calls, zone and log-on-fuse)"},
       {"rig-model = 31337\n", "line 1: rig-model 31337 is not a radio model hamlib knows"},
       {"rig-model = 0\n", "line 1: rig-model 0 is not a radio model hamlib knows"},
       {"rig-model = two\n", "line 1: rig-model \"two\" is not a number"},
@@ -80,7 +81,7 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
       {"\xEF\xBB\xBFrig-model = 2\nrig-device = localhost:4532\n", "2 localhost:4532 -"},
       {"rig-model = 2\n\xEF\xBB\xBFrig-speed = 9600\n",
        "line 2: unknown key \"\\xEF\\xBB\\xBFrig-speed\" (the keys are rig-model, rig-device, rig-speed, "
-       "mark-card, mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)"},
+       "mark-card, mark-lotw, mark-eqsl, worked-before, worked-before-calls, zone and log-on-fuse)"},
       // Quotes are not taken off a value.
       {"rig-model = \"2\"\n", "line 1: rig-model \"\"2\"\" is quoted: values are written without quotes"},
       {"rig-model = 2\nrig-device = '/dev/ttyUSB0'\n",
@@ -90,7 +91,7 @@ TEST(RadioSettings, EachKindOfLineAndItsReading) {
        "line 2: expected \"key = value\", found \"rig-device \\x1B[2J\\x07\""},
       {"rig-\0model = 2\n"sv,
        "line 1: unknown key \"rig-\\x00model\" (the keys are rig-model, rig-device, rig-speed, mark-card, "
-       "mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)"},
+       "mark-lotw, mark-eqsl, worked-before, worked-before-calls, zone and log-on-fuse)"},
       // A device is host:port with a port of 1 to 65535, or a path.
       {"rig-model = 2\nrig-device = [::1]:65535\n", "2 [::1]:65535 -"},
       {"rig-model = 2\nrig-device = 127.0.0.1:453200\n",
@@ -156,10 +157,10 @@ TEST(SettingsFile, AMissingFileIsNoRadioAndABadLineNamesTheFileAndLine) {
   testing::WriteFileBytes(file, "# radio\nrig-model = 2\nrig-sped = 9600\n");
   StartupSettings bad = LoadSettings(file, Known);
   EXPECT_FALSE(bad.radio);
-  EXPECT_EQ(bad.error,
-            file.string() +
-                ", line 3: unknown key \"rig-sped\" (the keys are rig-model, rig-device, "
-                "rig-speed, mark-card, mark-lotw, mark-eqsl, worked-before, worked-before-calls and zone)");
+  EXPECT_EQ(bad.error, file.string() +
+                           ", line 3: unknown key \"rig-sped\" (the keys are rig-model, rig-device, "
+                           "rig-speed, mark-card, mark-lotw, mark-eqsl, worked-before, worked-before-calls, "
+                           "zone and log-on-fuse)");
 }
 
 TEST(SettingsFile, TheMarkLettersAreReadFromTheSameFile) {
@@ -250,6 +251,10 @@ TEST(SettingsFile, TheInstalledExampleReadsAsShippedAndWithEverySettingTakenUp) 
   const ReadZone zone = ParseZone(taken.text);
   EXPECT_FALSE(zone.error) << *zone.error;
   EXPECT_EQ(zone.zone, Zone::Utc);
+  EXPECT_FALSE(ParseLogOnFuse(shipped).allowed);
+  const ReadLogOnFuse fuse = ParseLogOnFuse(taken.text);
+  EXPECT_FALSE(fuse.error) << *fuse.error;
+  EXPECT_TRUE(fuse.allowed);
 }
 
 }  // namespace

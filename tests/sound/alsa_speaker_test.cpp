@@ -20,6 +20,7 @@
 #include "sound/square_wave.h"
 #include "support/captured_stderr.h"
 #include "support/headless.h"
+#include "support/scoped_env.h"
 #include "support/subprocess.h"
 #include "support/test_station.h"
 #include "terminal/real_clock.h"
@@ -34,29 +35,7 @@ using std::chrono::microseconds;
 
 constexpr double kTickSeconds = 1 / 18.2;
 
-// Sets (or, given null, removes) an environment variable for as long as it lives.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using testing::ScopedEnv;
 
 // ALSA's whole configuration replaced by `text` (ALSA_CONFIG_PATH names the files ALSA reads instead
 // of its global configuration), outside any remote session.

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "support/scoped_env.h"
+
 namespace duv {
 namespace {
 
@@ -11,21 +13,15 @@ namespace {
 int HourOf(const CalendarTime& t) { return t.hundredths / 360000; }
 
 TEST(RealClock, ShowsTheLogsZone) {
-  const char* saved = getenv("TZ");
-  const std::string before = saved ? saved : "";
-  setenv("TZ", "JST-9", 1);  // nine hours from UTC: never the same hour
-  tzset();
+  std::optional<testing::ScopedEnv> zone;
+  zone.emplace("TZ", "JST-9");  // nine hours from UTC: never the same hour
   RealClock utc(Zone::Utc), local(Zone::Local);
   const time_t now = time(nullptr);
   tm u{}, l{};
   gmtime_r(&now, &u);
   localtime_r(&now, &l);
   const int utc_hour = HourOf(utc.Now()), local_hour = HourOf(local.Now());
-  if (saved)
-    setenv("TZ", before.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
+  zone.reset();
   // A turn of the hour between the readings moves both by one.
   EXPECT_TRUE(utc_hour == u.tm_hour || utc_hour == (u.tm_hour + 1) % 24) << utc_hour;
   EXPECT_TRUE(local_hour == l.tm_hour || local_hour == (l.tm_hour + 1) % 24) << local_hour;

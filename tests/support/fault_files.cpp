@@ -1,4 +1,4 @@
-#include "fault_files.h"
+#include "support/fault_files.h"
 
 #include <fcntl.h>
 
