@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "core/text.h"
@@ -91,9 +92,11 @@ void ContactIndex::Grow() {
 std::optional<long long> ContactIndex::Find(const ContactKey& key) const {
   if (slots_.empty()) return std::nullopt;
   const std::size_t mask = slots_.size() - 1;
+  // A start within a minute lies in this minute's bucket or one beside it; an unreadable date and
+  // time is its own bucket.
   const std::int64_t home = key.timed ? BucketOf(key.start) : key.start;
-  // A start within a minute lies in this minute's bucket or one beside it.
-  for (std::int64_t bucket = key.timed ? home - 1 : home; bucket <= (key.timed ? home + 1 : home); ++bucket) {
+  const std::int64_t near[] = {home, key.timed ? home - 1 : home, key.timed ? home + 1 : home};
+  for (const std::int64_t bucket : std::span(near, key.timed ? 3 : 1)) {
     for (std::size_t s = SlotOf(key.print, bucket); slots_[s] != 0; s = (s + 1) & mask) {
       const Entry& e = entries_[slots_[s] - 1];
       if (e.print != key.print || e.timed != key.timed) continue;

@@ -16,6 +16,10 @@ namespace {
 constexpr double kMapLeft = 61, kMapTop = 48, kPointsPerDegree = 2;
 constexpr double kMapRight = kMapLeft + 360 * kPointsPerDegree, kMapBottom = kMapTop + 180 * kPointsPerDegree;
 constexpr double kTextSize = 7.5, kLine = 9.2;
+// Every line stays 10 mm clear of the paper's foot, inside the margin any printer keeps: its
+// baseline no lower than this, its descenders counted.
+constexpr double kFootMargin = 10 / 25.4 * 72, kDescent = 2.5;
+constexpr double kLastBaseline = kPageHeight - kFootMargin - kDescent;
 
 void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 void SetGrey(cairo_t* cr, double level) { cairo_set_source_rgb(cr, level, level, level); }
@@ -107,7 +111,8 @@ void DrawCountTable(cairo_t* cr, double x, double y, const std::string& title,
   std::size_t shown = 0;
   for (const CountRow& row : rows) {
     y += kLine;
-    if (y > kPageHeight - 14 && shown + 1 < rows.size()) {
+    // The last line that fits says how many rows did not, unless it is the last row itself.
+    if (y + kLine > kLastBaseline && shown + 1 < rows.size()) {
       Text(cr, x, y, "... " + std::to_string(rows.size() - shown) + " more");
       return;
     }
@@ -126,7 +131,7 @@ void DrawBandContacts(cairo_t* cr, double x, double y, const AwardTally& tally) 
     const auto& row = tally.by_band_and_group[slot];
     if (row[0] + row[1] + row[2] + row[3] == 0) continue;
     y += kLine;
-    if (y > kPageHeight - 14) return Text(cr, x, y, "...");
+    if (y + kLine > kLastBaseline) return Text(cr, x, y, "...");
     std::string line = Column(slot == kNoBand ? "no band" : std::string(AdifBands()[slot].name), 9);
     for (long long n : row) line += Column(std::to_string(n), 6, true);
     Text(cr, x, y, line);
@@ -160,7 +165,8 @@ void DrawPage(cairo_t* cr, const AwardPage& page) {
   cairo_rectangle(cr, kMapRight - 125, key_y - 6, 10, 6);
   cairo_fill(cr);
   SetGrey(cr, 0);
-  Text(cr, kMapRight - 236, key_y, "worked " + std::to_string(worked));
+  // The worked colour marks the squares worked and not confirmed: the key counts those alone.
+  Text(cr, kMapRight - 236, key_y, "worked only " + std::to_string(worked - confirmed));
   Text(cr, kMapRight - 111, key_y, "confirmed " + std::to_string(confirmed));
   if (!page.coast) Text(cr, kMapLeft, key_y, "(no coastline data installed: the grid alone)");
 

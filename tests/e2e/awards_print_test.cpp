@@ -57,7 +57,8 @@ TEST_F(AwardsPrintTest, ADriverlessPrinterGetsThePageAsDrawn) {
   ASSERT_TRUE(pdf) << server->ErrorLogTail() << printer->Log();
   std::string text;
   ASSERT_EQ(RunCommand({"pdftotext", pdf->string(), "-"}, {}, text), 0) << text;
-  for (const char* shown : {"duvlog", "record.dat", "DXCC ENTITIES", "GRID SQUARES", "worked 1", "FN"})
+  for (const char* shown :
+       {"duvlog", "record.dat", "DXCC ENTITIES", "GRID SQUARES", "worked only 0", "confirmed 1", "FN"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
@@ -82,6 +83,15 @@ TEST_F(AwardsPrintTest, AQueueThatCannotPrintItIsReportedAndNothingIsPrinted) {
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
   }
   EXPECT_TRUE(server->ReceivedJobs().empty());
+}
+
+// A printer that is off (nothing answers at its address) keeps the job waiting: the page is not
+// called printed, and the run ends with status 1 saying what the queue said of it.
+TEST_F(AwardsPrintTest, APrinterThatIsOffIsToldAndTheRunFails) {
+  server->AddForwardingQueue("off", "ipp://127.0.0.1:9/ipp/print");
+  std::string output;
+  EXPECT_EQ(Print(output), 1) << output;
+  EXPECT_NE(output.find("duvlog-awards: the page is not printed: "), std::string::npos) << output;
 }
 
 }  // namespace

@@ -187,28 +187,33 @@ TEST(Wsjtx, ALoggedContactReachesTheLogOnceAndTheRunningLogbookCountsIt) {
     return screen.find("1  RECORD'S") != std::string::npos;
   })) << logbook.Screen();
 
-  WriteFileBytes(config / "WSJT-X.ini", "[Configuration]\nMyCall=W9XYZ\nMyGrid=EN52\nUDPServer=" +
-                                            std::string(kGroup) + "\nUDPServerPort=" + std::to_string(port) +
-                                            "\nUDPInterface=lo\nUDPTTL=0\nAcceptUDPRequests=true\n"
-                                            "PromptToLog=true\nBroadcastToN1MM=true\nN1MMServer=127.0.0.1\n"
-                                            "N1MMServerPort=" +
-                                            std::to_string(n1mm_port) + "\n");
+  // A name of its own, so that no other WSJT-X on the machine shares its settings, its data folder
+  // or the memory it shares with its decoder.
+  const std::string rig = "duvlog" + std::to_string(getpid());
+  WriteFileBytes(config / ("WSJT-X - " + rig + ".ini"),
+                 "[Configuration]\nMyCall=W9XYZ\nMyGrid=EN52\nUDPServer=" + std::string(kGroup) +
+                     "\nUDPServerPort=" + std::to_string(port) +
+                     "\nUDPInterface=lo\nUDPTTL=0\nAcceptUDPRequests=true\n"
+                     "PromptToLog=true\nBroadcastToN1MM=true\nN1MMServer=127.0.0.1\n"
+                     "N1MMServerPort=" +
+                     std::to_string(n1mm_port) + "\n");
   // WSJT-X started, its DX call and grid set by a Configure request, Log QSO pressed and its dialog
   // accepted: the time it was pressed.
   pid_t wsjtx_pid = -1;
   std::optional<sockaddr_in> wsjtx;
   auto log_qso = [&](const char* call, const char* grid) -> std::time_t {
-    wsjtx_pid = testing::Spawn({"wsjtx"}, {.env = {{"DISPLAY", display},
-                                                   {"XDG_RUNTIME_DIR", runtime.string()},
-                                                   {"PULSE_SERVER", "unix:" + pulse_socket},
-                                                   {"QT_QPA_PLATFORM", "xcb"}},
-                                           .output = dir / "wsjtx.log"});
+    wsjtx_pid =
+        testing::Spawn({"wsjtx", "--rig-name=" + rig}, {.env = {{"DISPLAY", display},
+                                                                {"XDG_RUNTIME_DIR", runtime.string()},
+                                                                {"PULSE_SERVER", "unix:" + pulse_socket},
+                                                                {"QT_QPA_PLATFORM", "xcb"}},
+                                                        .output = dir / "wsjtx.log"});
     pids.started.push_back(wsjtx_pid);
     wsjtx = member.HeartbeatFrom(60s, wsjtx ? wsjtx->sin_port : 0);
     if (!wsjtx) return 0;
     member.SendTo(*wsjtx, ConfigureBytes(call, grid));
     std::string main_window;
-    if (!WaitFor([&] { return !(main_window = WindowNamed(display, "WSJT-X   v")).empty(); }, 30s)) return 0;
+    if (!WaitFor([&] { return !(main_window = WindowNamed(display, "by K1JT")).empty(); }, 30s)) return 0;
     std::this_thread::sleep_for(1s);  // the request taken
     const std::time_t pressed = std::time(nullptr);
     std::string dialog;
@@ -285,11 +290,11 @@ TEST(Wsjtx, ALoggedContactReachesTheLogOnceAndTheRunningLogbookCountsIt) {
   close_wsjtx();
 
   // WSJT-X's own log brought in afterwards adds nothing.
-  const testing::Finished import =
-      testing::Run({DUVLOG_ADIF_BINARY, "import",
-                    (std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "WSJT-X/wsjtx_log.adi").string(),
-                    "--log", log.string()},
-                   {.limit = 30s});
+  const testing::Finished import = testing::Run(
+      {DUVLOG_ADIF_BINARY, "import",
+       (std::filesystem::path(std::getenv("XDG_DATA_HOME")) / ("WSJT-X - " + rig) / "wsjtx_log.adi").string(),
+       "--log", log.string()},
+      {.limit = 30s});
   EXPECT_EQ(import.status, 0) << import.err;
   EXPECT_NE(import.out.find("Added 0 contacts; the log now holds 3 records."), std::string::npos)
       << import.out;
