@@ -303,7 +303,8 @@ bool AdiStream::Next(AdiRecord& record) {
     }
     if (used == kMostFieldsARecord) {
       Stop(record.number, record.offset,
-           "the record has more than " + std::to_string(kMostFieldsARecord) + " fields, more than any contact");
+           "the record has more than " + std::to_string(kMostFieldsARecord) +
+               " fields, more than any contact");
       return false;
     }
     if (used == record.fields.size()) record.fields.emplace_back();
@@ -337,12 +338,16 @@ AdiDocument ParseAdi(std::string_view bytes) {
 }
 
 std::string MarkersPassedOver(const std::vector<AdiMarker>& markers) {
+  // As every list the tools print: twenty lines, then how many more.
+  constexpr std::size_t kMostLines = 20;
   std::string text;
+  std::size_t lines = 0;
   for (const AdiMarker& marker : markers) {
-    if (!marker.inside_record) continue;
+    if (!marker.inside_record || lines++ >= kMostLines) continue;
     text += "A tag without a length inside a record was passed over: <" + Shown(marker.name) +
             "> (first in record " + std::to_string(marker.record) + ")\n";
   }
+  if (lines > kMostLines) text += "  and " + std::to_string(lines - kMostLines) + " more such tags\n";
   return text;
 }
 

@@ -183,13 +183,24 @@ class CallsignEntities {
  public:
   static constexpr std::int32_t kNoCallsign = -1, kNoCountry = -2;
 
-  explicit CallsignEntities(const CountryTable& countries) : countries_(countries) {}
+  explicit CallsignEntities(const CountryTable& countries) : countries_(countries) {
+    for (const CountryEntity& entity : countries.entities())
+      counts_as_.push_back(static_cast<std::int32_t>(entity.counts_as));
+  }
 
-  // The index of the entity that counts for DXCC, or kNoCallsign, or kNoCountry.
+  // The index of the entity that counts for DXCC, or kNoCallsign, or kNoCountry. Most calls are
+  // told by their first two characters without a lookup; the others are kept once found.
   std::int32_t Of(const char (&field)[10]) {
+    const std::string_view call = Text(field);
+    if (call.empty()) return kNoCallsign;
+    if (IsPlain(call)) {
+      const std::int32_t quick = countries_.QuickEntity(call);
+      if (quick >= 0) return counts_as_[static_cast<std::size_t>(quick)];
+      if (quick == CountryTable::kNoEntity) return kNoCountry;
+    }
     const auto [head, tail] = KeyOf(field);
     Slot& slot = slots_[Place(head, tail)];
-    if (slot.entity == kUnused || slot.head != head || slot.tail != tail) slot = {head, tail, Find(field)};
+    if (slot.entity == kUnused || slot.head != head || slot.tail != tail) slot = {head, tail, Find(call)};
     return slot.entity;
   }
 
@@ -221,15 +232,21 @@ class CallsignEntities {
     return static_cast<std::size_t>(mixed >> (64 - bits_));
   }
 
-  std::int32_t Find(const char (&field)[10]) const {
-    const std::string_view call = Text(field);
-    if (call.empty()) return kNoCallsign;
+  // Upper-case letters and digits only, as the quick answer needs them.
+  static bool IsPlain(std::string_view call) {
+    for (char c : call)
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+  }
+
+  std::int32_t Find(std::string_view call) const {
     const auto where = countries_.Lookup(call);
     if (!where) return kNoCountry;
     return static_cast<std::int32_t>(countries_.entity(where->entity).counts_as);
   }
 
   const CountryTable& countries_;
+  std::vector<std::int32_t> counts_as_;  // of each entity, by its index
   static constexpr int bits_ = 14;
   std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << bits_);
 };

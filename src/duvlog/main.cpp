@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "core/exit_status.h"
+#include "core/failure.h"
 #include "core/termination.h"
 #include "country/country_files.h"
 #include "duvlog/check_radio.h"
 #include "duvlog/command_line.h"
-#include "duvlog/failure_words.h"
 #include "entry/worked_before.h"
 #include "entry/worked_before_terms.h"
 #include "logstore/log_check.h"
@@ -49,12 +49,18 @@ bool KeyboardAndScreenAreTerminal() { return isatty(STDIN_FILENO); }
 // by a fatal failure, or one for a printer that left something unsettled, and one for a radio that
 // never answered.
 std::string RunReport(const Terminal& terminal, const RunEnding& ending, const PrinterDevice& printer,
-                      const Radio* radio) {
+                      const Radio* radio, const LogStore& log) {
   std::string report = terminal.SetAsideReport();
   auto add = [&](const std::string& line) {
     if (!line.empty()) report += "duvlog: " + line + "\n";
   };
-  add(ending.failure ? FailureInWords(*ending.failure, printer.Account()) : printer.Account());
+  if (ending.failure == Failure::LogHeldTooLong) {
+    // Who held the log's end, as far as its locks tell.
+    add(std::string(HolderName(log.lastHolder())) +
+        " held the end of record.dat too long; the contact was not saved");
+  } else {
+    add(ending.failure ? FailureInWords(*ending.failure, printer.Account()) : printer.Account());
+  }
   if (radio != nullptr) add(radio->Account());
   return report;
 }
@@ -95,7 +101,7 @@ int RunStation(Terminal& terminal, Radio* radio, const WorkedBefore* worked_befo
   // The last screen stays in the terminal above the shell's prompt: curses' own screen goes with
   // it, so the grid is written out once more as plain text.
   terminal.Restore();
-  const std::string report = RunReport(terminal, ending, *printer_device, radio);
+  const std::string report = RunReport(terminal, ending, *printer_device, radio, log);
   const std::string text = LastScreenText(console.grid(), terminal, !report.empty());
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);

@@ -213,6 +213,12 @@ TEST(AdiParser, ATagWithoutALengthIsAMarkerUnlessAValueFollowsIt) {
   EXPECT_EQ(MarkersPassedOver(twice.markers),
             "A tag without a length inside a record was passed over: <XX> (first in record 1)\n"
             "A tag without a length inside a record was passed over: <YY> (first in record 2)\n");
+
+  std::string many;
+  for (int i = 0; i < 25; ++i) many += "<CALL:4>W1AW<X" + std::to_string(i) + "><EOR>";
+  const std::string listed = MarkersPassedOver(ParseAdi(many).markers);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 21) << listed;
+  EXPECT_TRUE(listed.ends_with("<X19> (first in record 20)\n  and 5 more such tags\n")) << listed;
 }
 
 TEST(AdiParser, ShowsValuesSafelyInMessages) {

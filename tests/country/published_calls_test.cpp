@@ -5,11 +5,14 @@
 // where this lookup answers otherwise, the line says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "country/country_files.h"
 #include "country/country_table.h"
+#include "support/scratch_dir.h"
 
 namespace duv {
 namespace {
@@ -119,7 +122,8 @@ constexpr PublishedCall kTuxlog[] = {
     {"OZ/EB1RJ/p", "Denmark"},          {"ZS5ZLB/L ", "South Africa"},     {"ZS5ZLB/L", "South Africa"},
 };
 
-// tests/logsync_needs_test.py of a logbook synchroniser: a cty.csv cut from the country file.
+// tests/logsync_needs_test.py of a logbook synchroniser (its repository unnamed where it was read):
+// a cty.csv cut from the country file.
 constexpr PublishedCall kLogsync[] = {
     {"W1AW", "United States of America"},
     {"KH0XYZ", "Mariana Islands"},
@@ -136,7 +140,23 @@ constexpr PublishedCall kLogsync[] = {
     {"KG4AB", "Guantanamo Bay"},
     {"KG4ABC", "United States of America"},
     {"3D2ABC", "Fiji"},
+    {"AH0AB", "United States of America"},  // an exact call beats its prefix (AH0 is the Marianas)
+    {"K2GT", "Hawaii"},                     // an exact call in another entity's row
+    {"KG4NE", "Guantanamo Bay"},
     {"", ""},
+    // Their cut of the file lists =3D2CCC under Conway Reef; the file of May 2023 lists =3D2CR
+    // there, and 3D2CCC is Fiji's by its prefix.
+    {"3D2CCC", "Fiji"},
+    // Theirs holds =JD1BPS/1 as an exact call (Japan); this file does not, and by the call area rule
+    // JD1 with area 1 stays JD1, Ogasawara: the file's one entry of the kind (=JD1BHH/6, Japan)
+    // is too few to read a rule from.
+    {"JD1BPS/1", "Ogasawara"},
+    // They skip the entities off the DXCC list; this lookup keeps them (counting as their DXCC
+    // entity, Austria).
+    {"4U1VIC", "Vienna Intl Ctr"},
+    // They refuse a call with a character no call holds; this lookup reads the call up to it, as the
+    // form stores whatever is typed.
+    {"W1AW;DROP", "United States of America"},
 };
 
 // The calls the lookup was once wrong on, with the file's own entries that show the rule: a part
@@ -188,6 +208,48 @@ TEST(PublishedCalls, PlaceAsTheirProjectsExpectOrAsTheFileSays) {
     }
   }
   EXPECT_GE(checked, 100);
+}
+
+}  // namespace
+}  // namespace duv
+
+namespace duv {
+namespace {
+
+// The call area rule read from the file itself: with its CALL/digit entries taken out, the rule
+// alone places those calls as the entries did, but for the few the file lists because no rule
+// would (RU4SS/9 still European Russia, VK2GEL/9 Lord Howe where VK9 is Norfolk).
+TEST(PublishedCalls, TheCallAreaRuleAgreesWithTheFilesOwnEntries) {
+  const std::string dat = testing::ReadFileBytes(std::string(kPackagedCountryFolder) + "/cty.dat");
+  const std::string csv = testing::ReadFileBytes(std::string(kPackagedCountryFolder) + "/cty.csv");
+  const CountryTable whole = CountryTable::Parse(dat, csv);
+  // Each "=CALL/d" entry, with the zones that may follow it, blanked out of the text.
+  std::string without = dat;
+  std::vector<std::string> calls;
+  for (std::size_t at = without.find('='); at != std::string::npos; at = without.find('=', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < without.size() && without[end] != ',' && without[end] != ';') ++end;
+    const std::string item = without.substr(at + 1, end - at - 1);
+    const std::size_t marks = std::min(item.find_first_of("([<{~"), item.size());
+    const std::string call = item.substr(0, marks);
+    if (call.size() < 3 || call[call.size() - 2] != '/' || call.back() < '0' || call.back() > '9') continue;
+    if (call.find('/') != call.size() - 2) continue;
+    calls.push_back(call);
+    // A list never ends with a comma before its ';': the entry's own comma goes with it.
+    const bool comma_after = end < without.size() && without[end] == ',';
+    without.replace(at, end - at + (comma_after ? 1 : 0), std::string(end - at + (comma_after ? 1 : 0), ' '));
+  }
+  const CountryTable rule_only = CountryTable::Parse(without, csv);
+  int agree = 0;
+  for (const std::string& call : calls) {
+    const auto listed = whole.Lookup(call);
+    const auto ruled = rule_only.Lookup(call);
+    ASSERT_TRUE(listed.has_value()) << call;
+    if (ruled && whole.entity(listed->entity).name == rule_only.entity(ruled->entity).name) ++agree;
+  }
+  EXPECT_GT(calls.size(), 2000u);
+  // 2,104 of 2,155 on the file of May 2023.
+  EXPECT_GE(agree * 100, static_cast<int>(calls.size()) * 97) << agree << " of " << calls.size();
 }
 
 }  // namespace

@@ -212,5 +212,40 @@ TEST(SharedLog, ALogOnFuseIsRefusedForSharingUnlessTheSettingsAllowIt) {
   EXPECT_TRUE(tm.WaitForExit(std::chrono::seconds(15)).has_value()) << tm.Screen();
 }
 
+TEST(SharedLog, ALogShortenedOrReplacedUnderARunningLogbookIsToldAndNeverWrittenOver) {
+  TempDir dir;
+  const std::filesystem::path log = dir.path() / "record.dat";
+  WriteFileBytes(log, LetterRecords(5));
+  TmuxSession tm({DUVLOG_BINARY}, dir.path());
+  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
+
+  // A backup of two records restored in place: counted, told, and the next contact is record 3.
+  const std::string backup = LetterRecords(5).substr(0, 2 * kRecordBytes);
+  WriteFileBytes(log, backup);
+  ASSERT_TRUE(tm.WaitForText("record.dat was shortened by another program")) << tm.Screen();
+  EXPECT_EQ(tm.TextAt(20, 8, 12), CountText(2)) << tm.Screen();
+  EnterContact(tm, {"w1aw", "fn31", "", "", "7.030", "cw", "n"});
+  ASSERT_TRUE(tm.WaitForText("Saving Data....(RECORD # 3 )")) << tm.Screen();
+  ASSERT_TRUE(tm.WaitUntil([&](const std::string& screen) {
+    return MenuShown(screen) && tm.TextAt(20, 8, 12) == CountText(3);
+  })) << tm.Screen();
+  EXPECT_EQ(ReadFileBytes(log).size(), 3 * kRecordBytes);
+  EXPECT_EQ(ReadFileBytes(log).substr(0, 2 * kRecordBytes), backup) << "no empty records, nothing over";
+
+  // Edited with sed -i, which writes a new file and renames it over the log.
+  std::filesystem::create_hard_link(log, dir.path() / "old.dat");
+  const testing::Finished sed = testing::Run({"sed", "-i", "s/W1AW/K9XX/", log.string()});
+  ASSERT_EQ(sed.status, 0) << sed.err;
+  ASSERT_TRUE(tm.WaitForText("record.dat was replaced by another program")) << tm.Screen();
+  EnterContact(tm, {"k1abc", "fn42", "", "", "14.074", "ft8", "n"});
+  ASSERT_TRUE(tm.WaitForText("Saving Data....(RECORD # 4 )")) << tm.Screen();
+  ASSERT_TRUE(tm.WaitUntil(MenuShown)) << tm.Screen();
+  const std::string now = ReadFileBytes(log);
+  ASSERT_EQ(now.size(), 4 * kRecordBytes);
+  EXPECT_EQ(now.substr(2 * kRecordBytes, 4), "K9XX");
+  EXPECT_EQ(now.substr(3 * kRecordBytes, 5), "K1ABC");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "old.dat").size(), 3 * kRecordBytes) << "the old file is left alone";
+}
+
 }  // namespace
 }  // namespace duv::e2e
