@@ -43,11 +43,8 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
     CommandOption option(args, i);
     const std::string& name = option.name();
     std::optional<std::string> error;
-    if (name == "--log") {
-      error = option.Read(command.log, "a file name");
-    } else if (name == "--zone") {
-      command.zone_given = true;
-      error = ReadZoneOption(option, command.zone);
+    if (ReadLogOptions(option, command.log, command.zone, command.zone_given, error)) {
+      // --log or --zone, read
     } else if (listening && name == "--udp") {
       error = option.Read(command.udp, "HOST:PORT");
     } else if (listening && name == "--multicast") {

@@ -117,11 +117,8 @@ std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::v
     CommandOption option(args, i);
     const std::string& name = option.name();
     std::optional<std::string> error;
-    if (name == "--log") {
-      error = option.Read(command.log, "a file name");
-    } else if (name == "--zone") {
-      command.zone_given = true;
-      error = ReadZoneOption(option, command.zone);
+    if (ReadLogOptions(option, command.log, command.zone, command.zone_given, error)) {
+      // --log or --zone, read
     } else if (name == "--band") {
       std::string band;
       if (const auto refused = option.Read(band, "a band: 6m, 2m, 70cm, ...")) return *refused;
