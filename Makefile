@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 # The default preset's folder; the tests of `make install` point it at their own build.
 BUILD ?= build
-# What is installed: the two programs and their manual pages (the tests are not built for them).
+# What is installed: the three programs and their manual pages (the tests are not built for them).
 PROGRAMS := duvlog duvlog-adif duvlog-awards duvlog-docs
 
 .PHONY: all setup setup-run setup-package programs build run install package test sanitize tsan bench bench-keys fuzz \

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <string_view>
 #include <utility>
 
 #include "adif/contact_export.h"
+#include "adif/contact_index.h"
 #include "core/text.h"
 #include "logstore/record_fields.h"
 #include "station/confirmation_marks.h"
@@ -104,7 +106,30 @@ void CheckFieldsOnce(const AdiRecord& adif, RecordReader& r, ImportedContact& ou
   }
 }
 
-void StoreDateAndTime(RecordReader& r, ImportedContact& out, Zone zone) {
+// The clock's reading of `at` by the offset in force a minute before or after it, where that differs.
+void AddOtherReadings(ImportedContact& out, std::time_t at) {
+  const std::time_t around[] = {at - kSameContactSeconds, at + kSameContactSeconds};
+  std::tm before{}, after{};
+  localtime_r(&around[0], &before);
+  localtime_r(&around[1], &after);
+  // The clocks change at most twice a year: the same offset on both sides is the same offset between.
+  if (before.tm_gmtoff == after.tm_gmtoff) return;
+  std::tm here{};
+  localtime_r(&at, &here);
+  for (const std::tm& there : {before, after}) {
+    if (there.tm_gmtoff == here.tm_gmtoff) continue;
+    const std::time_t shown = at + there.tm_gmtoff;
+    std::tm wall{};
+    gmtime_r(&shown, &wall);
+    ContactRecord other = out.record;
+    StoreField(other, kDateField, LogDateText({wall.tm_year + 1900, wall.tm_mon + 1, wall.tm_mday}));
+    StoreField(other, kTimeField, LogTimeText({wall.tm_hour, wall.tm_min, wall.tm_sec}));
+    out.also_reads_as.push_back(other);
+  }
+}
+
+// The contact's instant, when the log is in local time and the record has a whole date and time.
+std::optional<std::time_t> StoreDateAndTime(RecordReader& r, ImportedContact& out, Zone zone) {
   const std::string_view date_text = r.Value("QSO_DATE"), time_text = r.Value("TIME_ON");
   std::optional<CalendarDate> date;
   std::optional<TimeOfDay> time;
@@ -119,17 +144,19 @@ void StoreDateAndTime(RecordReader& r, ImportedContact& out, Zone zone) {
     const Moment moment = zone == Zone::Local ? UtcToLocal({*date, *time}) : Moment{*date, *time};
     StoreField(out.record, kDateField, LogDateText(moment.date));
     StoreField(out.record, kTimeField, LogTimeText(moment.time));
-    return;
+    if (zone == Zone::Local) return UtcInstant({*date, *time});
+    return std::nullopt;
   }
   const bool one_alone = (date && time_text.empty()) || (time && date_text.empty());
   if (zone == Zone::Local && one_alone) {
     r.Problem(r.OffsetOf(date ? "QSO_DATE" : "TIME_ON"),
               std::string(date ? "QSO_DATE without TIME_ON" : "TIME_ON without QSO_DATE") +
                   " cannot be turned into local time (--zone utc takes it as it stands)");
-    return;
+    return std::nullopt;
   }
   if (date) StoreField(out.record, kDateField, LogDateText(*date));
   if (time) StoreField(out.record, kTimeField, LogTimeText(*time));
+  return std::nullopt;
 }
 
 // V, verified, is the retired spelling of Y; R (requested) and I (ignore) are not received.
@@ -197,7 +224,7 @@ ImportedContact ImportContact(const AdiRecord& adif, Zone zone, const MarkLetter
     StoreField(out.record, kCallsignField, *kept);
   }
   if (const auto grid = r.Value("GRIDSQUARE"); !grid.empty()) r.Store(kGridField, "GRIDSQUARE", grid);
-  StoreDateAndTime(r, out, zone);
+  const std::optional<std::time_t> instant = StoreDateAndTime(r, out, zone);
 
   const std::string_view freq = r.Value("FREQ");
   if (!freq.empty())
@@ -212,6 +239,7 @@ ImportedContact ImportContact(const AdiRecord& adif, Zone zone, const MarkLetter
     r.Store(kModeField, "MODE", mode);
 
   StoreConfirmation(r, out, letters);
+  if (instant) AddOtherReadings(out, *instant);
   return out;
 }
 

@@ -28,6 +28,10 @@ struct ImportedContact {
   // (a callsign that cut would be another station's); empty when it has.
   std::string refused;
   std::string call_as_given;  // the callsign before an operating mark was cut from it, or empty
+  // In a log kept in local time, within a minute of the moment the clocks change: the record as the
+  // clock would read it by the offset on the other side of the change, so that the same contact
+  // logged across the change is known (the rule of the same contact compares the log's clock).
+  std::vector<ContactRecord> also_reads_as;
 };
 
 // A callsign longer than the log's 10 characters keeps its station and country only when what is

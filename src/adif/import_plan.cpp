@@ -60,7 +60,9 @@ bool ImportPlanner::Take(const ImportedContact& contact) {
     return false;
   }
   // Where each contact already stands: a log record (> 0) or an earlier record of the file (< 0).
-  if (const auto at = index_.FindOrAdd(contact.record, -contact.file_record)) {
+  const auto at = FindSame(index_, contact);
+  if (!at) index_.Add(contact.record, -contact.file_record);
+  if (at) {
     if (plan_.duplicates.size() < kReportLines) {
       plan_.duplicates.push_back(
           {contact.file_record, *at > 0 ? *at : 0, *at < 0 ? static_cast<long>(-*at) : 0, contact.record});
@@ -92,6 +94,14 @@ bool ImportPlanner::StillNew(const ContactRecord& record) {
   ++plan_.duplicate_count;
   --plan_.taken;
   return false;
+}
+
+std::optional<long long> FindSame(const ContactIndex& index, const ImportedContact& contact) {
+  if (const auto at = index.Find(contact.record)) return at;
+  for (const ContactRecord& other : contact.also_reads_as) {
+    if (const auto at = index.Find(other)) return at;
+  }
+  return std::nullopt;
 }
 
 ConvertedFile ConvertFile(const AdiDocument& doc, Zone zone, const MarkLetters& letters) {

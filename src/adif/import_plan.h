@@ -69,6 +69,10 @@ class ImportPlanner {
   ContactIndex meanwhile_;
 };
 
+// Where the same contact as `contact` stands in the index, by the rule of the same contact, its
+// other reading across a change of the clocks tried too.
+std::optional<long long> FindSame(const ContactIndex& index, const ImportedContact& contact);
+
 // A whole document converted at once, for a short text or a test.
 struct ConvertedFile {
   std::vector<AdiProblem> problems;  // of the file's structure and of each record, in file order

@@ -15,7 +15,7 @@ std::string_view CallOf(const ContactRecord& record, char (&upper)[kCallsignFiel
   const std::string_view call = TrimBlanks(FieldBytes(record, kCallsignField));
   for (std::size_t i = 0; i < call.size(); ++i) {
     const char c = call[i];
-    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    upper[i] = UpperByte(c);
   }
   return {upper, call.size()};
 }

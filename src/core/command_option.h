@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/log_zone.h"
+
 namespace duv {
 
 class CommandOption {
@@ -72,5 +74,22 @@ class CommandOption {
   std::string name_;
   std::optional<std::string> attached_;
 };
+
+// The options every program on the log takes alike: --log FILE, and --zone local|utc (noted as
+// given, since it overrides the settings file's zone). True when `option` is one of them, with its
+// refusal, if any, in `error`.
+inline bool ReadLogOptions(CommandOption& option, std::string& log, Zone& zone, bool& zone_given,
+                           std::optional<std::string>& error) {
+  if (option.name() == "--log") {
+    error = option.Read(log, "a file name");
+    return true;
+  }
+  if (option.name() != "--zone") return false;
+  zone_given = true;
+  std::string named;
+  error = option.Choose({"local", "utc"}, named);
+  if (!error) zone = named == "utc" ? Zone::Utc : Zone::Local;
+  return true;
+}
 
 }  // namespace duv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace duv {
@@ -28,6 +29,12 @@ enum class Failure {
 
 // "Illegal function call", "Disk full", ...: the words of the fatal report.
 std::string_view FailureText(Failure failure);
+
+// What the failure means, in words for the line on standard error once the terminal is the shell's
+// again ("record.dat is in use by ..."); the screen keeps the report's own short text.
+// `device_account` is the printer's own account of what went wrong (see PrinterDevice::Account),
+// used for the printer's failures when it has one.
+std::string FailureInWords(Failure failure, std::string_view device_account = {});
 
 // The failure's text, so that a test's message names it.
 std::ostream& operator<<(std::ostream& out, Failure failure);

@@ -9,6 +9,8 @@ namespace duv {
 
 // Each byte a to z becomes A to Z; every other byte, accented letters included, stays.
 std::string UpperCase(std::string_view text);
+// The same for one byte.
+constexpr char UpperByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Without the blanks at either end (the fill of a fixed-width field).
 std::string_view TrimBlanks(std::string_view text);

@@ -244,7 +244,7 @@ std::optional<CallLocation> CountryTable::Lookup(std::string_view callsign) cons
   bool slash = false;
   for (std::size_t i = 0; i < trimmed.size(); ++i) {
     const char c = trimmed[i];
-    buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    buffer[i] = UpperByte(c);
     slash = slash || c == '/';
   }
   const std::string_view call(buffer, trimmed.size());

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "core/exit_status.h"
+#include "core/failure.h"
 #include "core/termination.h"
 #include "country/country_files.h"
 #include "duvlog/check_radio.h"
 #include "duvlog/command_line.h"
-#include "duvlog/failure_words.h"
 #include "entry/worked_before.h"
 #include "entry/worked_before_terms.h"
 #include "logstore/log_check.h"

@@ -43,11 +43,8 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
     CommandOption option(args, i);
     const std::string& name = option.name();
     std::optional<std::string> error;
-    if (name == "--log") {
-      error = option.Read(command.log, "a file name");
-    } else if (name == "--zone") {
-      command.zone_given = true;
-      error = ReadZoneOption(option, command.zone);
+    if (ReadLogOptions(option, command.log, command.zone, command.zone_given, error)) {
+      // --log or --zone, read
     } else if (listening && name == "--udp") {
       error = option.Read(command.udp, "HOST:PORT");
     } else if (listening && name == "--multicast") {
@@ -158,7 +155,7 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
       command.zone = std::get<Zone>(zone);
     }
     if (command.what != CommandLine::What::Help && command.what != CommandLine::What::Version) {
-      const auto fuse = StationAllowsLogOnFuse(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+      const auto fuse = StationAllowsLogOnFuse();
       if (const auto* error = std::get_if<std::string>(&fuse))
         throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
       command.log_on_fuse = std::get<bool>(fuse);

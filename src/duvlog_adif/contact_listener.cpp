@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "adif/import_plan.h"
 #include "core/text.h"
 #include "duvlog_adif/adif_failure.h"
 #include "logstore/record_fields.h"
@@ -30,12 +31,13 @@ std::string ContactText(const ContactRecord& r) {
   return text;
 }
 
-ListenedLog::ListenedLog(std::string path, FileApi& files) : path_(std::move(path)), files_(files) {}
+ListenedLog::ListenedLog(std::string path, FileApi& files, bool fuse_allowed)
+    : path_(std::move(path)), files_(files), fuse_allowed_(fuse_allowed) {}
 
 void ListenedLog::Open() {
   fd_ = OwnedFd::Open(files_, path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (!fd_.IsOpen()) throw AdifError(AdifFailure::LogUnopenable, path_, std::strerror(errno));
-  const Joined joined = JoinSharing(files_, fd_.get(), false);
+  const Joined joined = JoinSharing(files_, fd_.get(), fuse_allowed_);
   switch (joined.how) {
     case Joined::How::kJoined:
       return;
@@ -44,10 +46,7 @@ void ListenedLog::Open() {
                       "it is held by " + std::string(HolderName(joined.holder)) +
                           ", which shares it with no other program");
     case Joined::How::kNotShared:
-      throw AdifError(
-          AdifFailure::ListenFailed, path_,
-          "its folder is on a file system whose locks do not reach other machines (FUSE); run the "
-          "listener on the machine that holds the log");
+      throw AdifError(AdifFailure::LogNotShareable, path_);
     case Joined::How::kFailed:
       break;
   }
@@ -76,7 +75,10 @@ int ListenedLog::CatchUp(ContactIndex& index) {
   return 0;
 }
 
-ListenedLog::Written ListenedLog::Append(std::span<const ContactRecord> records, ContactIndex& index) {
+ListenedLog::Written ListenedLog::Append(const std::vector<const ImportedContact*>& contacts,
+                                         ContactIndex& index) {
+  std::vector<ContactRecord> records;
+  for (const ImportedContact* contact : contacts) records.push_back(contact->record);
   Written written;
   written.each.resize(records.size());
   // Which of `records` are written, in order; one the same as an earlier of them points at it.
@@ -90,7 +92,7 @@ ListenedLog::Written ListenedLog::Append(std::span<const ContactRecord> records,
   options.meanwhile = [&](const ContactRecord& record, long long number) { index.Add(record, number); };
   options.keep = [&](const ContactRecord& record) {
     const std::size_t i = asked++;
-    if (const auto at = index.Find(record)) {
+    if (const auto at = FindSame(index, *contacts[i])) {
       written.each[i].already = *at;
       return false;
     }
@@ -160,12 +162,9 @@ void ContactListener::Queue(std::string_view datagram) {
 
 void ContactListener::Flush() {
   if (waiting_.empty()) return;
-  std::vector<ContactRecord> records;
-  std::vector<std::size_t> written;  // the place in waiting_ of each of `records`
-  for (std::size_t i = 0; i < waiting_.size(); ++i) {
-    if (waiting_[i].recognition) continue;
-    records.push_back(waiting_[i].contact.record);
-    written.push_back(i);
+  std::vector<const ImportedContact*> records;
+  for (const Pending& p : waiting_) {
+    if (!p.recognition) records.push_back(&p.contact);
   }
   ListenedLog::Written result;
   if (!records.empty()) {
@@ -186,7 +185,7 @@ void ContactListener::Flush() {
   for (std::size_t i = 0; i < waiting_.size(); ++i) {
     const Pending& p = waiting_[i];
     if (p.recognition) {
-      if (const auto at = index_.Find(p.contact.record))
+      if (const auto at = FindSame(index_, p.contact))
         out_ << "Already logged" << p.sender << ": " << ContactText(p.contact.record) << " is record " << *at
              << "\n";
       continue;

@@ -25,7 +25,8 @@ namespace duv {
 // The log the listener adds to, open and joined to the log's sharing for the whole run.
 class ListenedLog {
  public:
-  explicit ListenedLog(std::string path, FileApi& files = PosixFiles());
+  // `fuse_allowed`: the settings file's log-on-fuse = allow.
+  explicit ListenedLog(std::string path, FileApi& files = PosixFiles(), bool fuse_allowed = false);
 
   // Opens the log (creating it when missing) and joins its sharing; throws AdifError when it cannot.
   void Open();
@@ -41,9 +42,9 @@ class ListenedLog {
     std::vector<Outcome> each;  // one for each record, in order, when `error` is empty
     std::string error;          // why nothing was written (the log's end held, a full disk, ...)
   };
-  // Under the append's lock: the records others added meanwhile indexed, then each of `records`
+  // Under the append's lock: the records others added meanwhile indexed, then each contact's record
   // appended unless the same contact is in the log or earlier among them.
-  Written Append(std::span<const ContactRecord> records, ContactIndex& index);
+  Written Append(const std::vector<const ImportedContact*>& contacts, ContactIndex& index);
 
   const std::string& path() const { return path_; }
   long long known() const { return known_; }
@@ -53,6 +54,7 @@ class ListenedLog {
  private:
   std::string path_;
   FileApi& files_;
+  bool fuse_allowed_;
   OwnedFd fd_;
   long long known_ = 0;  // records read into the index
   std::chrono::milliseconds wait_{2000};

@@ -47,7 +47,7 @@ int ListenCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     throw AdifError(AdifFailure::BadArguments, "",
                     "--udp '" + command.udp + "' is not HOST:PORT (an IPv4 address, a port of 1 to 65535)");
   UdpReceiver socket(*address, command.multicast, command.interfaces);
-  ListenedLog log(command.log, files);
+  ListenedLog log(command.log, files, command.log_on_fuse);
   ContactListener listener(log, command.zone, out);
 
   err << "duvlog-adif: listening on UDP "

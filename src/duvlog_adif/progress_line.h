@@ -14,7 +14,7 @@ class ProgressLine {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // `noun` names what is counted ("records"); `to_terminal` is whether `out` is a terminal.
+  // `to_terminal` is whether `out` is a terminal; what is counted is records.
   ProgressLine(std::ostream& out, bool to_terminal, Clock clock = std::chrono::steady_clock::now);
   ~ProgressLine() { Clear(); }
   ProgressLine(const ProgressLine&) = delete;

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <exception>
-#include <new>
 #include <filesystem>
+#include <new>
 #include <ostream>
 
 #include "awards/award_tables.h"
@@ -117,11 +117,8 @@ std::variant<AwardsCommandLine, std::string> ParseAwardsCommandLine(const std::v
     CommandOption option(args, i);
     const std::string& name = option.name();
     std::optional<std::string> error;
-    if (name == "--log") {
-      error = option.Read(command.log, "a file name");
-    } else if (name == "--zone") {
-      command.zone_given = true;
-      error = ReadZoneOption(option, command.zone);
+    if (ReadLogOptions(option, command.log, command.zone, command.zone_given, error)) {
+      // --log or --zone, read
     } else if (name == "--band") {
       std::string band;
       if (const auto refused = option.Read(band, "a band: 6m, 2m, 70cm, ...")) return *refused;
@@ -209,7 +206,7 @@ int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& o
 }
 
 int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                     PdfPrinter print) {
+                     PdfPrinter print) try {
   const auto parsed = ParseAwardsCommandLine(args);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
     err << "duvlog-awards: " << Shown(*error, kShownWhole) << "\nTry 'duvlog-awards --help'.\n";
@@ -241,14 +238,14 @@ int RunAwardsCommand(const std::vector<std::string>& args, std::ostream& out, st
     command.zone = std::get<Zone>(zone);
   }
   tzset();
-  try {
-    return RunAwards(command, std::time(nullptr), out, err, print);
-  } catch (const std::bad_alloc&) {
-    err << "duvlog-awards: the machine has not memory enough for this run\n";
-  } catch (const std::exception& e) {
-    // Whatever the message quotes (a file's name, a line of the country file) reaches no terminal raw.
-    err << "duvlog-awards: " << Shown(e.what(), kShownWhole) << "\n";
-  }
+  return RunAwards(command, std::time(nullptr), out, err, print);
+} catch (const std::bad_alloc&) {
+  err << "duvlog-awards: the machine has not memory enough for this run\n";
+  return exit_status::kFailed;
+} catch (const std::exception& e) {
+  // The one place a failure thrown anywhere in the run is told. Whatever the message quotes (a file's
+  // name, a line of the country file) reaches no terminal raw.
+  err << "duvlog-awards: " << Shown(e.what(), kShownWhole) << "\n";
   return exit_status::kFailed;
 }
 

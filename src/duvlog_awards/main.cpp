@@ -1,5 +1,4 @@
 // duvlog-awards: the station's progress, as tables or as a page with the map of the grid squares.
-#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,11 +7,7 @@
 #include "duvlog_awards/pdf_print_job.h"
 
 int main(int argc, char** argv) {
-  try {
-    return duv::RunAwardsCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
-                                 duv::PrintPdfOnDefaultQueue);
-  } catch (const std::exception& e) {
-    std::cerr << "duvlog-awards: " << e.what() << "\n";
-    return duv::exit_status::kFailed;
-  }
+  // RunAwardsCommand tells every failure itself, once.
+  return duv::RunAwardsCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+                               duv::PrintPdfOnDefaultQueue);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/devices.h"
+#include "core/fatal_error.h"
 #include "entry/radio_mode_table.h"
 #include "entry/worked_before.h"
 #include "logstore/log_store.h"
@@ -87,8 +88,9 @@ void ShowWorkedBefore(Context& ctx, const StationHistory& history, const ThisCon
 void Alert(Console& con) { con.Tone(1200, 1); }
 
 // A save that waits for another writer past a second says so, on the cleared screen.
-LockWait SavingWait(Console& con) {
+LockWait SavingWait(Console& con, std::chrono::milliseconds deadline) {
   LockWait wait;
+  wait.deadline = deadline;
   wait.waiting = [&con](LockHolder holder) {
     con.Locate(3, 1);
     con.PrintText("Waiting for " + std::string(HolderName(holder)) + " to finish writing record.dat....");
@@ -150,12 +152,32 @@ void NewContactForm(Context& ctx) {
   con.SetColor(colour::kWhite, colour::kBlue);
   con.ClearScreen();
   // The number is the one the record gets at the log's end, after whatever other writers added.
-  ctx.log.AppendContact(SavingWait(con), [&con](long long number) {
+  const auto numbered = [&con](long long number) {
     con.Locate(1, 1);
     con.PrintText("Saving Data....(RECORD #", Ending::None);
     con.PrintNumber(number);
     con.PrintText(")");
-  });
+  };
+  for (;;) {
+    try {
+      ctx.log.AppendContact(SavingWait(con, ctx.log.saveDeadline()), numbered);
+      break;
+    } catch (const FatalError& error) {
+      if (error.failure() != Failure::LogHeldTooLong) throw;
+    }
+    // Another writer holds the log's end past the deadline: the contact typed is not given up
+    // unless the operator says so.
+    con.Locate(5, 1);
+    const std::string answer = PromptLine(
+        con, std::string(HolderName(ctx.log.lastHolder())) + " still holds record.dat. KEEP WAITING (Y/N)",
+        false);
+    if (answer != "Y") {
+      con.PrintText("CONTACT NOT SAVED");
+      con.Pause(2);
+      con.ClearScreen();
+      return;
+    }
+  }
   con.Pause(1);
   con.ClearScreen();
 }

@@ -18,8 +18,6 @@ constexpr std::size_t kCall = 0, kMhz = 33, kMode = 40, kMark = 44;
 
 constexpr std::uint8_t kAllGroups = (1u << kGroups) - 1;
 
-constexpr char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Whether the 8 bytes from `at` hold a slash.
 bool SlashIn8(const char* at) {
   std::uint64_t word = 0;
@@ -76,7 +74,7 @@ class TermMemo {
     Slot& slot = groups_[Spread(key)];
     if (!slot.filled || slot.key != key) {
       std::string text(Trimmed(mode, 4));
-      for (char& c : text) c = Fold(c);
+      for (char& c : text) c = UpperByte(c);
       const auto group = terms_.mode_group(text, mode[3] != ' ');
       slot = {key, true, group.value_or(-1)};
     }
@@ -101,7 +99,7 @@ class TermMemo {
 // The call as the log would hold it: upper case, trimmed, cut to the field's width.
 std::string FieldCall(std::string_view call) {
   std::string text(TrimWhitespace(call));
-  for (char& c : text) c = Fold(c);
+  for (char& c : text) c = UpperByte(c);
   if (text.size() > 10) text.resize(10);
   return text;
 }
@@ -125,7 +123,7 @@ class StationMatch {
   bool In(const char* call) const {
     if (base_ && HasSlash(call)) {
       std::string text(Trimmed(call, 10));
-      for (char& c : text) c = Fold(c);
+      for (char& c : text) c = UpperByte(c);
       return BaseCall(text) == want_;
     }
     std::uint64_t head = 0, tail = 0;
@@ -133,7 +131,7 @@ class StationMatch {
     std::memcpy(&tail, call + 2, 8);
     if ((head | kCaseBits) != head_ || (tail | kCaseBits) != tail_) return false;
     for (std::size_t i = 0; i < 10; ++i) {
-      if (Fold(call[i]) != (i < want_.size() ? want_[i] : ' ')) return false;
+      if (UpperByte(call[i]) != (i < want_.size() ? want_[i] : ' ')) return false;
     }
     return true;
   }
@@ -187,7 +185,7 @@ StationHistory ScanForStation(LogStore& log, const WorkedBefore& setup, std::str
     std::size_t length = 0;
     bool plain = call[0] != ' ';
     for (; length < 10 && call[length] != ' ' && call[length] != '\0'; ++length) {
-      upper[length] = Fold(call[length]);
+      upper[length] = UpperByte(call[length]);
       plain = plain && upper[length] != '/';
     }
     for (std::size_t rest = length; rest < 10; ++rest)
@@ -208,7 +206,7 @@ StationHistory ScanForStation(LogStore& log, const WorkedBefore& setup, std::str
   constexpr int kOther = CountryTable::kCallCharacters;
   std::array<std::uint8_t, 256> place{};
   for (int c = 0; c < 256; ++c) {
-    const int index = CountryTable::CallCharacter(Fold(static_cast<char>(c)));
+    const int index = CountryTable::CallCharacter(UpperByte(static_cast<char>(c)));
     place[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(index < 0 ? kOther : index);
   }
   const std::vector<char> starts = countries.StartsThatMayBe(ours);

@@ -9,6 +9,7 @@
 // over the log, and a record about to be rewritten is read from the file itself.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,9 @@ class LogStore {
   // `expected`: false when another writer changed it meanwhile, or the record is no longer in the
   // log. Durable once SyncLog returns.
   bool SetMarkIf(long long n, char expected, char mark, const LockWait& wait = {});
+  // How long a save waits for another writer before LogHeldTooLong: 30 s, shorter in tests.
+  std::chrono::milliseconds saveDeadline() const { return save_deadline_; }
+  void SetSaveDeadline(std::chrono::milliseconds deadline) { save_deadline_ = deadline; }
   // Who held the log when LogHeldTooLong was thrown.
   LockHolder lastHolder() const { return last_holder_; }
   // Fills currentRecord from record n (n >= 1); past the end of the file the missing bytes are 0
@@ -123,6 +127,7 @@ class LogStore {
   bool fuse_allowed_ = false;
   LockHolder last_holder_ = LockHolder::kNobody;
   Change notice_ = Change::kSame;
+  std::chrono::milliseconds save_deadline_{30'000};
   long long record_count_ = 0;
   off_t length_ = 0;  // the file's length, as this store has left it
   bool at_end_ = false;

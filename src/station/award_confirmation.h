@@ -3,22 +3,21 @@
 // still waits for a confirmation: a card to send, an upload to make.
 #pragma once
 
+#include "core/text.h"
 #include "settings/mark_letters.h"
 
 namespace duv {
 
 // The mark in either case; a blank confirms nothing.
 inline bool ConfirmsForAwards(char mark, const MarkLetters& letters) {
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  const char m = upper(mark);
-  return m != ' ' && (m == upper(letters.card) || m == upper(letters.lotw));
+  const char m = UpperByte(mark);
+  return m != ' ' && (m == UpperByte(letters.card) || m == UpperByte(letters.lotw));
 }
 
 // No card, LoTW or eQSL letter, in either case.
 inline bool WaitsForConfirmation(char mark, const MarkLetters& letters) {
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  const char m = upper(mark);
-  return m != upper(letters.card) && m != upper(letters.lotw) && m != upper(letters.eqsl);
+  const char m = UpperByte(mark);
+  return m != UpperByte(letters.card) && m != UpperByte(letters.lotw) && m != UpperByte(letters.eqsl);
 }
 
 }  // namespace duv

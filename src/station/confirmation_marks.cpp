@@ -1,11 +1,8 @@
 #include "station/confirmation_marks.h"
 
+#include "core/text.h"
+
 namespace duv {
-namespace {
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 std::string_view ServiceName(QslService service) {
   switch (service) {
@@ -32,7 +29,7 @@ char MarkOf(QslService service, const MarkLetters& letters) {
 }
 
 ConfirmedMark Confirm(char current, QslService service, const MarkLetters& letters) {
-  const char held = Upper(current);
+  const char held = UpperByte(current);
   if (held == letters.card || held == letters.lotw) return {MarkChange::Already, current};
   if (held == letters.eqsl) {
     if (service == QslService::Eqsl) return {MarkChange::Already, current};
@@ -42,7 +39,7 @@ ConfirmedMark Confirm(char current, QslService service, const MarkLetters& lette
 }
 
 MarkAsAdif StandardMarkField(char mark, const MarkLetters& letters) {
-  const char held = Upper(mark);
+  const char held = UpperByte(mark);
   if (held == letters.card) return {"QSL_RCVD", "Y"};
   if (held == letters.lotw) return {"LOTW_QSL_RCVD", "Y"};
   if (held == letters.eqsl) return {"EQSL_QSL_RCVD", "Y"};

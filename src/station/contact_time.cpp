@@ -3,7 +3,6 @@
 #include <ctime>
 #include <utility>
 
-#include "core/command_option.h"
 #include "core/text.h"
 
 namespace duv {
@@ -170,13 +169,6 @@ Moment UtcToLocal(const Moment& utc) {
   std::tm local{};
   localtime_r(&at, &local);
   return FromTm(local);
-}
-
-std::optional<std::string> ReadZoneOption(CommandOption& option, Zone& zone) {
-  std::string name;
-  if (auto refused = option.Choose({"local", "utc"}, name)) return refused;
-  zone = name == "utc" ? Zone::Utc : Zone::Local;
-  return std::nullopt;
 }
 
 }  // namespace duv

@@ -13,10 +13,6 @@
 
 namespace duv {
 
-class CommandOption;
-// The zone a command line's --zone names, local or utc, into `zone`; else the option's refusal.
-std::optional<std::string> ReadZoneOption(CommandOption& option, Zone& zone);
-
 struct CalendarDate {
   int year = 0, month = 0, day = 0;
 };

@@ -6,7 +6,7 @@ namespace duv {
 namespace {
 
 int Letter(char c, char last) {
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  c = UpperByte(c);
   return c >= 'A' && c <= last ? c - 'A' : -1;
 }
 int Digit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }

@@ -277,6 +277,33 @@ TEST(Import, AContactOfTheRepeatedHourIsTheSameAsEitherReading) {
   EXPECT_EQ(PlanImport(ConvertFile(ParseAdi(later), Zone::Local), log, false).duplicate_count, 0);
 }
 
+TEST(Import, TheSameContactAcrossTheMomentTheClocksChange) {
+  // New York: on 7 November 2027 01:59:59 EDT is followed by 01:00:00 EST; on 14 March 2027
+  // 01:59:59 EST by 03:00:00 EDT. Each pair is 20 s apart, the clock's readings an hour.
+  const testing::ZoneForTest zone(testing::kNewYork);
+  struct Case {
+    const char* logged;  // the log's date and time
+    const char* utc;     // the file's, 20 s later
+  };
+  const Case cases[] = {{"11-07-2027 01:59:50", "20271107 060010"},
+                        {"03-14-2027 01:59:50", "20270314 070010"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    const std::string logged(c.logged), utc(c.utc);
+    const std::vector<ContactRecord> log = {testing::AsRecord(
+        RecordBytes("K1ABC", "", logged.substr(0, 10), logged.substr(11), "14.074", "FT8"))};
+    const std::string text = "<CALL:5>K1ABC<QSO_DATE:8>" + utc.substr(0, 8) + "<TIME_ON:6>" + utc.substr(9) +
+                             "<FREQ:6>14.075<MODE:3>FT8<EOR>";
+    const ConvertedFile file = ConvertFile(ParseAdi(text), Zone::Local);
+    EXPECT_EQ(PlanImport(file, log, false).duplicate_count, 1);
+    // Two hours later is another contact.
+    std::string later = text;
+    later.replace(later.find(utc.substr(9)), 2,
+                  utc.substr(9, 1) + std::to_string(std::stoi(utc.substr(10, 1)) + 2));
+    EXPECT_EQ(PlanImport(ConvertFile(ParseAdi(later), Zone::Local), log, false).duplicate_count, 0) << later;
+  }
+}
+
 TEST(Import, TheIndexFindsEveryContactAgainThroughItsGrowth) {
   ContactIndex index;
   constexpr long long kContacts = 50000;  // past several doublings of the table

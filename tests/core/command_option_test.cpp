@@ -77,5 +77,26 @@ TEST(CommandOption, ChoicesAndSwitchesRefuseAlike) {
   EXPECT_EQ(set({"--dry-run="}), "--dry-run takes no value");
 }
 
+// --log and --zone read alike by every program on the log: the zone noted as given, so that it
+// overrides the settings file's, and any other option left to the program.
+TEST(CommandOption, TheLogsOptionsAreReadAlike) {
+  const auto read = [](std::vector<std::string> args) {
+    std::size_t at = 0;
+    CommandOption option(args, at);
+    std::string log = "record.dat";
+    Zone zone = Zone::Local;
+    bool zone_given = false;
+    std::optional<std::string> error;
+    const bool ours = ReadLogOptions(option, log, zone, zone_given, error);
+    return std::string(ours ? "ours" : "not ours") + " " + log + (zone == Zone::Utc ? " utc" : " local") +
+           (zone_given ? " given" : "") + (error ? " / " + *error : "");
+  };
+  EXPECT_EQ(read({"--log=my.dat"}), "ours my.dat local");
+  EXPECT_EQ(read({"--zone", "utc"}), "ours record.dat utc given");
+  EXPECT_EQ(read({"--zone", "mars"}), "ours record.dat local given / --zone takes local or utc, not 'mars'");
+  EXPECT_EQ(read({"--log="}), "ours record.dat local / --log needs a file name");
+  EXPECT_EQ(read({"--band", "6m"}), "not ours record.dat local");
+}
+
 }  // namespace
 }  // namespace duv

@@ -115,6 +115,17 @@ TEST(Listener, AContactLoggedByHandMeanwhileIsNotLoggedAgain) {
   EXPECT_TRUE(Has(l.Lines(), "as record 2"));
 }
 
+TEST(Listener, AContactLoggedByHandAsTheClocksWentBackIsKnown) {
+  // New York, 7 November 2027: logged at 01:59:50 EDT; WSJT-X's time on is 20 s later, 01:00:10 EST.
+  const testing::ZoneForTest zone(testing::kNewYork);
+  Listening l(Zone::Local, RecordBytes("K1ABC", "", "11-07-2027", "01:59:50", "14.074", "FT8"));
+  QsoFields f;
+  f.year = 2027, f.month = 11, f.day = 7;
+  f.on_ms = (6 * 3600 + 10) * 1000;
+  l.listener->Take(QsoLoggedBytes(f));
+  EXPECT_EQ(l.Lines(), "Already logged from WSJT-X: K1ABC 14.0755 MHz FT8 11-07-2027 01:00:10 is record 1\n");
+}
+
 TEST(Listener, TheLogsZoneDecidesTheTimeWritten) {
   const testing::ZoneForTest zone(testing::kNewYork);
   Listening utc(Zone::Utc), local(Zone::Local);

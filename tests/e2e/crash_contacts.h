@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "logbook_steps.h"
 #include "tmux_session.h"
 
 namespace duv::e2e {
 
 inline std::string Fit(std::string text, std::size_t width) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : text) c = UpperByte(c);
   text.resize(width, ' ');
   return text;
 }

@@ -116,5 +116,17 @@ TEST(CursorShape, TheShapeAfterTheProgramIsTheOneBefore) {
   }
 }
 
+// What the operator types while the program waits for the terminal's answers is read as keys
+// afterwards, in order: "1" then "2" open the Enter/Edit screen and then the editor's question.
+TEST(CursorShape, KeysTypedWhileTheTerminalIsAskedAreKept) {
+  PtyRun run(DUVLOG_BINARY, {.env = {{"TERM", "xterm-256color"}}});
+  ASSERT_TRUE(run.started());
+  run.Type("12");
+  run.Answer(kStyleQuery, "\x1bP1$r2 q\x1b\\");
+  run.Answer(kDeviceAttributesQuery, "\x1b[?1;2c");
+  EXPECT_TRUE(run.ReadUntil([](const std::string& out) { return Says(out, "WHAT CALLSIGN?"); }))
+      << Letters(run.output());
+}
+
 }  // namespace
 }  // namespace duv::e2e

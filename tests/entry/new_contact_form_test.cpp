@@ -1,13 +1,19 @@
 #include "entry/new_contact_form.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "logstore/log_locks.h"
 #include "logstore/log_store.h"
 #include "support/test_station.h"
 
@@ -361,6 +367,44 @@ TEST(NewContactFormWithRadio, ARadioThatDoesNotAnswerCostsEachLineTheBoundAndLea
     EXPECT_EQ(st.Elapsed(start), std::chrono::milliseconds(set_up ? 1600 : 1000));
     EXPECT_EQ(st.LogBytes(), RecordBytes("K1ABC", "", "12-24-1994", "21:05:00", "", "", ""));
     EXPECT_EQ(st.radio.questions.size(), set_up ? 2u : 0u);
+  }
+}
+
+// Another program holds the log's end past the save's deadline: the operator is asked, and the
+// contact typed is saved once the holder lets go, or given up only when the operator says so.
+TEST(NewContactForm, ASaveHeldUpPastItsDeadlineAsksWhetherToKeepWaiting) {
+  for (const bool keep_waiting : {true, false}) {
+    SCOPED_TRACE(keep_waiting ? "kept waiting" : "given up");
+    TestStation st(Records(1));
+    st.log.SetSaveDeadline(std::chrono::milliseconds(300));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      const int fd = ::open(st.log_path.c_str(), O_RDWR);
+      HeldLock tail;
+      TakeTail(fd, LogWriter::kImport, true, {}, tail);
+      (void)!::write(ready[1], "x", 1);
+      for (;;) ::pause();
+    }
+    char got;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(450));
+      ::kill(holder, SIGKILL);
+      ::waitpid(holder, nullptr, 0);
+    });
+    Answer(st, {"k1abc", "fn42", "12-24-1994", "21:05:00", "14.074", "ft8", "y"});
+    // One answer a deadline, for as long as the holder lives.
+    Answer(st, keep_waiting ? std::initializer_list<std::string_view>{"Y", "Y", "Y", "Y"}
+                            : std::initializer_list<std::string_view>{"N"});
+    NewContactForm(st.ctx);
+    release.join();
+    const std::string saved = RecordBytes("K1ABC", "FN42", "12-24-1994", "21:05:00", "14.074", "FT8", "Y");
+    EXPECT_EQ(st.LogBytes(), keep_waiting ? Records(1) + saved : Records(1));
+    EXPECT_EQ(st.log.recordCount(), keep_waiting ? 2 : 1);
   }
 }
 

@@ -26,9 +26,13 @@ using Reader = duv::testing::FuzzReader;
 constexpr std::uint8_t kScanCodes[] = {0,   71,  72,  75, 77, 79, 80,  82, 83,
                                        115, 116, 117, 59, 73, 81, 119, 132};
 
+// Enough keys to fill a line many times over; an input of any length is cut there, so that each
+// runs in well under a millisecond and the fuzzer tries thousands a second.
+constexpr std::size_t kMostKeys = 2048;
+
 std::vector<std::string> KeysFrom(Reader& in) {
   std::vector<std::string> keys;
-  while (in.size > 0) {
+  while (in.size > 0 && keys.size() < kMostKeys) {
     const std::uint8_t b = in.Byte();
     switch (b >> 6) {
       case 0:  // printable characters, mostly
@@ -40,8 +44,8 @@ std::vector<std::string> KeysFrom(Reader& in) {
       case 2:  // an extended key
         keys.push_back(duv::ScriptedKeyboard::Extended(kScanCodes[in.Byte() % sizeof kScanCodes]));
         break;
-      default:  // a run of one character, to reach the 255-character limit
-        keys.insert(keys.end(), 1 + in.Byte(), std::string(1, static_cast<char>('A' + b % 26)));
+      default:  // a run of one character: four of them reach the 255-character limit
+        keys.insert(keys.end(), 1 + in.Byte() % 64, std::string(1, static_cast<char>('A' + b % 26)));
         if (b & 1) keys.emplace_back(1, static_cast<char>(b & 2 ? 9 : 8));  // Tab or Backspace
         break;
     }

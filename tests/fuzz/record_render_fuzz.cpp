@@ -1,8 +1,9 @@
 // Any 45 bytes stored as a contact, shown on the callsign search's record card, on the editor's
-// card and as a line of the screen listing: at every key the program waits for, each cell of the
-// screen goes to the terminal as a printable character (with a UTF-8 locale, and as ASCII or
-// line drawing without one), and the plain-text copy of the screen holds no control byte but its
-// colour escapes and line ends. The record's bytes themselves must be on the card.
+// card and as a line of the screen listing (one of them an input, a 46th byte or the input's length
+// choosing): at every key the program waits for, each cell of the screen goes to the terminal as a printable
+// character (with a UTF-8 locale, and as ASCII or line drawing without one), and the plain-text copy of the
+// screen holds no control byte but its colour escapes and line ends. The record's bytes themselves must be on
+// the card.
 #include <unistd.h>
 
 #include <array>
@@ -102,32 +103,46 @@ void CheckScreenText(const duv::Grid& grid) {
   for (char c : WithoutEscapesAndLineEnds(duv::ScreenText(grid, false))) Check(c >= 0x20 && c < 0x7F);
 }
 
-// Looks at the whole screen each time the program waits for a key.
+// Looks at the whole screen each time it is shown: the console shows it before every wait for a
+// key, and only when it has changed, so that a screen polled for a key many times is looked at once.
+class CheckingDisplay : public duv::HeadlessDisplay {
+ public:
+  void Render(const duv::Grid& grid, const duv::CursorState& cursor) override {
+    CheckCells(grid);
+    HeadlessDisplay::Render(grid, cursor);
+  }
+};
+
 class CheckingKeyboard : public duv::ScriptedKeyboard {
  public:
   using ScriptedKeyboard::ScriptedKeyboard;
   std::string NextKey(std::chrono::milliseconds wait) override {
-    if (console != nullptr) CheckCells(console->grid());
     if (on_wait) on_wait();
     return ScriptedKeyboard::NextKey(wait);
   }
-  const duv::Console* console = nullptr;
   std::function<void()> on_wait;
 };
 
+// One log store for the whole run, opened again for each input: its read-ahead block is made once,
+// not for every input (half a MiB a time, where the fuzzer would spend most of its time).
+duv::LogStore& SharedLog() {
+  static duv::LogStore log;
+  return log;
+}
+
 struct Station {
   explicit Station(const std::filesystem::path& log_path) {
-    keyboard.console = &console;
     keyboard.idle_polls_allowed = 0;
+    log.CloseLog();
     log.OpenLog(log_path.string());
   }
   duv::ManualClock clock;
-  duv::HeadlessDisplay display;
+  CheckingDisplay display;
   CheckingKeyboard keyboard{&clock};
   duv::RecordingSpeaker speaker{&clock};
   duv::CapturedPrinter printer_device;
   duv::Console console{duv::Devices{display, keyboard, clock, speaker}};
-  duv::LogStore log;
+  duv::LogStore& log = SharedLog();
   duv::PrinterStream printer{printer_device};
   duv::Context ctx{console, log, printer};
 };
@@ -163,12 +178,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string record(reinterpret_cast<const char*>(data), size < 45 ? size : 45);
   record.resize(45, ' ');
   std::ofstream(LogPath(), std::ios::binary | std::ios::trunc) << record;
+  // One screen an input: the byte after the record chooses it, or, for a shorter input, its length.
+  const int only = static_cast<int>(size > 45 ? data[45] % 3 : size % 3);
 
-  {  // the record card of the callsign search: the empty key finds every contact
+  if (only == 0) {  // the record card of the callsign search: the empty key finds every contact
     Station st(LogPath());
     bool card_seen = false;
     st.keyboard.on_wait = [&] {
-      if (st.console.RowText(21).find("Press any key to continue...") == std::string::npos) return;
+      // The card stays as it is while the key is waited for: it is looked at once.
+      if (card_seen || st.console.RowText(21).find("Press any key to continue...") == std::string::npos)
+        return;
       card_seen = true;
       Check(CellBytes(st.console, 10, 38, 10) == record.substr(0, 10));
       Check(CellBytes(st.console, 16, 39, 1) == record.substr(44, 1));
@@ -178,11 +197,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     duv::FindByCallsign(st.ctx);
     Check(card_seen);
   }
-  {  // the editor's card, left with "X"
+  if (only == 1) {  // the editor's card, left with "X"
     Station st(LogPath());
     bool card_seen = false;
     st.keyboard.on_wait = [&] {
-      if (st.console.RowText(21).find("'E'dit  'N'ext  e'X'it") == std::string::npos) return;
+      // The card stays as it is while the key is waited for: it is looked at once.
+      if (card_seen || st.console.RowText(21).find("'E'dit  'N'ext  e'X'it") == std::string::npos) return;
       card_seen = true;
       Check(CellBytes(st.console, 8, 39, 10) == record.substr(0, 10));
       CheckScreenText(st.console.grid());
@@ -191,11 +211,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     duv::EditByCallsign(st.ctx);
     Check(card_seen);
   }
-  {  // the screen listing's line
+  if (only == 2) {  // the screen listing's line
     Station st(LogPath());
     bool line_seen = false;
     st.keyboard.on_wait = [&] {
-      if (st.console.RowText(4).find("PRESS 'C' TO CONTINUE") == std::string::npos) return;
+      if (line_seen || st.console.RowText(4).find("PRESS 'C' TO CONTINUE") == std::string::npos) return;
       line_seen = true;
       Check(CellBytes(st.console, 3, 3, 10) == record.substr(0, 10));
       CheckScreenText(st.console.grid());

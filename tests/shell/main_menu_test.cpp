@@ -102,6 +102,24 @@ TEST(MainMenu, TheClockRunsWhileNoKeyIsPressedAndNothingSounds) {
   }
 }
 
+// The first frame, handed to the display before the first wait for a key, already shows the time,
+// and the count of the log as it is now: another program added to it while the menu was away.
+TEST(MainMenu, TheFirstFrameShowsTheClockAndTheCountOfTheLogAsItIsNow) {
+  TestStation st(Records(2));
+  testing::WriteFileBytes(st.log_path, Records(5));
+  st.keyboard.idle_polls_allowed = 0;
+  EXPECT_THROW(MainMenu(st.ctx), ScriptExhausted);
+  const auto shown = [&](int row, int column, int length) {
+    std::string text;
+    for (int c = column; c < column + length; ++c)
+      text += static_cast<char>(st.display.last_grid[row - 1][c - 1].ch);
+    return text;
+  };
+  EXPECT_EQ(shown(20, 61, 8), "09:05:07") << st.Screen();
+  EXPECT_EQ(shown(20, 8, 12), " 5  RECORD'S") << st.Screen();
+  EXPECT_EQ(st.log.recordCount(), 5);
+}
+
 TEST(EntryEditChoice, IgnoresEveryKeyButOneAndTwo) {
   for (std::string choice : {"1", "2"}) {
     TestStation st;
