@@ -261,6 +261,8 @@ done
 [ $failures -eq 0 ] || fail "$failures race rows lost, repeated or tore records"
 
 # The negative control: the same race at a remembered count loses records, so the race is real.
+# Longer runs, so that a guest slow to see the go file still starts while the other writes.
+each=200
 row=$((row + 1))
 race $row control.dat "remembered:A" "remembered:B"
 result=$(tally control.dat AB)
