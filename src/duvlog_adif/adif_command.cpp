@@ -155,7 +155,7 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
       command.zone = std::get<Zone>(zone);
     }
     if (command.what != CommandLine::What::Help && command.what != CommandLine::What::Version) {
-      const auto fuse = StationAllowsLogOnFuse(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+      const auto fuse = StationAllowsLogOnFuse();
       if (const auto* error = std::get_if<std::string>(&fuse))
         throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
       command.log_on_fuse = std::get<bool>(fuse);

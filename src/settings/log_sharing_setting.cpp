@@ -26,8 +26,9 @@ ReadLogOnFuse ParseLogOnFuse(std::string_view text) {
   return read;
 }
 
-std::variant<bool, std::string> StationAllowsLogOnFuse(const char* xdg_config_home, const char* home) {
-  const auto file = SettingsPath(xdg_config_home, home);
+namespace {
+
+std::variant<bool, std::string> AllowedIn(const std::optional<std::filesystem::path>& file) {
   if (!file) return false;
   const auto text = ReadSettingsText(*file);
   if (const auto* error = std::get_if<std::string>(&text)) return *error;
@@ -37,5 +38,13 @@ std::variant<bool, std::string> StationAllowsLogOnFuse(const char* xdg_config_ho
   if (read.error) return file->string() + ", line " + std::to_string(read.line) + ": " + *read.error;
   return read.allowed;
 }
+
+}  // namespace
+
+std::variant<bool, std::string> StationAllowsLogOnFuse(const char* xdg_config_home, const char* home) {
+  return AllowedIn(SettingsPath(xdg_config_home, home));
+}
+
+std::variant<bool, std::string> StationAllowsLogOnFuse() { return AllowedIn(SettingsPath()); }
 
 }  // namespace duv

@@ -25,5 +25,7 @@ ReadLogOnFuse ParseLogOnFuse(std::string_view settings_text);
 // Whether the settings file found as SettingsPath finds it allows a log on FUSE (no file: refuse),
 // or the message naming the file and the line that cannot be read.
 std::variant<bool, std::string> StationAllowsLogOnFuse(const char* xdg_config_home, const char* home);
+// The same, in the settings folder this process's environment gives (core/settings_folder.h).
+std::variant<bool, std::string> StationAllowsLogOnFuse();
 
 }  // namespace duv
