@@ -18,6 +18,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duv::bench {
@@ -147,7 +148,18 @@ class Program {
     last_read_ = Clock::now();
     if (seen_.empty()) first_read_ = last_read_;
     seen_.append(buffer, static_cast<std::size_t>(got));
+    AnswerAsATerminal(std::string_view(buffer, static_cast<std::size_t>(got)));
     return true;
+  }
+  // A terminal answers the program's request for its primary attributes (ESC [ c) at once; the
+  // program may wait for that answer at its start (to end a question about the cursor's shape
+  // that not every terminal answers), and a pty with nobody at the other end would leave it waiting
+  // out its limit. Answered as a VT220-class terminal would.
+  void AnswerAsATerminal(std::string_view output) {
+    if (output.find("\x1b[c") == std::string_view::npos) return;
+    static constexpr char kPrimaryAttributes[] = "\x1b[?62;22c";
+    if (write(fd_, kPrimaryAttributes, sizeof kPrimaryAttributes - 1) < 0)
+      throw std::runtime_error("cannot write to the pty");
   }
 
   Clock::time_point started_{};

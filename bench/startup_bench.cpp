@@ -1,9 +1,9 @@
 // Start-up: the real program through a pty, from its exec to its first whole main-menu frame, on
-// logs of 0, 1,000,000 and 10,000,000 records, the median of nine starts each (target: the large
-// logs within 1.25 times the empty one: the start does not grow with the log). Then in this
-// process, OpenLog and the first frame on the headless console: each run reports the heap it held
-// at its peak and its resident memory growth, and LargeBesideEmpty times both logs in turns within
-// one benchmark and reports the ratio.
+// logs of 0, 1,000,000 and 10,000,000 records, the median of nine starts each (targets: the empty
+// log's within 50 ms, about three frames; the large logs within 1.25 times the empty one: the start
+// does not grow with the log). Then in this process, OpenLog and the first frame on the headless
+// console: each run reports the heap it held at its peak and its resident memory growth, and
+// LargeBesideEmpty times both logs in turns within one benchmark and reports the ratio.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -132,12 +132,20 @@ std::vector<double> ExecToFirstFrameMs(const std::vector<std::filesystem::path>&
 
 void ExecToTheFirstMainMenuFrame(benchmark::State& state) {
   constexpr double kLargeBesideEmpty = 1.25;
+  constexpr double kEmptyLogMs = 50;
   const std::vector<long long> sizes = {0, 1'000'000, 10'000'000};
   std::vector<std::filesystem::path> logs;
   for (long long records : sizes) logs.push_back(LogOfSize(records));
   std::vector<double> ms;
   for (auto _ : state) ms = ExecToFirstFrameMs(logs);
   for (std::size_t i = 0; i < sizes.size(); ++i) state.counters[SizeLabel(sizes[i]) + "_ms"] = ms[i];
+  Keep(state, {.bench = "startup_bench",
+               .what = "exec to the first main-menu frame, empty log",
+               .value = ms[0],
+               .unit = "ms",
+               .bound = Bound::AtMost,
+               .limit = kEmptyLogMs,
+               .beside = "median of nine starts"});
   for (std::size_t i = 1; i < sizes.size(); ++i) {
     char beside[96];
     std::snprintf(beside, sizeof beside, "%.1f ms beside %.1f ms on an empty log", ms[i], ms[0]);
