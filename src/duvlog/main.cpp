@@ -153,8 +153,7 @@ int main(int argc, char** argv) {
   // fail only at the first save: it is named for what it is before the screen is taken. A folder
   // is left to the log's opening, whose fatal report names it.
   std::error_code ignored;
-  if (const duv::LogCheck log =
-          duv::CheckLogFile(duv::kLogFileName, duv::TailRule::Counted, duv::Content::Any);
+  if (const duv::LogCheck log = duv::CheckLogFile(duv::kLogFileName, duv::Content::Any);
       !log.refusal.empty() && !std::filesystem::is_directory(duv::kLogFileName, ignored)) {
     std::fprintf(stderr, "duvlog: %s cannot be the log: %s.\n", duv::kLogFileName, log.refusal.c_str());
     return 1;

@@ -33,8 +33,7 @@ void RefuseUnsafeFiles(const CommandLine& command) {
     if (*over == command.log) throw AdifError(AdifFailure::OutputIsTheLog, "standard output");
     throw AdifError(AdifFailure::OverWhatIsRead, "standard output", *over);
   }
-  const bool writes_the_log = command.what != CommandLine::What::Export && !command.dry_run;
-  const LogCheck log = CheckLogFile(command.log, writes_the_log ? TailRule::Refused : TailRule::Counted);
+  const LogCheck log = CheckLogFile(command.log);
   if (!log.refusal.empty()) throw AdifError(AdifFailure::NotALog, command.log, log.refusal);
 }
 

@@ -70,7 +70,7 @@ std::string ShownName(const std::string& name) { return Shown(name, kShownName);
 // Before anything is read or written: the log a log, and no output on a file the run reads.
 void RefuseUnsafeFiles(const AwardsCommandLine& command) {
   const std::vector<std::string> read = FilesTheRunReads(command);
-  const LogCheck log = CheckLogFile(command.log, TailRule::Counted);
+  const LogCheck log = CheckLogFile(command.log);
   if (!log.refusal.empty())
     throw std::runtime_error(ShownName(command.log) + " cannot be the log: " + log.refusal);
   const bool tables = !command.format && !command.print;

@@ -16,7 +16,7 @@ bool CouldBeARecord(const char* bytes) {
   return record.find_first_of("\r\n") == std::string_view::npos && record.front() != '<';
 }
 
-LogCheck CheckLogFile(const std::string& path, TailRule tail, Content content) {
+LogCheck CheckLogFile(const std::string& path, Content content) {
   LogCheck check;
   const RegularFile file = RegularFile::Open(path, O_RDONLY);
   if (!file.IsOpen()) {
@@ -26,11 +26,6 @@ LogCheck CheckLogFile(const std::string& path, TailRule tail, Content content) {
     return check;
   }
   const auto size = static_cast<unsigned long long>(file.size());
-  if (tail == TailRule::Refused && size % kRecordSize != 0) {
-    check.refusal = "its " + std::to_string(size) + " bytes are not a whole number of " +
-                    std::to_string(kRecordSize) + "-byte records";
-    return check;
-  }
   if (size < kRecordSize || content == Content::Any) return check;
   char first[kRecordSize];
   std::size_t got = 0;

@@ -1,6 +1,7 @@
 // Whether a file the tools are told is the log can be one: a regular file (never a pipe or a
 // device, opened without waiting), and its first bytes a record, not the start of an ADIF file, a
-// picture or a document. The tools that write the log want whole records as well.
+// picture or a document. A piece of a record after the whole ones is what a writer killed in the
+// middle of an append leaves: readers pass over it and the next append writes over it.
 #pragma once
 
 #include <string>
@@ -13,12 +14,10 @@ struct LogCheck {
   std::string refusal;
 };
 
-enum class TailRule { Counted, Refused };
 // The logbook shows whatever bytes its log holds; the tools want its first bytes to be a record.
 enum class Content { FirstIsARecord, Any };
 
-// With TailRule::Refused, a size that is not a whole number of records is refused too.
-LogCheck CheckLogFile(const std::string& path, TailRule tail, Content content = Content::FirstIsARecord);
+LogCheck CheckLogFile(const std::string& path, Content content = Content::FirstIsARecord);
 
 // Whether 45 bytes can be the start of a log: no line ends (every text file and picture format has
 // one near its start; no field of a record holds one), and no '<' before them.

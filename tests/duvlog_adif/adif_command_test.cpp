@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "adif/adif_test_kit.h"
-#include "support/fault_files.h"
 #include "logstore/log_append.h"
 #include "logstore/log_store.h"
 #include "support/earlier_version_locks.h"
 #include "support/failure_of.h"
+#include "support/fault_files.h"
 #include "support/program_outcome.h"
 
 namespace duv {

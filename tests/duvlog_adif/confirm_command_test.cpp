@@ -13,9 +13,9 @@
 #include "confirmations/confirmation_file.h"
 #include "confirmations/confirmation_fixtures.h"
 #include "duvlog_adif/adif_command.h"
-#include "support/fault_files.h"
 #include "logstore/log_store.h"
 #include "support/earlier_version_locks.h"
+#include "support/fault_files.h"
 #include "support/program_outcome.h"
 
 namespace duv {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "logbook_steps.h"
+#include "logstore/contact_record.h"
 #include "support/subprocess.h"
 
 namespace duv::e2e {
@@ -146,12 +147,24 @@ INSTANTIATE_TEST_SUITE_P(
         NotALog{"import_into_an_adif_file", "exec \"$ADIF\" import contacts.adi --log g2.adi",
                 "g2.adi cannot be the log"},
         NotALog{"export_of_a_picture", "exec \"$ADIF\" export --log map.png",
-                "map.png cannot be the log: it does not begin with a record"},
-        NotALog{"import_onto_a_cut_log", "exec \"$ADIF\" import contacts.adi --log cut.dat",
-                "cut.dat cannot be the log: its 94 bytes are not a whole number of 45-byte records"},
-        NotALog{"confirm_onto_a_cut_log", "exec \"$ADIF\" confirm lotw.adi --log cut.dat",
-                "cut.dat cannot be the log: its 94 bytes"}),
+                "map.png cannot be the log: it does not begin with a record"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A piece of a record after the whole ones is what a writer killed in the middle of an append
+// leaves: the tools that write take the log as it is, and the next append writes over the piece.
+TEST(LogCutInARecord, IsTakenByTheWritersAndItsPieceWrittenOver) {
+  Station st;
+  WriteFileBytes(st.log, kLog + "W1AW");
+  const Finished confirm = st.Shell("exec \"$ADIF\" confirm lotw.adi");
+  ASSERT_EQ(confirm.status, 0) << confirm.err;
+  const Finished import = st.Shell("exec \"$ADIF\" import contacts.adi");
+  ASSERT_EQ(import.status, 0) << import.err;
+  const std::string log = ReadFileBytes(st.log);
+  ASSERT_EQ(log.size(), 3 * kRecordSize) << log;
+  EXPECT_EQ(log.substr(0, 10), "W1AW      ");
+  EXPECT_EQ(log.substr(kRecordSize, kRecordSize), kLog.substr(kRecordSize));
+  EXPECT_EQ(log.substr(2 * kRecordSize, 10), "DL1AB     ");
+}
 
 }  // namespace
 }  // namespace duv::e2e

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "support/fault_files.h"
 #include "log_test_kit.h"
+#include "support/fault_files.h"
 #include "support/test_station.h"
 
 namespace duv::testing {

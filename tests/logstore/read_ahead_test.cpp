@@ -6,9 +6,9 @@
 #include <functional>
 #include <random>
 
-#include "support/fault_files.h"
 #include "log_test_kit.h"
 #include "logstore/record_fields.h"
+#include "support/fault_files.h"
 #include "support/test_station.h"
 
 namespace duv::testing {

@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "support/fault_files.h"
 #include "logstore/log_append.h"
 #include "logstore/log_snapshot.h"
 #include "logstore/log_store.h"
 #include "logstore/owned_fd.h"
 #include "logstore/shared_log.h"
+#include "support/fault_files.h"
 #include "support/test_station.h"
 
 namespace duv::testing {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "context/context.h"
-#include "support/fault_files.h"
 #include "logstore/log_store.h"
 #include "screen/console.h"
 #include "screen/printer_stream.h"
+#include "support/fault_files.h"
 #include "support/headless_machine.h"
 #include "support/test_station.h"
 
