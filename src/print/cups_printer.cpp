@@ -58,7 +58,7 @@ Connection Connect(Steady::time_point* deadline) {
 
 // Where the service is reached: its socket, or its host and port.
 std::string ServiceAddress() {
-  const std::string server = cupsServer();
+  std::string server = cupsServer();
   if (server.empty() || server[0] == '/' || server.find(':') != std::string::npos) return server;
   return server + ":" + std::to_string(ippPort());
 }
