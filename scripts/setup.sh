@@ -32,6 +32,11 @@ test_packages+=(wsjtx xvfb xdotool)
 # The shared log's tests: a FUSE file system of their own (built against libfuse3, unmounted with
 # fusermount3), on which the log refuses to be shared.
 test_packages+=(libfuse3-dev fuse3)
+# The shared log over NFSv4: a private NFS server (NFSv4 only, on a loopback port) and two virtual
+# machines in software emulation that mount it, booting Debian's kernel (fetched by the test with
+# apt-get download) with an initramfs of busybox; ss (iproute2) sees that nothing listens beyond
+# loopback.
+test_packages+=(nfs-ganesha nfs-ganesha-vfs qemu-system-x86 busybox-static iproute2)
 # The desktop entry's test: the logbook's window opened in xterm (Debian's x-terminal-emulator) on
 # a private X server (xvfb), the operator's keys typed with xdotool.
 test_packages+=(xterm)

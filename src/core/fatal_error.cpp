@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace duv {
 namespace {
@@ -27,6 +28,10 @@ FatalError::FatalError(Failure failure, CallPlace where)
     : failure_(failure),
       segment_(FileHash(BaseName(where.file))),
       offset_(static_cast<std::uint16_t>(where.line)) {}
+
+FatalError::FatalError(Failure failure, std::string cause, CallPlace where) : FatalError(failure, where) {
+  cause_ = std::move(cause);
+}
 
 std::string FatalError::place() const {
   char text[10];

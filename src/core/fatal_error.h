@@ -23,6 +23,9 @@ class FatalError : public std::exception {
  public:
   // Reported at the throw site unless told another place.
   explicit FatalError(Failure failure, CallPlace where = CallPlace());
+  // With the system's own words for what went wrong ("record.dat: Input/output error"), which the
+  // line on standard error gives in place of the failure's usual words.
+  FatalError(Failure failure, std::string cause, CallPlace where = CallPlace());
 
   const char* what() const noexcept override { return FailureText(failure_).data(); }
   Failure failure() const { return failure_; }
@@ -30,9 +33,11 @@ class FatalError : public std::exception {
   // The failing operation's place, "ssss:oooo" in hex: the same place gives the same text in
   // every run of a build.
   std::string place() const;
+  const std::string& cause() const { return cause_; }
 
  private:
   Failure failure_;
+  std::string cause_;
   std::uint16_t segment_;
   std::uint16_t offset_;
 };

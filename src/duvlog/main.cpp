@@ -58,6 +58,8 @@ std::string RunReport(const Terminal& terminal, const RunEnding& ending, const P
     // Who held the log's end, as far as its locks tell.
     add(std::string(HolderName(log.LastHolder())) +
         " held the end of record.dat too long; the contact was not saved");
+  } else if (!ending.cause.empty()) {
+    add(ending.cause);
   } else {
     add(ending.failure ? FailureInWords(*ending.failure, printer.Account()) : printer.Account());
   }

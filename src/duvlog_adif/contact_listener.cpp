@@ -78,6 +78,7 @@ int ListenedLog::CatchUp(ContactIndex& index) {
 ListenedLog::Written ListenedLog::Append(const std::vector<const ImportedContact*>& contacts,
                                          ContactIndex& index) {
   std::vector<ContactRecord> records;
+  records.reserve(contacts.size());
   for (const ImportedContact* contact : contacts) records.push_back(contact->record);
   Written written;
   written.each.resize(records.size());

@@ -64,6 +64,11 @@ Failure TransferFailure(int error) {
   }
 }
 
+// The failure with the system's own words for it, for the line on standard error at the end.
+FatalError TransferFault(int error, CallPlace where = CallPlace()) {
+  return FatalError(TransferFailure(error), std::string(kLogFileName) + ": " + std::strerror(error), where);
+}
+
 }  // namespace
 
 LogStore::LogStore(FileApi& files, RawMemory& block_memory)
@@ -73,15 +78,21 @@ LogStore::LogStore(FileApi& files, LogWriter who, RawMemory& block_memory)
 LogStore::~LogStore() { CloseLog(); }
 
 // Read and write; a missing file is created; a file we may not open for both is tried for
-// writing only, then for reading only.
-int LogStore::OpenForTheRun(const std::string& path) {
+// writing only, then for reading only. `write_refused` is the system's reason when only reading
+// was let, else 0.
+int LogStore::OpenForTheRun(const std::string& path, int& write_refused) {
+  write_refused = 0;
   int fd = files_.Open(path.c_str(), O_RDWR, 0);
   if (fd >= 0) return fd;
   if (errno == ENOENT) {
     fd = files_.Open(path.c_str(), O_RDWR | O_CREAT, 0666);
   } else if (AccessRefused(errno)) {
+    const int refused = errno;
     fd = files_.Open(path.c_str(), O_WRONLY, 0);
-    if (fd < 0 && AccessRefused(errno)) fd = files_.Open(path.c_str(), O_RDONLY, 0);
+    if (fd < 0 && AccessRefused(errno)) {
+      fd = files_.Open(path.c_str(), O_RDONLY, 0);
+      if (fd >= 0) write_refused = refused;
+    }
   }
   if (fd < 0) throw FatalError(OpenFailure(errno));
   return fd;
@@ -89,7 +100,8 @@ int LogStore::OpenForTheRun(const std::string& path) {
 
 void LogStore::OpenLog(const std::string& path, bool fuse_allowed) {
   CloseLog();
-  OwnedFd fd(files_, OpenForTheRun(path));
+  int write_refused = 0;
+  OwnedFd fd(files_, OpenForTheRun(path, write_refused));
   const Joined joined = JoinSharing(files_, fd.get(), fuse_allowed);
   switch (joined.how) {
     case Joined::How::kJoined:
@@ -103,10 +115,11 @@ void LogStore::OpenLog(const std::string& path, bool fuse_allowed) {
       throw FatalError(Failure::PathFileAccessError);
   }
   const off_t size = files_.Size(fd.get());
-  if (size < 0) throw FatalError(TransferFailure(errno));
+  if (size < 0) throw TransferFault(errno);
   fd_ = std::move(fd);
   path_ = path;
   fuse_allowed_ = fuse_allowed;
+  write_refused_ = write_refused;
   length_ = size;
   record_count_ = static_cast<long long>(size / kRecordBytes);
   at_end_ = false;
@@ -167,7 +180,7 @@ long long LogStore::AppendContact(const LockWait& wait, const std::function<void
     record_count_ = appended.records;
     length_ = static_cast<off_t>(appended.records) * kRecordBytes;
   }
-  if (appended.error != 0) throw FatalError(TransferFailure(appended.error));
+  if (appended.error != 0) throw TransferFault(appended.error);
   record_count_ = appended.records;
   length_ = static_cast<off_t>(appended.records) * kRecordBytes;
   at_end_ = false;
@@ -206,7 +219,7 @@ std::string_view LogStore::RecordsFrom(long long n, long long last) {
 void LogStore::ReadPlainly(off_t offset) {
   char bytes[kRecordSize] = {};
   const Transfer read = fd_.ReadFullyAt(bytes, kRecordSize, offset);
-  if (read.error != 0) throw FatalError(TransferFailure(read.error));
+  if (read.error != 0) throw TransferFault(read.error);
   std::memcpy(&current_record_, bytes, kRecordSize);
   at_end_ = read.bytes < kRecordSize;
 }
@@ -226,11 +239,10 @@ void LogStore::WriteContact(long long n) {
       const int error = errno;
       // A record is in the file whole or not at all: what a failed write added past the end goes.
       if (offset + static_cast<off_t>(kRecordSize) > length_) files_.Truncate(fd_.get(), length_);
-      throw FatalError(put < 0 ? TransferFailure(error) : Failure::DiskFull);
+      throw put < 0 ? TransferFault(error) : FatalError(Failure::DiskFull);
     }
     length_ = std::max(length_, offset + static_cast<off_t>(kRecordSize));
-    if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0)
-      throw FatalError(TransferFailure(errno));
+    if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) throw TransferFault(errno);
   }
   at_end_ = false;
 }
@@ -243,7 +255,7 @@ void LogStore::WriteInPlace(long long n, std::size_t offset, std::string_view by
   const ssize_t put =
       RetryInterrupted([&] { return files_.WriteAt(fd_.get(), bytes.data(), bytes.size(), at); });
   if (put != static_cast<ssize_t>(bytes.size()))
-    throw FatalError(put < 0 ? TransferFailure(errno) : Failure::DiskFull);
+    throw put < 0 ? TransferFault(errno) : FatalError(Failure::DiskFull);
   at_end_ = false;
 }
 
@@ -260,10 +272,10 @@ LogStore::EditSaved LogStore::SaveEdit(long long n, const ContactRecord& shown, 
   HeldLock record;
   if (const int error = TakeRecord(fd_.get(), who_, n, wait, record, &last_holder_)) {
     if (error == ETIMEDOUT) throw FatalError(Failure::LogHeldTooLong);
-    throw FatalError(TransferFailure(error));
+    throw TransferFault(error);
   }
   const Transfer read = fd_.ReadFullyAt(&saved.now, kRecordSize, RecordOffset(n));
-  if (read.error != 0) throw FatalError(TransferFailure(read.error));
+  if (read.error != 0) throw TransferFault(read.error);
   if (read.bytes < kRecordSize) {
     saved.how = EditSaved::How::kGone;
     return saved;
@@ -280,9 +292,8 @@ LogStore::EditSaved LogStore::SaveEdit(long long n, const ContactRecord& shown, 
     const ssize_t put = RetryInterrupted(
         [&] { return files_.WriteAt(fd_.get(), &merge.merged, kRecordSize, RecordOffset(n)); });
     if (put != static_cast<ssize_t>(kRecordSize))
-      throw FatalError(put < 0 ? TransferFailure(errno) : Failure::DiskFull);
-    if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0)
-      throw FatalError(TransferFailure(errno));
+      throw put < 0 ? TransferFault(errno) : FatalError(Failure::DiskFull);
+    if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) throw TransferFault(errno);
   }
   current_record_ = merge.merged;
   at_end_ = false;
@@ -295,21 +306,21 @@ bool LogStore::SetMarkIf(long long n, char expected, char mark, const LockWait& 
   HeldLock record;
   if (const int error = TakeRecord(fd_.get(), who_, n, wait, record, &last_holder_)) {
     if (error == ETIMEDOUT) throw FatalError(Failure::LogHeldTooLong);
-    throw FatalError(TransferFailure(error));
+    throw TransferFault(error);
   }
   char bytes[kRecordSize];
   const Transfer read = fd_.ReadFullyAt(bytes, kRecordSize, RecordOffset(n));
-  if (read.error != 0) throw FatalError(TransferFailure(read.error));
+  if (read.error != 0) throw TransferFault(read.error);
   const std::size_t at = offsetof(ContactRecord, confirmed);
   if (read.bytes < kRecordSize || bytes[at] != expected) return false;
   const ssize_t put = RetryInterrupted(
       [&] { return files_.WriteAt(fd_.get(), &mark, 1, RecordOffset(n) + static_cast<off_t>(at)); });
-  if (put != 1) throw FatalError(put < 0 ? TransferFailure(errno) : Failure::DiskFull);
+  if (put != 1) throw put < 0 ? TransferFault(errno) : FatalError(Failure::DiskFull);
   return true;
 }
 
 void LogStore::SyncLog() {
-  if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) throw FatalError(TransferFailure(errno));
+  if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) throw TransferFault(errno);
 }
 
 void LogStore::CloseLog() {

@@ -107,6 +107,8 @@ class LogStore {
   bool LogAtEnd() const { return at_end_; }
   void CloseLog();  // releases the lock; closing again does nothing
   bool IsOpen() const { return fd_.IsOpen(); }
+  // Why the log could be opened for reading only (EACCES, EROFS, ...), or 0 when it can be written.
+  int WriteRefused() const { return write_refused_; }
 
   long long RecordCount() const { return record_count_; }
   void RaiseRecordCount() { ++record_count_; }
@@ -116,7 +118,7 @@ class LogStore {
   void SetCurrentRecord(const ContactRecord& record) { current_record_ = record; }
 
  private:
-  int OpenForTheRun(const std::string& path);
+  int OpenForTheRun(const std::string& path, int& write_refused);
   void ReadPlainly(off_t offset);
   bool StillNamedByPath() const;
   // Opens the file the path names now, when that is no longer the one open: true when it did.
@@ -127,6 +129,7 @@ class LogStore {
   OwnedFd fd_;
   std::string path_;
   bool fuse_allowed_ = false;
+  int write_refused_ = 0;
   LockHolder last_holder_ = LockHolder::kNobody;
   Change notice_ = Change::kSame;
   std::chrono::milliseconds save_deadline_{30'000};

@@ -41,6 +41,7 @@ RunEnding RunToEnd(Context& ctx, const std::string& log_path, bool person_presen
     } catch (const FatalError& error) {
       WriteFatalReport(ctx.console, error);
       ending.failure = error.failure();
+      ending.cause = error.cause();
       ending.status = EndAfterFailure(ctx, person_present);
     } catch (const BreakRequested&) {
       WriteBreak(ctx.console);

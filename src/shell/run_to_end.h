@@ -14,6 +14,7 @@ struct RunEnding {
   int status = 0;                  // the program's exit status
   std::optional<Failure> failure;  // the fatal error that ended the run, if one did
   int signal = 0;                  // the termination signal that ended it, or 0
+  std::string cause;               // the system's words for that failure, when it gave some
 };
 
 // Opens the log at `log_path` and runs the logbook until it ends:

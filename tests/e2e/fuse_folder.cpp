@@ -1,5 +1,6 @@
 // A FUSE file system for the tests: `fuse_folder BACKING MOUNTPOINT` shows the folder BACKING at
-// MOUNTPOINT, every call passed through to the real files, and stays in the foreground until it is
+// MOUNTPOINT, every call passed through to the real files (every write failing with EIO, as a failing
+// disk's, when --writes-fail follows), and stays in the foreground until it is
 // unmounted or stopped. It implements no locks of its own, as sshfs implements none, so a lock taken
 // there reaches no other machine: the case the log refuses to be shared on.
 #define FUSE_USE_VERSION 31
@@ -53,7 +54,10 @@ int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* i
   return Result(static_cast<int>(::pread(static_cast<int>(info->fh), buffer, size, offset)));
 }
 
+bool writes_fail = false;
+
 int Write(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* info) {
+  if (writes_fail) return -EIO;
   return Result(static_cast<int>(::pwrite(static_cast<int>(info->fh), buffer, size, offset)));
 }
 
@@ -85,10 +89,11 @@ int Utimens(const char* path, const timespec times[2], fuse_file_info*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fuse_folder BACKING MOUNTPOINT\n");
+  if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "--writes-fail")) {
+    std::fprintf(stderr, "usage: fuse_folder BACKING MOUNTPOINT [--writes-fail]\n");
     return 2;
   }
+  writes_fail = argc == 4;
   static std::string backing = argv[1];
   fuse_operations ops{};
   ops.getattr = GetAttr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "fuse_mount.h"
 #include "logbook_steps.h"
 #include "support/earlier_version_locks.h"
 #include "support/subprocess.h"
@@ -137,44 +138,6 @@ TEST(SharedLog, ALogbookOfTheEarlierVersionsLockingAndThisOneKeepEachOtherOutInE
       << tm.Screen();
   EXPECT_EQ(ReadFileBytes(log), LetterRecords(3));
 }
-
-// A FUSE mount of a scratch folder of the test's own (fuse_folder, built with the tests), unmounted
-// and stopped by its pid at the end.
-class FuseFolder {
- public:
-  explicit FuseFolder(const std::filesystem::path& dir) : backing_(dir / "backing"), at_(dir / "mnt") {
-    std::filesystem::create_directories(backing_);
-    std::filesystem::create_directories(at_);
-    pid_ = testing::Spawn({FUSE_FOLDER, backing_.string(), at_.string()}, {.output = dir / "fuse.log"});
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (pid_ > 0 && Clock::now() < deadline && !Mounted()) {
-      if (testing::HasEnded(pid_)) {
-        pid_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!Mounted()) why_ = "fuse_folder did not mount: " + ReadFileBytes(dir / "fuse.log");
-  }
-  ~FuseFolder() {
-    if (Mounted()) testing::Run({"fusermount3", "-u", at_.string()}, {.limit = std::chrono::seconds(10)});
-    if (pid_ > 0) testing::Stop(pid_);
-  }
-  FuseFolder(const FuseFolder&) = delete;
-  FuseFolder& operator=(const FuseFolder&) = delete;
-
-  bool Mounted() const {
-    struct statfs fs {};
-    return ::statfs(at_.c_str(), &fs) == 0 && fs.f_type == 0x65735546;
-  }
-  const std::string& why() const { return why_; }
-  const std::filesystem::path& at() const { return at_; }
-
- private:
-  std::filesystem::path backing_, at_;
-  pid_t pid_ = -1;
-  std::string why_;
-};
 
 TEST(SharedLog, ALogOnFuseIsRefusedForSharingUnlessTheSettingsAllowIt) {
   TempDir dir;
