@@ -56,7 +56,14 @@ Connection Connect(Steady::time_point* deadline) {
   return Connection(http);
 }
 
-std::string Service() { return std::string("the print service at ") + cupsServer(); }
+// Where the service is reached: its socket, or its host and port.
+std::string ServiceAddress() {
+  std::string server = cupsServer();
+  if (server.empty() || server[0] == '/' || server.find(':') != std::string::npos) return server;
+  return server + ":" + std::to_string(ippPort());
+}
+
+std::string Service() { return "the print service at " + ServiceAddress(); }
 
 std::string Seconds(std::chrono::milliseconds limit) {
   return std::to_string((limit.count() + 999) / 1000) + " s";
@@ -127,19 +134,22 @@ int CreateJob(http_t* http, const std::string& queue, bool makes_pages, const st
 }
 
 // Follows a job the service has taken until it is printed, it will not be, or `deadline` has passed.
-// Returns the failure of a job that will not be printed, else nothing; a job still unprinted at the
-// deadline leaves the queue's message about it, if any, in `unreached`.
+// Returns the failure of a job that will not be printed, the job's and the queue's reasons for it in
+// `why`, else nothing; a job still unprinted at the deadline leaves the queue's message about it, if
+// any, in `unreached`.
 std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int job,
-                                   Steady::time_point deadline, std::string& unreached) {
+                                   Steady::time_point deadline, std::string& unreached, std::string& why) {
   for (;;) {
     Response job_answer = Ask(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%s", std::to_string(job),
                               {"job-state", "job-state-reasons"});
     // Not answered in time: nothing is known against the job.
     if (!job_answer && Steady::now() >= deadline) return std::nullopt;
     // A service that keeps no history forgets a job as soon as it is done with it.
-    if (!job_answer)
-      return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? std::nullopt
-                                                           : std::optional(Failure::DeviceIoError);
+    if (!job_answer && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+    if (!job_answer) {
+      why = std::string("the service gave no account of it: ") + cupsLastErrorString();
+      return Failure::DeviceIoError;
+    }
     JobReport report;
     report.state = ippGetInteger(ippFindAttribute(job_answer.get(), "job-state", IPP_TAG_ENUM), 0);
     report.reasons = Keywords(job_answer.get(), "job-state-reasons");
@@ -147,15 +157,22 @@ std::optional<Failure> FollowUntil(http_t* http, const std::string& queue, int j
     Response queue_answer =
         Ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/%s", queue,
             {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs", "printer-state-message"});
-    if (!queue_answer)
-      return Steady::now() >= deadline ? std::nullopt : std::optional(Failure::DeviceIoError);
+    if (!queue_answer && Steady::now() >= deadline) return std::nullopt;
+    if (!queue_answer) {
+      why = std::string("the service gave no account of its queue: ") + cupsLastErrorString();
+      return Failure::DeviceIoError;
+    }
     QueueReport printer;
     printer.state = ippGetInteger(ippFindAttribute(queue_answer.get(), "printer-state", IPP_TAG_ENUM), 0);
     printer.reasons = Keywords(queue_answer.get(), "printer-state-reasons");
     ipp_attribute_t* accepting =
         ippFindAttribute(queue_answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     printer.accepting_jobs = accepting == nullptr || ippGetBoolean(accepting, 0);
-    if (std::optional<Failure> fault = JobFault(report, printer)) return fault;
+    if (std::optional<Failure> fault = JobFault(report, printer)) {
+      why = "job: " + report.reasons + "; queue: " + printer.reasons +
+            (printer.accepting_jobs ? "" : ", refusing jobs");
+      return fault;
+    }
     // Still waiting its turn, or still printing, at the end: it will come out in time. What the
     // queue says meanwhile ("The printer may not exist or is unavailable at this time." while it
     // cannot reach its printer) is kept for the operator.
@@ -195,7 +212,7 @@ void CupsPrinter::Open() { CheckQueue(); }
 void CupsPrinter::CheckQueue() {
   Steady::time_point deadline = Steady::now() + exchange_limit_;
   Connection http = Connect(&deadline);
-  if (!http) Fail(Failure::DeviceUnavailable, std::string("no print service answers at ") + cupsServer());
+  if (!http) Fail(Failure::DeviceUnavailable, "no print service answers at " + ServiceAddress());
   Destination dest(cupsGetNamedDest(http.get(), nullptr, nullptr));
   if (!dest) FailRequest(deadline, Service() + " gives no default print queue");
   auto option = [&](const char* name, const char* fallback) {
@@ -243,7 +260,7 @@ void CupsPrinter::Submit(bool follow) {
   if (bytes.empty()) return;
   Steady::time_point deadline = Steady::now() + exchange_limit_;
   Connection http = Connect(&deadline);
-  if (!http) Fail(Failure::DeviceUnavailable, std::string("no print service answers at ") + cupsServer());
+  if (!http) Fail(Failure::DeviceUnavailable, "no print service answers at " + ServiceAddress());
   const std::string queue = "print queue " + queue_;
   // The listing's text is made into pages on a queue that makes them; a document that is pages
   // already goes as it is.
@@ -270,11 +287,12 @@ void CupsPrinter::Submit(bool follow) {
   if (!follow) return;
   deadline = Steady::now() + follow_limit_;
   std::string unreached;
-  std::optional<Failure> fault = FollowUntil(http.get(), queue_, job, deadline, unreached);
+  std::string why;
+  std::optional<Failure> fault = FollowUntil(http.get(), queue_, job, deadline, unreached, why);
   if (!unreached.empty()) account_ = named + ", is not printed yet: " + Shown(unreached, 160);
   if (!fault) return;
   CancelJob(queue_, job);
-  Fail(*fault, named + " will not be printed");
+  Fail(*fault, named + " will not be printed" + (why.empty() ? "" : " (" + Shown(why, 160) + ")"));
 }
 
 }  // namespace duv

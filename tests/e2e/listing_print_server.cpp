@@ -183,11 +183,13 @@ void PrintServer::AddCaptureQueue(bool make_default) {
 }
 
 void PrintServer::AddDriverlessQueue(const std::string& name, const std::string& uri, bool make_default) {
-  // Now and then the queue comes out raw, without the driver made from the printer's answers:
-  // then it is made again.
+  // Now and then the queue comes out raw, without the driver made from the printer's answers (a
+  // printer just started may not answer its attributes yet): then it is made again, a little later.
   const fs::path driver = dir_.path() / "root/ppd" / (name + ".ppd");
-  for (int attempt = 0; attempt < 3 && !fs::exists(driver); ++attempt)
+  for (int attempt = 0; attempt < 6 && !fs::exists(driver); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
     Admin({"lpadmin", "-p", name, "-E", "-v", uri, "-m", "everywhere"});
+  }
   if (!fs::exists(driver))
     throw PrintServerError("lpadmin -m everywhere made no driver for " + uri + ErrorLogTail());
   if (make_default) Admin({"lpadmin", "-d", name});

@@ -414,13 +414,26 @@ TEST(ListingOnPaper, AJobThePrinterWillNotPrintEndsWithThePrintersMessage) {
     Printing printing;
     std::vector<std::string> while_waiting;  // run against the service once the job waits
     const char* message;
+    const char* reason;  // in the line after the run, among the job's and the queue's reasons
   };
   const Case cases[] = {
-      {"the printer runs out of paper", {"media-empty-error", false}, {}, "Out of paper"},
-      {"the paper jams", {"media-jam-error", false}, {}, "Device fault"},
-      {"the queue is stopped while the job waits", {"", true}, {"cupsdisable", "office"}, "Device timeout"},
-      {"the queue starts refusing jobs", {"", true}, {"cupsreject", "office"}, "Device unavailable"},
-      {"the job is cancelled at the service", {"", true}, {"cancel", "-a", "office"}, "Device I/O error"},
+      {"the printer runs out of paper", {"media-empty-error", false}, {}, "Out of paper", "media-empty"},
+      {"the paper jams", {"media-jam-error", false}, {}, "Device fault", "media-jam"},
+      {"the queue is stopped while the job waits",
+       {"", true},
+       {"cupsdisable", "office"},
+       "Device timeout",
+       "paused"},
+      {"the queue starts refusing jobs",
+       {"", true},
+       {"cupsreject", "office"},
+       "Device unavailable",
+       "refusing jobs"},
+      {"the job is cancelled at the service",
+       {"", true},
+       {"cancel", "-a", "office"},
+       "Device I/O error",
+       "canceled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -443,6 +456,13 @@ TEST(ListingOnPaper, AJobThePrinterWillNotPrintEndsWithThePrintersMessage) {
     EXPECT_FALSE(MenuShown(tm.Screen()));
     EXPECT_EQ(PressUntilExit(tm, "Enter"), 1) << tm.Screen();
     EXPECT_FALSE(MenuShown(tm.Screen())) << tm.Screen();
+    // The line after the run says why the job will not print.
+    const std::string after = Unwrapped(tm.Screen());
+    const std::size_t told = after.find("print queue office, job 1 will not be printed (job: ");
+    EXPECT_NE(told, std::string::npos) << after;
+    if (told != std::string::npos) {
+      EXPECT_NE(after.find(c.reason, told), std::string::npos) << after;
+    }
     ExpectTerminalRestored(tm);
     EXPECT_EQ(st.LogBytes(), st.log);
     // The job that failed is not left to print later unannounced.
