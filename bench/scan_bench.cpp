@@ -58,12 +58,12 @@ void RunScan(benchmark::State& state, Scan scan, const char* what = nullptr) {
                .beside = beside});
 }
 
-// The log store's own share of every scan: records 1 to recordCount read, nothing shown.
+// The log store's own share of every scan: records 1 to RecordCount() read, nothing shown.
 void ReadContactAlone(benchmark::State& state) {
   RunScan(state, [](BenchStation& st, long long records) {
     for (long long n = 1; n <= records; ++n) {
       st.log.ReadContact(n);
-      benchmark::DoNotOptimize(st.log.currentRecord);
+      benchmark::DoNotOptimize(st.log.CurrentRecord());
     }
   });
 }

@@ -56,7 +56,7 @@ std::string RunReport(const Terminal& terminal, const RunEnding& ending, const P
   };
   if (ending.failure == Failure::LogHeldTooLong) {
     // Who held the log's end, as far as its locks tell.
-    add(std::string(HolderName(log.lastHolder())) +
+    add(std::string(HolderName(log.LastHolder())) +
         " held the end of record.dat too long; the contact was not saved");
   } else if (!ending.cause.empty()) {
     add(ending.cause);

@@ -36,7 +36,7 @@ void ShowEndOfList(Console& con) {
 void EditByCallsign(Context& ctx) {
   const std::string key = AskForCallsign(ctx.console);
   ctx.log.Follow();  // the records there now, other writers' included
-  const long long last = ctx.log.recordCount();
+  const long long last = ctx.log.RecordCount();
   // The first characters of the whole field, blanks included, as many as the key has: a key longer
   // than the field never matches.
   const FieldPrefix begins(kCallsignField, key);
@@ -47,7 +47,7 @@ void EditByCallsign(Context& ctx) {
     // An edit writes the whole record back: the card shows the record as it is on disk now, not
     // as it was read ahead while an earlier card waited for the operator.
     ctx.log.ReadContactAfresh(i);
-    if (!begins.In(BytesOf(ctx.log.currentRecord).data())) continue;
+    if (!begins.In(BytesOf(ctx.log.CurrentRecord()).data())) continue;
     if (ShowEditCard(ctx, i) == CardOutcome::LeaveToMenu) return;
   }
   ShowEndOfList(ctx.console);

@@ -13,7 +13,7 @@ CardOutcome ShowEditCard(Context& ctx, long long i) {
   Console& con = ctx.console;
   con.Tone(700, 1);
   con.Tone(1200, 1);
-  DrawRecordCard(con, ctx.log.currentRecord, i, {7, 27, 15, 52}, CardLabels::Plain);
+  DrawRecordCard(con, ctx.log.CurrentRecord(), i, {7, 27, 15, 52}, CardLabels::Plain);
   con.DrawPanel(20, 27, 22, 52, colour::kRed, colour::kWhite);
   con.CenterText(21, "'E'dit  'N'ext  e'X'it");
 

@@ -7,7 +7,7 @@ namespace duv {
 
 enum class CardOutcome { NextMatch, LeaveToMenu };
 
-// The card of record i, already read into currentRecord, drawn over what the screen shows.
+// The card of record i, already read into CurrentRecord(), drawn over what the screen shows.
 CardOutcome ShowEditCard(Context& ctx, long long i);
 
 }  // namespace duv

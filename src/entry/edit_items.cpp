@@ -57,11 +57,11 @@ bool KeepMine(Console& con, const RecordField& field, const ContactRecord& mine,
   return PromptLine(con, "KEEP YOURS, " + Trimmed(FieldBytes(mine, field)) + " (Y/N)", false) == "Y";
 }
 
-// The edit in currentRecord saved over record i, shown to the operator as `shown`; false when the
+// The edit in CurrentRecord() saved over record i, shown to the operator as `shown`; false when the
 // record is no longer in the log, and nothing was written.
 bool SaveItems(Context& ctx, long long i, ContactRecord shown) {
   Console& con = ctx.console;
-  ContactRecord edited = ctx.log.currentRecord;
+  ContactRecord edited = ctx.log.CurrentRecord();
   for (;;) {
     const LogStore::EditSaved saved = ctx.log.SaveEdit(i, shown, edited);
     switch (saved.how) {
@@ -93,12 +93,14 @@ bool SaveItems(Context& ctx, long long i, ContactRecord shown) {
 void EditItems(Context& ctx, long long i) {
   Console& con = ctx.console;
   std::string answer;
-  ContactRecord shown = ctx.log.currentRecord;
+  ContactRecord shown = ctx.log.CurrentRecord();
   do {
-    ShowItems(con, ctx.log.currentRecord, i);
-    RetypeItem(con, ctx.log.currentRecord, WaitForItemKey(con));
+    ShowItems(con, ctx.log.CurrentRecord(), i);
+    ContactRecord retyped = ctx.log.CurrentRecord();
+    RetypeItem(con, retyped, WaitForItemKey(con));
+    ctx.log.SetCurrentRecord(retyped);
     if (!SaveItems(ctx, i, shown)) break;
-    shown = ctx.log.currentRecord;
+    shown = ctx.log.CurrentRecord();
     con.DrawPanel(2, 23, 4, 57, colour::kRed, colour::kWhite);
     con.Locate(3, 26);
     // Compared as typed: only a capital "Y" edits the record again.

@@ -146,8 +146,10 @@ void NewContactForm(Context& ctx) {
 
   const std::array<const std::string*, kRecordFields.size()> answers{&callsign, &grid, &date,     &time,
                                                                      &mhz,      &mode, &confirmed};
+  ContactRecord contact = ctx.log.CurrentRecord();
   for (std::size_t i = 0; i < kRecordFields.size(); ++i)
-    StoreField(ctx.log.currentRecord, kRecordFields[i], UpperCase(*answers[i]));
+    StoreField(contact, kRecordFields[i], UpperCase(*answers[i]));
+  ctx.log.SetCurrentRecord(contact);
 
   con.SetColor(colour::kWhite, colour::kBlue);
   con.ClearScreen();
@@ -160,7 +162,7 @@ void NewContactForm(Context& ctx) {
   };
   for (;;) {
     try {
-      ctx.log.AppendContact(SavingWait(con, ctx.log.saveDeadline()), numbered);
+      ctx.log.AppendContact(SavingWait(con, ctx.log.SaveDeadline()), numbered);
       break;
     } catch (const FatalError& error) {
       if (error.failure() != Failure::LogHeldTooLong) throw;
@@ -169,7 +171,7 @@ void NewContactForm(Context& ctx) {
     // unless the operator says so.
     con.Locate(5, 1);
     const std::string answer = PromptLine(
-        con, std::string(HolderName(ctx.log.lastHolder())) + " still holds record.dat. KEEP WAITING (Y/N)",
+        con, std::string(HolderName(ctx.log.LastHolder())) + " still holds record.dat. KEEP WAITING (Y/N)",
         false);
     if (answer != "Y") {
       con.PrintText("CONTACT NOT SAVED");

@@ -219,7 +219,7 @@ StationHistory ScanForStation(LogStore& log, const WorkedBefore& setup, std::str
           starts[CountryTable::StartIndex(a, b)];
   }
 
-  VisitRecords(log, 1, log.recordCount(), [&](std::string_view run) {
+  VisitRecords(log, 1, log.RecordCount(), [&](std::string_view run) {
     const std::size_t count = run.size() / kRecordSize;
     for (std::size_t r = 0; r < count; ++r) {
       const char* record = run.data() + r * kRecordSize;

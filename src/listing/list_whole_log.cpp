@@ -65,7 +65,7 @@ void PutContact(Context& ctx, bool to_screen, int row) {
   Console& con = ctx.console;
   for (const FieldOut& out : kLineFields) {
     // The field in place in the record: a listing copies nothing it puts out.
-    const std::string_view text = FieldBytes(ctx.log.currentRecord, out.field);
+    const std::string_view text = FieldBytes(ctx.log.CurrentRecord(), out.field);
     if (!to_screen) {
       if (!out.printed) continue;
       ctx.printer.PrinterText(text, Ending::NextZone);
@@ -106,7 +106,7 @@ bool ListPages(Context& ctx, bool to_screen) {
   StartPage(ctx, to_screen);
   int line = kFirstContactRow;
   ctx.log.Follow();  // the records there now, other writers' included
-  const long long last = ctx.log.recordCount();
+  const long long last = ctx.log.RecordCount();
   ctx.log.BeginPass();
   for (long long i = 1; i <= last; ++i) {
     ctx.log.ReadContact(i);

@@ -170,7 +170,7 @@ long long LogStore::AppendContact(const LockWait& wait, const std::function<void
     options.carry_on_short_writes = false;
     options.cut_back_unsynced = false;
     options.under_lock = numbered;
-    appended = AppendRecords(files_, fd_.get(), who_, std::span(&currentRecord, 1), options);
+    appended = AppendRecords(files_, fd_.get(), who_, std::span(&current_record_, 1), options);
   }
   if (appended.error == ETIMEDOUT) {
     last_holder_ = appended.holder;
@@ -190,14 +190,14 @@ long long LogStore::AppendContact(const LockWait& wait, const std::function<void
 void LogStore::ReadContact(long long n) {
   if (n < 1) throw FatalError(Failure::BadRecordNumber);
   if (n > kLastAddressable) {  // no file reaches that far
-    std::memset(&currentRecord, 0, kRecordSize);
+    std::memset(&current_record_, 0, kRecordSize);
     at_end_ = true;
     return;
   }
   const off_t offset = RecordOffset(n);
-  if (!read_ahead_.Serve(offset, &currentRecord, kRecordSize)) {
+  if (!read_ahead_.Serve(offset, &current_record_, kRecordSize)) {
     read_ahead_.Fill(files_, fd_.get(), offset);
-    if (!read_ahead_.Serve(offset, &currentRecord, kRecordSize)) return ReadPlainly(offset);
+    if (!read_ahead_.Serve(offset, &current_record_, kRecordSize)) return ReadPlainly(offset);
   }
   at_end_ = false;
 }
@@ -220,7 +220,7 @@ void LogStore::ReadPlainly(off_t offset) {
   char bytes[kRecordSize] = {};
   const Transfer read = fd_.ReadFullyAt(bytes, kRecordSize, offset);
   if (read.error != 0) throw TransferFault(read.error);
-  std::memcpy(&currentRecord, bytes, kRecordSize);
+  std::memcpy(&current_record_, bytes, kRecordSize);
   at_end_ = read.bytes < kRecordSize;
 }
 
@@ -234,7 +234,7 @@ void LogStore::WriteContact(long long n) {
     // program with half a record in the file. They are delivered when the mask is restored.
     const ScopedSignalMask held{SIGTERM, SIGHUP, SIGINT};
     const ssize_t put =
-        RetryInterrupted([&] { return files_.WriteAt(fd_.get(), &currentRecord, kRecordSize, offset); });
+        RetryInterrupted([&] { return files_.WriteAt(fd_.get(), &current_record_, kRecordSize, offset); });
     if (put != static_cast<ssize_t>(kRecordSize)) {
       const int error = errno;
       // A record is in the file whole or not at all: what a failed write added past the end goes.
@@ -295,7 +295,7 @@ LogStore::EditSaved LogStore::SaveEdit(long long n, const ContactRecord& shown, 
       throw put < 0 ? TransferFault(errno) : FatalError(Failure::DiskFull);
     if (RetryInterrupted([&] { return files_.Sync(fd_.get()); }) != 0) throw TransferFault(errno);
   }
-  currentRecord = merge.merged;
+  current_record_ = merge.merged;
   at_end_ = false;
   return saved;
 }

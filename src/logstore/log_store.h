@@ -38,21 +38,21 @@ class LogStore {
   LogStore(const LogStore&) = delete;
   LogStore& operator=(const LogStore&) = delete;
 
-  // Opens or creates the log, joins its sharing, sets recordCount, clears the end flag. Throws
+  // Opens or creates the log, joins its sharing, sets RecordCount(), clears the end flag. Throws
   // FatalError: LogInUse and LogInUseByEarlierImport when a program of the earlier version holds
   // the log alone, LogNotShareable on FUSE unless `fuse_allowed`.
   void OpenLog(const std::string& path = kLogFileName, bool fuse_allowed = false);
 
   // What Follow found.
   enum class Change { kSame, kGrown, kShrunk, kReplaced };
-  // The log as it is now: recordCount follows the file, and a log replaced under the program (the
+  // The log as it is now: RecordCount() follows the file, and a log replaced under the program (the
   // path names another file now: a rename over it, sed -i) is opened afresh, so that nothing more is
   // written to the old one. Throws FatalError when the new file cannot be opened.
   Change Follow();
   // The shortening or replacing Follow found since the last call (kShrunk, kReplaced, the later
   // of the two), or kSame: for the operator to be told once.
   Change TakeNotice() { return std::exchange(notice_, Change::kSame); }
-  // The new contact in currentRecord added at the log's true end, durable before it returns: the
+  // The new contact in CurrentRecord() added at the log's true end, durable before it returns: the
   // number it got, also handed to `numbered`, when given, once known and before the write. A wait
   // for another writer past `wait.tell_after` is told through `wait.waiting`; past the deadline,
   // FatalError(LogHeldTooLong).
@@ -60,7 +60,7 @@ class LogStore {
   // An edit of record n saved under that record's lock, after reading it again: `shown` is the
   // record as the operator was shown it, `edited` as the operator left it. Unchanged since, or
   // changed by another writer only in fields the edit left alone, the merge is written (and left in
-  // currentRecord); a field both changed differently stops it, nothing written, with the record as
+  // CurrentRecord()); a field both changed differently stops it, nothing written, with the record as
   // it is now, for the operator to choose and save again with that as `shown`. A record no longer
   // in the log (cut short by another program) is never written.
   struct EditSaved {
@@ -76,14 +76,14 @@ class LogStore {
   // log. Durable once SyncLog returns.
   bool SetMarkIf(long long n, char expected, char mark, const LockWait& wait = {});
   // How long a save waits for another writer before LogHeldTooLong: 30 s, shorter in tests.
-  std::chrono::milliseconds saveDeadline() const { return save_deadline_; }
+  std::chrono::milliseconds SaveDeadline() const { return save_deadline_; }
   void SetSaveDeadline(std::chrono::milliseconds deadline) { save_deadline_ = deadline; }
   // Who held the log when LogHeldTooLong was thrown.
-  LockHolder lastHolder() const { return last_holder_; }
-  // Fills currentRecord from record n (n >= 1); past the end of the file the missing bytes are 0
+  LockHolder LastHolder() const { return last_holder_; }
+  // Fills CurrentRecord() from record n (n >= 1); past the end of the file the missing bytes are 0
   // and the end flag is set.
   void ReadContact(long long n);
-  // Writes currentRecord as record n (n >= 1), durable before it returns.
+  // Writes CurrentRecord() as record n (n >= 1), durable before it returns.
   void WriteContact(long long n);
   // Rewrites only `bytes` at `offset` within record n (n >= 1, already in the file), in one write, so
   // that the record is never seen half changed; durable once SyncLog returns. For many small changes
@@ -102,7 +102,7 @@ class LogStore {
   // Whole records from n on, at most up to record `last`, in place in the block read ahead for them
   // (read now when it does not hold record n), record n first: what a scan compares without copying
   // each record out. Empty when the file does not hold record n whole or its read fails:
-  // ReadContact(n) then gives what the record holds, or its failure. currentRecord is left alone.
+  // ReadContact(n) then gives what the record holds, or its failure. CurrentRecord() is left alone.
   std::string_view RecordsFrom(long long n, long long last);
   bool LogAtEnd() const { return at_end_; }
   void CloseLog();  // releases the lock; closing again does nothing
@@ -110,10 +110,12 @@ class LogStore {
   // Why the log could be opened for reading only (EACCES, EROFS, ...), or 0 when it can be written.
   int WriteRefused() const { return write_refused_; }
 
-  long long recordCount() const { return record_count_; }
+  long long RecordCount() const { return record_count_; }
   void RaiseRecordCount() { ++record_count_; }
 
-  ContactRecord currentRecord{};
+  // The one record buffer: what ReadContact filled, what WriteContact and AppendContact write.
+  const ContactRecord& CurrentRecord() const { return current_record_; }
+  void SetCurrentRecord(const ContactRecord& record) { current_record_ = record; }
 
  private:
   int OpenForTheRun(const std::string& path, int& write_refused);
@@ -132,6 +134,7 @@ class LogStore {
   Change notice_ = Change::kSame;
   std::chrono::milliseconds save_deadline_{30'000};
   long long record_count_ = 0;
+  ContactRecord current_record_{};
   off_t length_ = 0;  // the file's length, as this store has left it
   bool at_end_ = false;
   ReadAhead read_ahead_;

@@ -21,7 +21,7 @@ long long VisitRecords(LogStore& log, long long from, long long last, Visit visi
     std::string_view run = log.RecordsFrom(n, last);
     if (run.empty()) {
       log.ReadContact(n);
-      run = BytesOf(log.currentRecord);
+      run = BytesOf(log.CurrentRecord());
     }
     const std::size_t count = run.size() / kRecordSize;
     const std::size_t passed = visit(run);

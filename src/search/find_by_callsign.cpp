@@ -28,7 +28,7 @@ void FindByCallsign(Context& ctx) {
   do {
     const std::string key = AskForKey(ctx.console);
     ctx.log.Follow();  // the records there now, other writers' included
-    const long long last = ctx.log.recordCount();
+    const long long last = ctx.log.RecordCount();
     // The key is looked for from each of the ten positions of the field, its trailing blanks
     // included; a piece cut short by the field's end never equals it. A record's card is shown once,
     // at the first position that holds the key, and the empty key is held at the first position like
@@ -48,7 +48,7 @@ void ShowFoundContact(Context& ctx, long long n) {
   Console& con = ctx.console;
   con.Tone(700, 1);
   con.Tone(1200, 1);
-  DrawRecordCard(con, ctx.log.currentRecord, n, {9, 26, 17, 51}, CardLabels::Plain);
+  DrawRecordCard(con, ctx.log.CurrentRecord(), n, {9, 26, 17, 51}, CardLabels::Plain);
   con.Pause(1);
   con.DrawPanel(20, 22, 22, 56, colour::kRed, colour::kWhite);
   con.CenterText(21, "Press any key to continue...");

@@ -7,7 +7,7 @@ namespace duv {
 
 void FindByCallsign(Context& ctx);
 
-// The card of record n, already read into currentRecord, drawn over the key screen; returns after
+// The card of record n, already read into CurrentRecord(), drawn over the key screen; returns after
 // any key.
 void ShowFoundContact(Context& ctx, long long n);
 

@@ -40,7 +40,7 @@ template <typename Meanwhile>
 void TallyGrids(LogStore& log, const FieldPrefix& begins, GridTally& tally, Meanwhile meanwhile) {
   log.Follow();  // the records there now, other writers' included
   log.BeginPass();
-  VisitRecords(log, 1, log.recordCount(), [&](std::string_view run) {
+  VisitRecords(log, 1, log.RecordCount(), [&](std::string_view run) {
     const std::size_t count = run.size() / kRecordSize;
     if (!tally.any) tally.first_found = begins.In(run.data());
     tally.any = true;

@@ -63,16 +63,16 @@ void RepaintClock(Console& con) {
 // Another program changed the log: a shortened or replaced log is told on the bottom row.
 void FollowTheLog(Context& ctx) {
   Console& con = ctx.console;
-  const long long shown = ctx.log.recordCount();
+  const long long shown = ctx.log.RecordCount();
   ctx.log.Follow();
   const LogStore::Change notice = ctx.log.TakeNotice();
-  if (notice == LogStore::Change::kSame && ctx.log.recordCount() == shown) return;
-  DrawRecordCount(con, ctx.log.recordCount());
+  if (notice == LogStore::Change::kSame && ctx.log.RecordCount() == shown) return;
+  DrawRecordCount(con, ctx.log.RecordCount());
   con.SetColor(colour::kWhite, colour::kBlue);
   if (notice == LogStore::Change::kShrunk) {
     con.Locate(25, 1);
     con.PrintText("record.dat was shortened by another program (a backup restored?): " +
-                      std::to_string(ctx.log.recordCount()) + " records now",
+                      std::to_string(ctx.log.RecordCount()) + " records now",
                   Ending::None);
   } else if (notice == LogStore::Change::kReplaced) {
     con.Locate(25, 1);
@@ -91,7 +91,7 @@ int MainMenu(Context& ctx) {
   DrawStation(con);
   con.SetColor(colour::kWhite, colour::kBlue);
   DrawOptions(con);
-  DrawRecordCount(con, ctx.log.recordCount());
+  DrawRecordCount(con, ctx.log.RecordCount());
   con.SetColor(colour::kWhite, colour::kBlue);
   con.DrawPanel(19, 56, 21, 72, colour::kRed, colour::kWhite);
   // The time is there from the first frame on, not only after the first wait.

@@ -404,7 +404,7 @@ TEST(AdifCommand, AnImportSharesTheLogWithARunningLogbookAndIsKeptOutByAnEarlier
   EXPECT_EQ(logbook.Follow(), LogStore::Change::kGrown);
   const auto now = static_cast<long long>(ReadFileBytes(st.log).size() / kRecordSize);
   EXPECT_GT(now, static_cast<long long>(kLog.size() / kRecordSize));
-  EXPECT_EQ(logbook.recordCount(), now) << "the running logbook counts the imported contacts";
+  EXPECT_EQ(logbook.RecordCount(), now) << "the running logbook counts the imported contacts";
 }
 
 TEST(AdifCommand, AFailureAtAnyStepOfTheWritingLeavesTheLogAsItWas) {

@@ -48,7 +48,7 @@ int AsLogbook(const std::string& path, const std::string& tag, int count) {
   duv::LogStore log;
   log.OpenLog(path);
   for (int i = 0; i < count; ++i) {
-    log.currentRecord = Tagged(tag, i);
+    log.SetCurrentRecord(Tagged(tag, i));
     if (log.AppendContact() <= 0) return 4;
     log.Follow();
   }

@@ -65,7 +65,7 @@ TEST(EditItems, StoresTheTypedTextAsTypedFittedToItsField) {
     EXPECT_EQ(bytes.size(), Fixture().size()) << "the file keeps its length, its tail too";
     EXPECT_EQ(bytes, WithSecondRecordField(c.offset, c.stored))
         << "only the edited field of record 2 changes";
-    EXPECT_EQ(ws.st.log.recordCount(), 3);
+    EXPECT_EQ(ws.st.log.RecordCount(), 3);
   }
 }
 

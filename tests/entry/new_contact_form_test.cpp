@@ -48,7 +48,7 @@ TEST(NewContactForm, StoresEveryAnswerUpperCased) {
   Answer(st, {"k1abc", "fn42", "12-24-1994", "21:05:00", "14.074", "ft8", "y"});
   NewContactForm(st.ctx);
   EXPECT_EQ(st.LogBytes(), "K1ABC     FN42 12-24-199421:05:0014.074 FT8 Y");
-  EXPECT_EQ(st.log.recordCount(), 1);
+  EXPECT_EQ(st.log.RecordCount(), 1);
 }
 
 TEST(NewContactForm, CutsEachAnswerToItsField) {
@@ -180,7 +180,7 @@ TEST(NewContactForm, AppendsAfterTheWholeRecordsAndShowsTheNumber) {
     ASSERT_EQ(bytes.size(), c.number * 45) << c.number;
     EXPECT_EQ(bytes.substr(0, c.kept), c.log.substr(0, c.kept));
     EXPECT_EQ(bytes.substr(c.kept), RecordBytes("K1ABC", "", "03-05-1994", "09:05:07"));
-    EXPECT_EQ(st.log.recordCount(), c.number);
+    EXPECT_EQ(st.log.RecordCount(), c.number);
 
     // The notice is the last frame shown, during the one-second pause; then the screen is cleared.
     std::string notice = "Saving Data....(RECORD # " + std::to_string(c.number) + " )";
@@ -233,7 +233,7 @@ TEST(NewContactForm, CtrlCWritesNothing) {
   st.keyboard.Type("k1abc\rfn4\x03");
   EXPECT_THROW(NewContactForm(st.ctx), BreakRequested);
   EXPECT_EQ(st.LogBytes(), Records(2));
-  EXPECT_EQ(st.log.recordCount(), 2);
+  EXPECT_EQ(st.log.RecordCount(), 2);
 }
 
 TEST(NewContactForm, ARefusedAnswerIsAskedAgainBelow) {
@@ -404,7 +404,7 @@ TEST(NewContactForm, ASaveHeldUpPastItsDeadlineAsksWhetherToKeepWaiting) {
     release.join();
     const std::string saved = RecordBytes("K1ABC", "FN42", "12-24-1994", "21:05:00", "14.074", "FT8", "Y");
     EXPECT_EQ(st.LogBytes(), keep_waiting ? Records(1) + saved : Records(1));
-    EXPECT_EQ(st.log.recordCount(), keep_waiting ? 2 : 1);
+    EXPECT_EQ(st.log.RecordCount(), keep_waiting ? 2 : 1);
   }
 }
 

@@ -339,7 +339,7 @@ TEST(ListWholeLog, ALogShortenedAfterStartUpIsListedAsItIsNow) {
   EXPECT_EQ(st.Screen().find(FitText(Nth(21).call, 10)), std::string::npos) << st.Screen();
   EXPECT_EQ(st.Row(23), Padded(kPressC)) << st.Screen();
   EXPECT_EQ(st.Screen().find("(Y/N)?"), std::string::npos);
-  EXPECT_EQ(st.log.recordCount(), 20);
+  EXPECT_EQ(st.log.RecordCount(), 20);
   EXPECT_EQ(st.LogBytes(), before);
 }
 

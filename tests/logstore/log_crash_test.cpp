@@ -83,7 +83,7 @@ TEST(LogCrash, ARecordCutAfter20BytesIsNeverCountedAndTheNextAppendGoesOverIt) {
     DiesMidWrite files(20);
     LogStore log(files);
     log.OpenLog(st.log_path.string());
-    log.currentRecord = Record("TORN");
+    log.SetCurrentRecord(Record("TORN"));
     log.AppendContact();
     ::_exit(0);  // not reached
   }
@@ -94,16 +94,16 @@ TEST(LogCrash, ARecordCutAfter20BytesIsNeverCountedAndTheNextAppendGoesOverIt) {
 
   // No reader counts the piece.
   EXPECT_EQ(st.log.Follow(), LogStore::Change::kSame);
-  EXPECT_EQ(st.log.recordCount(), 2);
+  EXPECT_EQ(st.log.RecordCount(), 2);
   const LogSnapshot snapshot = ReadLogSnapshot(st.log_path.string(), false);
   EXPECT_EQ(snapshot.records.size(), 2u);
   EXPECT_EQ(snapshot.stray_bytes, 20u);
   LogStore fresh;
   fresh.OpenLog(st.log_path.string());
-  EXPECT_EQ(fresh.recordCount(), 2);
+  EXPECT_EQ(fresh.RecordCount(), 2);
 
   // The next append realigns: record 3 over the piece, the file whole records again.
-  st.log.currentRecord = Record("K3");
+  st.log.SetCurrentRecord(Record("K3"));
   EXPECT_EQ(st.log.AppendContact(), 3);
   EXPECT_EQ(st.LogBytes(), RecordBytes("K1") + RecordBytes("K2") + RecordBytes("K3", "FN42"));
 }
@@ -124,7 +124,7 @@ TEST(LogCrash, AWaiterIsToldWhoHoldsTheTailAndGoesOnAtOnceWhenTheHolderIsKilled)
   wait.tell_after = std::chrono::milliseconds(300);
   wait.waiting = [&](LockHolder holder) { told.set_value(holder); };
   auto appended = std::async(std::launch::async, [&] {
-    st.log.currentRecord = Record("K2");
+    st.log.SetCurrentRecord(Record("K2"));
     const long long n = st.log.AppendContact(wait);
     return std::pair{n, Clock::now()};
   });

@@ -118,7 +118,7 @@ TEST(LogFailures, TheOrderOfAttemptsWhenOpening) {
       EXPECT_EQ(std::filesystem::exists(dir / "record.dat"), c.file_exists) << "nothing created";
     } else {
       EXPECT_EQ(message, std::nullopt);
-      EXPECT_EQ(log.recordCount(), c.file_exists ? 2 : 0);
+      EXPECT_EQ(log.RecordCount(), c.file_exists ? 2 : 0);
       EXPECT_EQ(files.CallsOf("Lock").size(), 1u) << "locked whichever way it opened";
     }
     if (c.file_exists) {

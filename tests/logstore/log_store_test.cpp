@@ -41,7 +41,7 @@ TEST(LogOpen, CreatesAMissingLogEmptyWithOrdinaryAttributes) {
   EXPECT_EQ(fs::file_size(dir / "record.dat"), 0u);
   EXPECT_EQ(fs::status(dir / "record.dat").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(log.recordCount(), 0);
+  EXPECT_EQ(log.RecordCount(), 0);
   EXPECT_FALSE(log.LogAtEnd());
   EXPECT_TRUE(log.IsOpen());
 }
@@ -54,7 +54,7 @@ TEST(LogOpen, CountsWholeRecordsAndLeavesTheFileAlone) {
     WriteFileBytes(dir / "record.dat", bytes);
     LogStore log;
     log.OpenLog((dir / "record.dat").string());
-    EXPECT_EQ(log.recordCount(), size / 45);
+    EXPECT_EQ(log.RecordCount(), size / 45);
     EXPECT_FALSE(log.LogAtEnd());
     log.CloseLog();
     EXPECT_EQ(ReadFileBytes(dir / "record.dat"), bytes);
@@ -85,11 +85,11 @@ TEST(LogOpen, PathsThatCannotHoldTheLog) {
 
 TEST(LogStore, AHundredByteLogTakesItsNextContactOverItsTail) {
   TestStation st(LogOf(2, 10));
-  ASSERT_EQ(st.log.recordCount(), 2);
+  ASSERT_EQ(st.log.RecordCount(), 2);
   const std::string before = st.LogBytes();
   st.log.RaiseRecordCount();
   SetCurrentBytes(st.log, RecordBytes("W1AW", "FN31", "12-22-2026", "10:07:16", "7.074", "CW", "N"));
-  st.log.WriteContact(st.log.recordCount());
+  st.log.WriteContact(st.log.RecordCount());
   const std::string after = st.LogBytes();
   ASSERT_EQ(after.size(), 135u);
   EXPECT_EQ(after.substr(0, 90), before.substr(0, 90));
@@ -143,7 +143,7 @@ TEST(LogStore, APartialRecordReadsWhatIsThereAndZerosForTheRest) {
 
 TEST(LogStore, FieldsKeepTheirFillingBlanksThroughTheFile) {
   TestStation st;
-  ContactRecord& r = st.log.currentRecord;
+  ContactRecord r{};
   StoreField(r, kCallsignField, "K1AB");
   StoreField(r, kGridField, "FN42XX");
   StoreField(r, kDateField, "12-22-2026");
@@ -151,6 +151,7 @@ TEST(LogStore, FieldsKeepTheirFillingBlanksThroughTheFile) {
   StoreField(r, kMhzField, "14.074");
   StoreField(r, kModeField, "ft8");
   StoreField(r, kConfirmedField, "");
+  st.log.SetCurrentRecord(r);
   st.log.RaiseRecordCount();
   st.log.WriteContact(1);
   EXPECT_EQ(st.LogBytes(), RecordBytes("K1AB", "FN42X", "12-22-2026", "10:07:16", "14.074", "ft8", " "));
@@ -159,9 +160,9 @@ TEST(LogStore, FieldsKeepTheirFillingBlanksThroughTheFile) {
   st.log.CloseLog();
   again.OpenLog(st.log_path.string());
   again.ReadContact(1);
-  EXPECT_EQ(FieldBytes(again.currentRecord, kCallsignField), "K1AB      ");
-  EXPECT_EQ(FieldBytes(again.currentRecord, kModeField), "ft8 ");
-  EXPECT_EQ(FieldBytes(again.currentRecord, kConfirmedField), " ");
+  EXPECT_EQ(FieldBytes(again.CurrentRecord(), kCallsignField), "K1AB      ");
+  EXPECT_EQ(FieldBytes(again.CurrentRecord(), kModeField), "ft8 ");
+  EXPECT_EQ(FieldBytes(again.CurrentRecord(), kConfirmedField), " ");
 }
 
 TEST(LogStore, RecordNumbersBelowOneAreRefused) {
@@ -200,7 +201,7 @@ TEST(LogStore, SparseLogsOfManyGiB) {
     const long long count = size / 45;
     LogStore log;
     log.OpenLog((dir / "record.dat").string());
-    EXPECT_EQ(log.recordCount(), count);
+    EXPECT_EQ(log.RecordCount(), count);
     log.ReadContact(count);
     EXPECT_FALSE(log.LogAtEnd());
     EXPECT_EQ(CurrentBytes(log), kZeros);
@@ -256,7 +257,7 @@ TEST(LogLock, LogbooksShareTheLogAndEachAppendsAtItsTrueEnd) {
   EXPECT_EQ(second.AppendContact(), 4) << "after the other's record, not at its own count";
   EXPECT_EQ(st.LogBytes(), LogOf(2) + RecordBytes("MINE") + RecordBytes("THEIRS"));
   EXPECT_EQ(st.log.Follow(), LogStore::Change::kGrown);
-  EXPECT_EQ(st.log.recordCount(), 4);
+  EXPECT_EQ(st.log.RecordCount(), 4);
 }
 
 TEST(LogLock, TheEarlierVersionsHoldersAndThisVersionKeepEachOtherOut) {
@@ -298,7 +299,7 @@ TEST(LogLock, ClosingReleasesTheLog) {
   {
     LogStore next;
     next.OpenLog(st.log_path.string());
-    EXPECT_EQ(next.recordCount(), 1);
+    EXPECT_EQ(next.RecordCount(), 1);
   }  // the destructor closes
   LogStore last;
   last.OpenLog(st.log_path.string());
@@ -310,13 +311,13 @@ TEST(LogFollow, ALogGrownShortenedOrReplacedByAnotherProgramIsFollowed) {
   TestStation st(LogOf(2));
   WriteFileBytes(st.log_path, LogOf(4));
   EXPECT_EQ(st.log.Follow(), LogStore::Change::kGrown);
-  EXPECT_EQ(st.log.recordCount(), 4);
+  EXPECT_EQ(st.log.RecordCount(), 4);
   EXPECT_EQ(st.log.TakeNotice(), LogStore::Change::kSame) << "growing is not told";
 
   // Shortened: counted, told once, and the next contact is record 2, with no empty records.
   WriteFileBytes(st.log_path, LogOf(1));
   EXPECT_EQ(st.log.Follow(), LogStore::Change::kShrunk);
-  EXPECT_EQ(st.log.recordCount(), 1);
+  EXPECT_EQ(st.log.RecordCount(), 1);
   EXPECT_EQ(st.log.TakeNotice(), LogStore::Change::kShrunk);
   EXPECT_EQ(st.log.TakeNotice(), LogStore::Change::kSame);
   SetCurrentBytes(st.log, RecordBytes("AFTER"));
@@ -340,14 +341,14 @@ TEST(LogFollow, ALogGrownShortenedOrReplacedByAnotherProgramIsFollowed) {
   WriteFileBytes(st.dir / "new.dat", LogOf(6));
   fs::rename(st.dir / "new.dat", st.log_path);
   EXPECT_EQ(st.log.Follow(), LogStore::Change::kReplaced);
-  EXPECT_EQ(st.log.recordCount(), 6);
+  EXPECT_EQ(st.log.RecordCount(), 6);
   // A second logbook started now opens the same file as this one.
   LogStore second;
   second.OpenLog(st.log_path.string());
   SetCurrentBytes(second, RecordBytes("SECOND"));
   EXPECT_EQ(second.AppendContact(), 7);
   EXPECT_EQ(st.log.Follow(), LogStore::Change::kGrown);
-  EXPECT_EQ(st.log.recordCount(), 7);
+  EXPECT_EQ(st.log.RecordCount(), 7);
 }
 
 }  // namespace

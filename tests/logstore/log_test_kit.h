@@ -20,11 +20,13 @@ inline std::string Said(std::optional<Failure> failure) {
 }
 
 inline std::string CurrentBytes(const LogStore& log) {
-  return std::string(reinterpret_cast<const char*>(&log.currentRecord), kRecordSize);
+  return std::string(reinterpret_cast<const char*>(&log.CurrentRecord()), kRecordSize);
 }
 
 inline void SetCurrentBytes(LogStore& log, const std::string& bytes) {
-  bytes.copy(reinterpret_cast<char*>(&log.currentRecord), kRecordSize);
+  ContactRecord record{};
+  bytes.copy(reinterpret_cast<char*>(&record), kRecordSize);
+  log.SetCurrentRecord(record);
 }
 
 struct ChildOutcome {

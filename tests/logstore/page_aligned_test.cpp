@@ -127,7 +127,7 @@ TEST_F(ScanBuffers, TheReadAheadBlockIsOnAPageWhereverItsMemoryLies) {
     LogStore log(files_, memory);
     log.OpenLog(path());
     std::string seen;
-    VisitRecords(log, 1, log.recordCount(), [&](std::string_view run) {
+    VisitRecords(log, 1, log.RecordCount(), [&](std::string_view run) {
       seen.append(run);
       return run.size() / kRecordSize;
     });

@@ -53,7 +53,7 @@ TEST_P(LogReadAheadModel, EveryReadIsThePlainRead) {
   if (GetParam() >= 0) files.Inject({.call = FaultFiles::Call::kReadAt, .transfer = GetParam()});
   LogStore log(files);
   log.OpenLog((dir / "record.dat").string());
-  ASSERT_EQ(log.recordCount(), 4000);
+  ASSERT_EQ(log.RecordCount(), 4000);
 
   long long reads = 0;
   auto read_and_compare = [&](long long n) {
@@ -62,7 +62,7 @@ TEST_P(LogReadAheadModel, EveryReadIsThePlainRead) {
     log.ReadContact(n);
     ++reads;
     if (CurrentBytes(log) != expected || log.LogAtEnd() != at_end) {
-      ADD_FAILURE() << "record " << n << " of " << log.recordCount() << ", read " << reads << ": end flag "
+      ADD_FAILURE() << "record " << n << " of " << log.RecordCount() << ", read " << reads << ": end flag "
                     << log.LogAtEnd() << ", expected " << at_end;
       return false;
     }
@@ -81,7 +81,7 @@ TEST_P(LogReadAheadModel, EveryReadIsThePlainRead) {
   };
 
   for (int step = 0; step < 400; ++step) {
-    const long long count = log.recordCount();
+    const long long count = log.RecordCount();
     switch (pick(0, 10)) {
       case 0:
       case 1:
@@ -104,7 +104,7 @@ TEST_P(LogReadAheadModel, EveryReadIsThePlainRead) {
         break;
       case 8:
         log.RaiseRecordCount();
-        write(log.recordCount());
+        write(log.RecordCount());
         break;
       case 9:
         if (!read_and_compare(count) || !read_and_compare(count + 1)) return;
@@ -225,7 +225,7 @@ TEST(LogReadAhead, AScanReadsTheFileInLargeBlocks) {
   files.calls.clear();
   for (long long n = 1; n <= records; ++n) {
     log.ReadContact(n);
-    ASSERT_EQ(FieldBytes(log.currentRecord, kCallsignField), FitText("R" + std::to_string(n), 10));
+    ASSERT_EQ(FieldBytes(log.CurrentRecord(), kCallsignField), FitText("R" + std::to_string(n), 10));
   }
   EXPECT_LE(files.CallsOf("ReadAt").size(), static_cast<std::size_t>(records / 1000 + 2));
 }

@@ -18,7 +18,7 @@ std::string OpenReadWrite(const std::string& path) {
   LogStore log;
   std::string said = "open: " + Said(FailureOf([&] { log.OpenLog(path); }));
   if (!log.IsOpen()) return said;
-  said += ", count " + std::to_string(log.recordCount());
+  said += ", count " + std::to_string(log.RecordCount());
   said += "; read: " + Said(FailureOf([&] { log.ReadContact(1); }));
   SetCurrentBytes(log, RecordBytes("W1AW"));
   said += "; write: " + Said(FailureOf([&] { log.WriteContact(3); }));

@@ -46,7 +46,7 @@ void AsLogbook(const std::string& path, char tag) {
   LogStore log;
   log.OpenLog(path);
   for (int i = 0; i < kEach; ++i) {
-    log.currentRecord = AsRecord(Tagged(tag, i));
+    log.SetCurrentRecord(AsRecord(Tagged(tag, i)));
     log.AppendContact();
     log.Follow();  // as the menu between two contacts
   }
@@ -78,7 +78,7 @@ void AsConfirm(const std::string& path, char) {
   log.OpenLog(path);
   for (int pass = 0; pass < 4; ++pass) {
     log.Follow();
-    for (long long n = 1; n <= log.recordCount(); ++n) log.SetMarkIf(n, 'N', 'L');
+    for (long long n = 1; n <= log.RecordCount(); ++n) log.SetMarkIf(n, 'N', 'L');
     log.SyncLog();
   }
 }
@@ -233,7 +233,7 @@ TEST(SharedAppend, AReaderSeesTheLogBeforeOrAfterAnImportAndAFailedOneTakesBackO
 
     LogStore logbook;
     logbook.OpenLog(path);
-    logbook.currentRecord = AsRecord(Tagged('A', 0));
+    logbook.SetCurrentRecord(AsRecord(Tagged('A', 0)));
     ASSERT_EQ(logbook.AppendContact(), 3);
 
     std::future<std::size_t> seen;

@@ -62,7 +62,7 @@ TEST_P(FileFaults, EndWithTheMessageAndKeepEverySavedRecordWhole) {
   }
   LogStore again;
   again.OpenLog(st.log_path.string());
-  EXPECT_EQ(again.recordCount(), whole);
+  EXPECT_EQ(again.RecordCount(), whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(

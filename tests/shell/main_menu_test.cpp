@@ -117,7 +117,7 @@ TEST(MainMenu, TheFirstFrameShowsTheClockAndTheCountOfTheLogAsItIsNow) {
   };
   EXPECT_EQ(shown(20, 61, 8), "09:05:07") << st.Screen();
   EXPECT_EQ(shown(20, 8, 12), " 5  RECORD'S") << st.Screen();
-  EXPECT_EQ(st.log.recordCount(), 5);
+  EXPECT_EQ(st.log.RecordCount(), 5);
 }
 
 TEST(EntryEditChoice, IgnoresEveryKeyButOneAndTwo) {
