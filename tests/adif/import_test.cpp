@@ -260,21 +260,44 @@ TEST(Import, TheSameContactIsSkippedUnlessKept) {
 }
 
 TEST(Import, AContactOfTheRepeatedHourIsTheSameAsEitherReading) {
-  // New York, 7 November 2027: 01:00 to 02:00 local passes twice, first EDT (05:xx UTC), then EST.
-  const testing::ZoneForTest zone(testing::kNewYork);
-  const std::vector<ContactRecord> log = {
-      testing::AsRecord(RecordBytes("S59BL", "", "11-07-2027", "01:46:00", "14.070", "PSK3")),
+  struct Case {
+    const char* place;
+    const char* zone;
+    const char* logged_date;  // the log's, at 01:46 or 02:46 local in the hour that passes twice
+    const char* logged_time;
+    const char* date;  // the file's UTC date, the two readings of that local time, an hour later
+    const char* first;
+    const char* second;
+    const char* later;
   };
-  for (const char* utc : {"054610", "064610"}) {
-    SCOPED_TRACE(utc);
-    const std::string text =
-        std::string("<CALL:5>S59BL<QSO_DATE:8>20271107<TIME_ON:6>") + utc + "<FREQ:6>14.071<MODE:4>PSK3<EOR>";
-    const ImportPlan plan = PlanImport(ConvertFile(ParseAdi(text), Zone::Local), log, false);
-    EXPECT_EQ(plan.duplicate_count, 1);
+  const Case cases[] = {
+      // 7 November 2027: 01:00 to 02:00 local passes twice, first EDT (05:xx UTC), then EST.
+      {"New York", testing::kNewYork, "11-07-2027", "01:46:00", "20271107", "054610", "064610", "074610"},
+      // 31 October 2027: 02:00 to 03:00 local passes twice, first CEST (00:xx UTC), then CET.
+      {"Berlin", "CET-1CEST,M3.5.0,M10.5.0/3", "10-31-2027", "02:46:00", "20271031", "004610", "014610",
+       "024610"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    const testing::ZoneForTest zone(c.zone);
+    const std::vector<ContactRecord> log = {
+        testing::AsRecord(RecordBytes("S59BL", "", c.logged_date, c.logged_time, "14.070", "PSK3")),
+    };
+    const auto contact = [&](const char* utc) {
+      return std::string("<CALL:5>S59BL<QSO_DATE:8>") + c.date + "<TIME_ON:6>" + utc +
+             "<FREQ:6>14.071<MODE:4>PSK3<EOR>";
+    };
+    for (const char* utc : {c.first, c.second}) {
+      SCOPED_TRACE(utc);
+      EXPECT_EQ(PlanImport(ConvertFile(ParseAdi(contact(utc)), Zone::Local), log, false).duplicate_count, 1);
+    }
+    EXPECT_EQ(PlanImport(ConvertFile(ParseAdi(contact(c.later)), Zone::Local), log, false).duplicate_count,
+              0);
+    // The same local time on another band and mode is another contact.
+    const std::string other = std::string("<CALL:5>S59BL<QSO_DATE:8>") + c.date + "<TIME_ON:6>" + c.second +
+                              "<FREQ:5>7.040<MODE:4>RTTY<EOR>";
+    EXPECT_EQ(PlanImport(ConvertFile(ParseAdi(other), Zone::Local), log, false).duplicate_count, 0);
   }
-  const std::string later =
-      "<CALL:5>S59BL<QSO_DATE:8>20271107<TIME_ON:6>074610<FREQ:6>14.071<MODE:4>PSK3<EOR>";
-  EXPECT_EQ(PlanImport(ConvertFile(ParseAdi(later), Zone::Local), log, false).duplicate_count, 0);
 }
 
 TEST(Import, TheSameContactAcrossTheMomentTheClocksChange) {
