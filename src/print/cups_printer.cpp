@@ -192,7 +192,27 @@ CupsPrinter::CupsPrinter(std::chrono::milliseconds follow_limit, std::chrono::mi
                          std::optional<PrintDocument> document)
     : follow_limit_(follow_limit), exchange_limit_(exchange_limit), document_(std::move(document)) {}
 
+std::string CupsPrinter::Account() const {
+  if (unprinted_job_ == 0) return account_;
+  Steady::time_point deadline = Steady::now() + kCancelLimit;
+  Connection http = Connect(&deadline);
+  Response answer;
+  if (http)
+    answer = Ask(http.get(), IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%s", std::to_string(unprinted_job_),
+                 {"job-state", "job-state-reasons"});
+  // Unasked, the account of the job's follow is all that is known.
+  if (!answer) return account_;
+  const int state = ippGetInteger(ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM), 0);
+  if (state == kJobCompleted) return {};
+  if (state == IPP_JSTATE_CANCELED) return unprinted_name_ + " was cancelled unprinted";
+  if (state == IPP_JSTATE_ABORTED)
+    return unprinted_name_ + " was aborted unprinted (" +
+           Shown(Keywords(answer.get(), "job-state-reasons"), 160) + ")";
+  return account_;
+}
+
 void CupsPrinter::Fail(Failure failure, std::string account) {
+  unprinted_job_ = 0;
   account_ = std::move(account);
   throw FatalError(failure);
 }
@@ -289,7 +309,11 @@ void CupsPrinter::Submit(bool follow) {
   std::string unreached;
   std::string why;
   std::optional<Failure> fault = FollowUntil(http.get(), queue_, job, deadline, unreached, why);
-  if (!unreached.empty()) account_ = named + ", is not printed yet: " + Shown(unreached, 160);
+  if (!unreached.empty()) {
+    account_ = named + ", is not printed yet: " + Shown(unreached, 160);
+    unprinted_job_ = job;
+    unprinted_name_ = named;
+  }
   if (!fault) return;
   CancelJob(queue_, job);
   Fail(*fault, named + " will not be printed" + (why.empty() ? "" : " (" + Shown(why, 160) + ")"));

@@ -49,8 +49,10 @@ class CupsPrinter final : public PrinterDevice {
   void Close() override;
   // The service, the queue and the job the last failure concerned and why, or a job handed over
   // that was still not printed at the end of its follow, with what its queue said about it (a
-  // printer that is off or cannot be reached keeps the job "processing" without a failure).
-  std::string Account() const override { return account_; }
+  // printer that is off or cannot be reached keeps the job "processing" without a failure). Such a
+  // job is asked after again, so that the account is what holds now: one that has printed since is
+  // no longer named, one that ended unprinted is named for how it ended.
+  std::string Account() const override;
 
  private:
   void CheckQueue();
@@ -63,10 +65,12 @@ class CupsPrinter final : public PrinterDevice {
   std::chrono::milliseconds exchange_limit_;
   std::optional<PrintDocument> document_;  // none: the listing, as text
   std::string account_;
-  std::string queue_;        // the default queue found by the last check
-  std::string pending_;      // the current job's bytes
-  bool makes_pages_ = true;  // the queue found by the last check makes pages (is not raw)
-  bool checked_ = false;     // the queue was checked for the current job
+  int unprinted_job_ = 0;       // the job the account names as not printed yet, or 0
+  std::string unprinted_name_;  // "print queue office, job 9"
+  std::string queue_;           // the default queue found by the last check
+  std::string pending_;         // the current job's bytes
+  bool makes_pages_ = true;     // the queue found by the last check makes pages (is not raw)
+  bool checked_ = false;        // the queue was checked for the current job
 };
 
 }  // namespace duv
