@@ -73,7 +73,7 @@ void StoreFrequency(RecordReader& r, std::string_view freq) {
     r.Problem(r.OffsetOf("FREQ"), "FREQ \"" + Shown(freq) + "\" is not a positive number of MHz");
     return;
   }
-  const std::string mhz = FrequencyToFit(freq, kMhzField.width);
+  const std::string mhz = FitFrequency(freq, kMhzField.width, FrequencyFit::kCut);
   const std::string_view whole_mhz = std::string_view(mhz).substr(0, mhz.find('.'));
   if (whole_mhz.size() > kMhzField.width) {
     r.Problem(r.OffsetOf("FREQ"), "FREQ \"" + Shown(freq) + "\" has more whole MHz than the log's " +

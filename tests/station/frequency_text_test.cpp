@@ -70,5 +70,40 @@ TEST(FrequencyText, AnotherWidthKeepsAsManyDecimalsAsItHolds) {
   EXPECT_EQ(FrequencyText(1'296'100'000, 3), "");
 }
 
+// The one formatter as each caller uses it: the form's and the radio check's rounding of the radio's
+// exact MHz at widths 7 and 12, and the import's cutting of an ADIF FREQ into the log's 7 characters.
+TEST(FitFrequency, EachCallersCasesFromOneFormatter) {
+  struct FitCase {
+    const char* mhz;
+    std::size_t width;
+    FrequencyFit fit;
+    const char* text;
+  };
+  const FitCase cases[] = {
+      // The form: the radio's hertz as exact MHz, rounded half up into seven characters.
+      {"14.074000", 7, FrequencyFit::kRound, "14.074"},
+      {"7.074500", 7, FrequencyFit::kRound, "7.0745"},
+      {"14.0745005", 7, FrequencyFit::kRound, "14.0745"},
+      {"14.074550", 7, FrequencyFit::kRound, "14.0746"},
+      {"99.999990", 7, FrequencyFit::kRound, "100"},
+      {"10368.100000", 7, FrequencyFit::kRound, "10368.1"},
+      {"12345678.000000", 7, FrequencyFit::kRound, ""},
+      {"0.000000", 7, FrequencyFit::kRound, ""},
+      // The radio check: twelve characters keep every hertz.
+      {"14.074123", 12, FrequencyFit::kRound, "14.074123"},
+      {"1296.000001", 12, FrequencyFit::kRound, "1296.000001"},
+      // The import: a FREQ that fits is kept as written, trailing zeros and all; a longer one loses
+      // them before the field cuts it, and is never rounded.
+      {"14.0740", 7, FrequencyFit::kCut, "14.0740"},
+      {"14.074000", 7, FrequencyFit::kCut, "14.074"},
+      {"14.07459", 7, FrequencyFit::kCut, "14.07459"},
+      {"144.000000", 7, FrequencyFit::kCut, "144"},
+      {"12345678", 7, FrequencyFit::kCut, "12345678"},
+  };
+  for (const FitCase& c : cases)
+    EXPECT_EQ(FitFrequency(c.mhz, c.width, c.fit), c.text)
+        << c.mhz << " in " << c.width << (c.fit == FrequencyFit::kRound ? " rounded" : " cut");
+}
+
 }  // namespace
 }  // namespace duv
