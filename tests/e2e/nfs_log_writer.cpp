@@ -3,6 +3,9 @@
 //     adds COUNT records whose callsigns say TAG and which (TAG1000, TAG1001 ...), the way that
 //     writer adds them; `remembered` writes at a count read once, as the logbook did before the
 //     log was shared, and so loses records in a race.
+//   nfs_log_writer confirm LOG TAG COUNT
+//     sets the mark 'L' over 'N' on records 1..COUNT under each record's lock, as confirm does;
+//     prints "set S changed C" (C: marks no longer the 'N' it planned on).
 //   nfs_log_writer hold-tail LOG READY
 //     takes the tail lock, creates READY and holds on until killed.
 //   nfs_log_writer wait-append LOG TAG
@@ -10,7 +13,8 @@
 //     "appended <number> after <ms> ms" at the end.
 //   nfs_log_writer tally LOG TAGS COUNT
 //     what the log holds against COUNT records of each of TAGS (letters), on one line:
-//     "records R missing M repeated P foreign F stray S" (stray: bytes past the last whole record).
+//     "records R missing M repeated P foreign F stray S marked K" (stray: bytes past the last whole
+//     record; marked: records whose mark is 'L', counted as 'N' for the rest).
 // Exit status: 0 done, 2 usage, 3 the log not opened or joined, 4 a write failed.
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,6 +99,16 @@ int AtARememberedCount(const std::string& path, const std::string& tag, int coun
   return 0;
 }
 
+int AsConfirm(const std::string& path, int count) {
+  duv::LogStore log(duv::PosixFiles(), duv::LogWriter::kConfirm);
+  log.OpenLog(path);
+  int set = 0;
+  for (long long n = 1; n <= count; ++n) set += log.SetMarkIf(n, 'N', 'L') ? 1 : 0;
+  log.SyncLog();
+  std::printf("set %d changed %d\n", set, count - set);
+  return 0;
+}
+
 int HoldTail(const std::string& path, const std::string& ready) {
   const duv::OwnedFd fd = Joined(path);
   duv::HeldLock tail;
@@ -135,9 +149,15 @@ int Tally(const std::string& path, const std::string& tags, int count) {
     }
   }
   long long foreign = 0;
+  long long marked = 0;
   const std::size_t whole = bytes.size() / kRecordSize;
   for (std::size_t n = 0; n < whole; ++n) {
-    const auto found = seen.find(bytes.substr(n * kRecordSize, kRecordSize));
+    std::string record = bytes.substr(n * kRecordSize, kRecordSize);
+    if (record.back() == 'L') {
+      ++marked;
+      record.back() = 'N';
+    }
+    const auto found = seen.find(record);
     if (found == seen.end()) {
       ++foreign;
     } else {
@@ -150,8 +170,8 @@ int Tally(const std::string& path, const std::string& tags, int count) {
     if (times == 0) ++missing;
     if (times > 1) repeated += times - 1;
   }
-  std::printf("records %zu missing %lld repeated %lld foreign %lld stray %zu\n", whole, missing, repeated,
-              foreign, bytes.size() % kRecordSize);
+  std::printf("records %zu missing %lld repeated %lld foreign %lld stray %zu marked %lld\n", whole, missing,
+              repeated, foreign, bytes.size() % kRecordSize, marked);
   return 0;
 }
 
@@ -171,6 +191,7 @@ int main(int argc, char** argv) {
     if (how == "logbook") return AsLogbook(path, tag, count);
     if (how == "import") return AsImport(path, tag, count);
     if (how == "listener") return AsListener(path, tag, count);
+    if (how == "confirm") return AsConfirm(path, count);
     if (how == "remembered") return AtARememberedCount(path, tag, count);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -5,7 +5,7 @@
 # mount the folder through QEMU's user network (the host is 10.0.2.2 there) and run the commands the
 # test puts in a 9p folder. Across the two machines:
 #   - the race table: writers on both machines started together, each row four times; every record
-#     written is in the log exactly once and whole;
+#     written is in the log exactly once and whole, every mark a confirm planned is set or had changed;
 #   - the negative control: writers at a remembered count lose records in the same race;
 #   - a writer killed holding the tail lock on one machine: the waiter on the other is told who
 #     holds it and goes on at once.
@@ -231,7 +231,7 @@ race() {
   sleep 0.3
   touch "$work/ctl/go.$row"
   finish g1 "$n1" >/dev/null || fail "row $row: a writer on g1 failed ($(cat "$work/ctl/g1/rc.$n1"))"
-  finish g2 "$n2" >/dev/null || fail "row $row: a writer on g2 failed ($(cat "$work/ctl/g2/rc.$n2"))"
+  finish g2 "$n2" >"$work/row$row.out" || fail "row $row: a writer on g2 failed ($(cat "$work/ctl/g2/rc.$n2"))"
 }
 # tally LOG TAGS: what the log holds against the records those tags wrote.
 tally() { "$writer" tally "$work/share/$1" "$2" "$each"; }
@@ -240,6 +240,7 @@ failures=0
 raced=0
 rows=("two logbooks|logbook:A|logbook:B"
       "a logbook and an import|logbook:A|import:B"
+      "a logbook and confirm|logbook:A|confirm:S"
       "four mixed writers|logbook:A import:C|logbook:B listener:D")
 row=0
 for spec in "${rows[@]}"; do
@@ -248,12 +249,16 @@ for spec in "${rows[@]}"; do
   for repeat in 1 2 3 4; do
     row=$((row + 1))
     t0=$(date +%s.%N)
+    # confirm marks the records S1000... that are in the log before the race.
+    [[ $two == confirm:* ]] && "$writer" logbook "$work/share/row$row.dat" S $each
     race $row "row$row.dat" "$one" "$two"
+    marks=0 changed=0 planned=0
+    [[ $two == confirm:* ]] && planned=$each && read -r _ marks _ changed <"$work/row$row.out"
     result=$(tally "row$row.dat" "$tags")
-    echo "$title, run $repeat: $result ($(since "$t0") s)"
+    echo "$title, run $repeat: $result $(cat "$work/row$row.out")($(since "$t0") s)"
     raced=$((raced + ${#tags} * each))
     case $result in
-      *"missing 0 repeated 0 foreign 0 stray 0") ;;
+      *"missing 0 repeated 0 foreign 0 stray 0 marked $marks") [ $((marks + changed)) -eq $planned ] || failures=$((failures + 1)) ;;
       *) failures=$((failures + 1)) ;;
     esac
   done
