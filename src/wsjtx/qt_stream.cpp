@@ -60,16 +60,16 @@ std::optional<QtDateTime> QtStream::DateTime() {
   QtDateTime value;
   const auto day = U64();
   const auto ms = U32();
-  const auto spec = U8();
-  if (!day || !ms || !spec) return std::nullopt;
+  const auto time_spec = U8();
+  if (!day || !ms || !time_spec) return std::nullopt;
   value.julian_day = static_cast<std::int64_t>(*day);
   value.milliseconds = *ms;
-  value.spec = *spec;
-  if (value.spec == 2) {
+  value.time_spec = *time_spec;
+  if (value.time_spec == 2) {
     const auto offset = U32();
     if (!offset) return std::nullopt;
     value.offset_s = static_cast<std::int32_t>(*offset);
-  } else if (value.spec == 3) {
+  } else if (value.time_spec == 3) {
     failed_ = true;
   }
   return value;

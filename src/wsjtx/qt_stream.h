@@ -14,8 +14,8 @@ namespace duv::wsjtx {
 struct QtDateTime {
   std::int64_t julian_day = 0;
   std::uint32_t milliseconds = 0;
-  std::uint8_t spec = 0;      // 0 local time, 1 UTC, 2 an offset from UTC, 3 a named zone
-  std::int32_t offset_s = 0;  // with spec 2: seconds east of UTC
+  std::uint8_t time_spec = 0;  // 0 local time, 1 UTC, 2 an offset from UTC, 3 a named zone
+  std::int32_t offset_s = 0;   // with timespec 2: seconds east of UTC
 };
 
 class QtStream {
@@ -33,8 +33,8 @@ class QtStream {
   // A QByteArray of UTF-8 text: a length of 0xffffffff is the null text, read as no value at all
   // (the inner optional empty); otherwise that many bytes.
   std::optional<std::optional<std::string>> Utf8();
-  // A QDateTime; a spec 3 (a named zone) is read no further, since the zone that follows has a
-  // form of its own: `spec` says so and the reader fails.
+  // A QDateTime; a timespec 3 (a named zone) is read no further, since the zone that follows has a
+  // form of its own: `time_spec` says so and the reader fails.
   std::optional<QtDateTime> DateTime();
 
  private:

@@ -33,8 +33,8 @@ class FieldReader {
   void Time(std::optional<QtDateTime>& to, const char* name) {
     if (!More()) return;
     to = in_.DateTime();
-    if (to && to->spec == 3) {
-      why_ = std::string("the ") + name + " is in a named time zone (time spec 3), which is not read";
+    if (to && to->time_spec == 3) {
+      why_ = std::string("the ") + name + " is in a named time zone (timespec 3), which is not read";
       return;
     }
     if (!to) Cut(name);
@@ -150,15 +150,15 @@ constexpr std::int32_t kLargestOffset = 18 * 3600;
 }  // namespace
 
 std::variant<UtcDateTime, std::string> UtcOf(const QtDateTime& time) {
-  if (time.spec == 3) return std::string("a named time zone (time spec 3) is not read");
-  if (time.spec > 3) return "time spec " + std::to_string(time.spec) + " is none Qt writes";
-  if (time.spec == 2 && (time.offset_s > kLargestOffset || time.offset_s < -kLargestOffset))
+  if (time.time_spec == 3) return std::string("a named time zone (timespec 3) is not read");
+  if (time.time_spec > 3) return "timespec " + std::to_string(time.time_spec) + " is none Qt writes";
+  if (time.time_spec == 2 && (time.offset_s > kLargestOffset || time.offset_s < -kLargestOffset))
     return "an offset from UTC of " + std::to_string(time.offset_s) + " s is none a clock keeps";
   if (time.julian_day < kFirstDay || time.julian_day > kLastDay) return std::string("no valid date");
   if (time.milliseconds >= kMsPerDay) return std::string("no valid time of day");
   std::int64_t day = time.julian_day;
   std::int64_t second = time.milliseconds / 1000;  // cut, never rounded
-  if (time.spec == 2) {
+  if (time.time_spec == 2) {
     second -= time.offset_s;
     if (second < 0) {
       second += 86400;

@@ -87,8 +87,8 @@ struct UtcDateTime {
   int hour = 0, minute = 0, second = 0;
 };
 
-// Specs 0 (local, as JTDX marks the UTC it sends) and 1 are read as UTC, spec 2 has its offset taken
-// away; spec 3 and a null or impossible date or time give the reason instead.
+// Timespecs 0 (local, as JTDX marks the UTC it sends) and 1 are read as UTC, timespec 2 has its offset taken
+// away; timespec 3 and a null or impossible date or time give the reason instead.
 std::variant<UtcDateTime, std::string> UtcOf(const QtDateTime& time);
 
 }  // namespace duv::wsjtx

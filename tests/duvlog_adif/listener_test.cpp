@@ -150,7 +150,7 @@ TEST(Listener, WhatIsNotWholeAndValidIsRefusedByNameAndTheNextIsLogged) {
   old.year = 1929;
   no_band.tx_hz = 13'000'000;
   long_call.call = "VP2V/W1ABCD";
-  named_zone.spec = 3;
+  named_zone.time_spec = 3;
   std::string cut = QsoLoggedBytes({});
   cut.resize(40);
   WsjtxDatagram no_call(5);
@@ -164,7 +164,7 @@ TEST(Listener, WhatIsNotWholeAndValidIsRefusedByNameAndTheNextIsLogged) {
       {"a call that cut is another station", QsoLoggedBytes(long_call),
        "the callsign VP2V/W1ABCD is longer than the log's 10 characters, and cut it would be another "
        "station"},
-      {"a named time zone", QsoLoggedBytes(named_zone), "time spec 3"},
+      {"a named time zone", QsoLoggedBytes(named_zone), "timespec 3"},
       {"a cut datagram", cut, "the datagram is cut short inside the DX call"},
       {"no DX call", no_call.bytes(), "QSO Logged without a DX call"},
       {"neither protocol nor ADIF", "hello", "a datagram neither of WSJT-X's protocol nor of ADIF text"},

@@ -243,8 +243,8 @@ rows=("two logbooks|logbook:A|logbook:B"
       "a logbook and confirm|logbook:A|confirm:S"
       "four mixed writers|logbook:A import:C|logbook:B listener:D")
 row=0
-for spec in "${rows[@]}"; do
-  IFS='|' read -r title one two <<<"$spec"
+for entry in "${rows[@]}"; do
+  IFS='|' read -r title one two <<<"$entry"
   tags=$(echo "$one $two" | grep -o ':[A-Z]' | tr -d ':\n')
   for repeat in 1 2 3 4; do
     row=$((row + 1))

@@ -35,11 +35,11 @@ class WsjtxDatagram {
     bytes_.append(*text);
     return *this;
   }
-  // A QDateTime: Julian day, milliseconds since midnight, time spec (and the offset for spec 2).
-  WsjtxDatagram& DateTime(std::int64_t julian_day, std::uint32_t ms, std::uint8_t spec = 1,
+  // A QDateTime: Julian day, milliseconds since midnight, timespec (and the offset for timespec 2).
+  WsjtxDatagram& DateTime(std::int64_t julian_day, std::uint32_t ms, std::uint8_t time_spec = 1,
                           std::int32_t offset_s = 0) {
-    U64(static_cast<std::uint64_t>(julian_day)).U32(ms).U8(spec);
-    if (spec == 2) U32(static_cast<std::uint32_t>(offset_s));
+    U64(static_cast<std::uint64_t>(julian_day)).U32(ms).U8(time_spec);
+    if (time_spec == 2) U32(static_cast<std::uint32_t>(offset_s));
     return *this;
   }
 
@@ -66,7 +66,7 @@ struct QsoFields {
   std::string mode = "FT8";
   int year = 2027, month = 1, day = 3;
   std::uint32_t on_ms = (18 * 3600 + 30 * 60 + 15) * 1000 + 999;
-  std::uint8_t spec = 1;
+  std::uint8_t time_spec = 1;
   std::int32_t offset_s = 0;
   bool jtdx = false;
   const char* propagation = nullptr;  // none
@@ -76,7 +76,7 @@ struct QsoFields {
 inline std::string QsoLoggedBytes(const QsoFields& f) {
   WsjtxDatagram d(5, f.jtdx ? "JTDX" : "WSJT-X", f.schema);
   const std::int64_t jd = JulianDay(f.year, f.month, f.day);
-  d.DateTime(jd, f.on_ms + 60'000, f.spec, f.offset_s)  // time off
+  d.DateTime(jd, f.on_ms + 60'000, f.time_spec, f.offset_s)  // time off
       .Text(f.call)
       .Text(f.grid ? std::optional<std::string_view>(*f.grid) : std::nullopt)
       .U64(f.tx_hz)
@@ -86,7 +86,7 @@ inline std::string QsoLoggedBytes(const QsoFields& f) {
       .Text("100")
       .Text("tnx")
       .Text("Joe")
-      .DateTime(jd, f.on_ms, f.spec, f.offset_s)  // time on
+      .DateTime(jd, f.on_ms, f.time_spec, f.offset_s)  // time on
       .Text("")
       .Text("W9XYZ")
       .Text("EN52");

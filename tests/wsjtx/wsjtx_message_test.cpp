@@ -111,7 +111,7 @@ TEST(WsjtxDecoder, NullAndEmptyTextsAreBothNoValue) {
 
 TEST(WsjtxDecoder, TimeSpecsZeroToThree) {
   struct Case {
-    std::uint8_t spec;
+    std::uint8_t time_spec;
     std::int32_t offset_s;
     std::uint32_t ms;
     const char* utc;
@@ -123,16 +123,16 @@ TEST(WsjtxDecoder, TimeSpecsZeroToThree) {
       {2, -5 * 3600, 20 * 3600 * 1000, "2027-01-04 01:00:00"},  // five hours west, into the next day
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.spec));
-    QtDateTime t{JulianDay(2027, 1, 3), c.ms, c.spec, c.offset_s};
+    SCOPED_TRACE(static_cast<int>(c.time_spec));
+    QtDateTime t{JulianDay(2027, 1, 3), c.ms, c.time_spec, c.offset_s};
     EXPECT_EQ(UtcText(t), c.utc);
   }
   // Spec 3 is followed by a zone of its own form: the message is refused by name.
   QsoFields named;
-  named.spec = 3;
+  named.time_spec = 3;
   const Datagram d = DecodeDatagram(QsoLoggedBytes(named));
   ASSERT_TRUE(std::holds_alternative<Refused>(d));
-  EXPECT_NE(std::get<Refused>(d).why.find("time spec 3"), std::string::npos) << std::get<Refused>(d).why;
+  EXPECT_NE(std::get<Refused>(d).why.find("timespec 3"), std::string::npos) << std::get<Refused>(d).why;
 }
 
 TEST(WsjtxDecoder, DatesAndTimesNoClockShows) {
@@ -144,7 +144,7 @@ TEST(WsjtxDecoder, DatesAndTimesNoClockShows) {
   EXPECT_EQ(UtcText({JulianDay(2027, 1, 3), 0xffffffffu, 1, 0}), "refused: no valid time of day");  // QTime()
   EXPECT_EQ(UtcText({JulianDay(2027, 1, 3), 0, 2, 0x7fffffff}),
             "refused: an offset from UTC of 2147483647 s is none a clock keeps");
-  EXPECT_EQ(UtcText({JulianDay(2027, 1, 3), 0, 9, 0}), "refused: time spec 9 is none Qt writes");
+  EXPECT_EQ(UtcText({JulianDay(2027, 1, 3), 0, 9, 0}), "refused: timespec 9 is none Qt writes");
 }
 
 TEST(WsjtxDecoder, ADatagramCutAnywhereIsRefusedOrReadWithItsTailAbsent) {
