@@ -48,19 +48,6 @@ void Send(const std::string& bytes, int port, const char* to = "127.0.0.1") {
   ::close(fd);
 }
 
-// A UDP port nobody has bound just now (the kernel's pick).
-int FreeUdpPort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
-  ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-  socklen_t size = sizeof at;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-  ::close(fd);
-  return ntohs(at.sin_port);
-}
-
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
@@ -107,7 +94,7 @@ TEST(ListenTool, EachAnnouncementLoggedOnceAndEachSignalEndsItCleanly) {
       {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
   for (const auto& [signal, name] : signals) {
     SCOPED_TRACE(name);
-    const int port = FreeUdpPort();
+    const int port = testing::FreeLoopbackUdpPort();
     Listener l({"--udp", "127.0.0.1:" + std::to_string(port)},
                RecordBytes("W1AW", "", "01-03-2027", "12:00:00"));
     ASSERT_TRUE(l.Says("listening on UDP 127.0.0.1:" + std::to_string(port))) << l.Output();
@@ -131,7 +118,7 @@ TEST(ListenTool, EachAnnouncementLoggedOnceAndEachSignalEndsItCleanly) {
 }
 
 TEST(ListenTool, APortAnotherProgramHasIsNamedWithTheMulticastWayOut) {
-  const int port = FreeUdpPort();
+  const int port = testing::FreeLoopbackUdpPort();
   const int held = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in at{};
   at.sin_family = AF_INET;
@@ -157,7 +144,7 @@ TEST(ListenTool, APortAnotherProgramHasIsNamedWithTheMulticastWayOut) {
 }
 
 TEST(ListenTool, TwoListenersShareAMulticastGroupAndEachCopyIsLoggedOnce) {
-  const int port = FreeUdpPort();
+  const int port = testing::FreeLoopbackUdpPort();
   const std::vector<std::string> options{
       "--udp", ":" + std::to_string(port), "--multicast", "239.255.0.1", "--interface", "lo"};
   Listener first(options), second(options);
@@ -175,7 +162,7 @@ TEST(ListenTool, TwoListenersShareAMulticastGroupAndEachCopyIsLoggedOnce) {
 }
 
 TEST(ListenTool, WsjtxsOwnServerReadsTheTestsDatagramsAsTheListenerDoes) {
-  const int port = FreeUdpPort();
+  const int port = testing::FreeLoopbackUdpPort();
   testing::TempDir dir;
   const pid_t daemon =
       testing::Spawn({"udp_daemon", "--port", std::to_string(port)},

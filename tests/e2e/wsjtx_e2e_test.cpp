@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "logbook_steps.h"
+#include "support/local_sockets.h"
 #include "support/subprocess.h"
 #include "support/test_station.h"
 #include "support/wsjtx_datagram.h"
@@ -40,18 +41,6 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     std::this_thread::sleep_for(50ms);
   }
   return done();
-}
-
-int FreeUdpPort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
-  ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-  socklen_t size = sizeof at;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-  ::close(fd);
-  return ntohs(at.sin_port);
 }
 
 // The test's own member of the group: it hears WSJT-X's heartbeat, and so its address, to which the
@@ -160,7 +149,7 @@ TEST(Wsjtx, ALoggedContactReachesTheLogOnceAndTheRunningLogbookCountsIt) {
 
   // The log kept in UTC, with one contact in it; two listeners on it: the group WSJT-X reports to,
   // and the port of its N1MM Logger+ broadcast.
-  const int port = FreeUdpPort(), n1mm_port = FreeUdpPort();
+  const int port = testing::FreeLoopbackUdpPort(), n1mm_port = testing::FreeLoopbackUdpPort();
   std::filesystem::create_directories(config / "duvlog");
   WriteFileBytes(config / "duvlog" / "duvlog.conf", "zone = utc\n");
   const std::filesystem::path log = dir / "record.dat";

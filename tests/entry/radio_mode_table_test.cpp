@@ -79,7 +79,7 @@ TEST(RadioModeTable, TheModesOperatorsUseMostAsTheLogAndTheExportNameThem) {
 
 TEST(RadioModeTable, PacketDataAndUnknownModesOfferNothing) {
   for (const char* radio :
-       {"PKTUSB", "PKTLSB", "FM-D", "AM-D", "PKTFMN", "DSB", "IQ", "SPEC", "", "usb", "USB ", "PKT"}) {
+       {"PKTUSB", "PKTLSB", "FM-D", "AM-D", "PKTFMN", "DSB", "IQ", "P25", "", "usb", "USB ", "PKT"}) {
     EXPECT_EQ(LogModeFor(radio), "") << radio;
   }
 }

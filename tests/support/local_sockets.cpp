@@ -28,10 +28,8 @@ bool Connects(int family, const Address& address) {
   return connected;
 }
 
-}  // namespace
-
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int FreePort(int type) {
+  const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
   if (fd < 0) return 0;
   sockaddr_in address = Loopback(0);
   socklen_t length = sizeof address;
@@ -42,6 +40,12 @@ int FreeLoopbackPort() {
   ::close(fd);
   return port;
 }
+
+}  // namespace
+
+int FreeLoopbackPort() { return FreePort(SOCK_STREAM); }
+
+int FreeLoopbackUdpPort() { return FreePort(SOCK_DGRAM); }
 
 bool LoopbackPortAnswers(int port) { return Connects(AF_INET, Loopback(port)); }
 

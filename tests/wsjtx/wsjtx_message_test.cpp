@@ -127,7 +127,7 @@ TEST(WsjtxDecoder, TimeSpecsZeroToThree) {
     QtDateTime t{JulianDay(2027, 1, 3), c.ms, c.time_spec, c.offset_s};
     EXPECT_EQ(UtcText(t), c.utc);
   }
-  // Spec 3 is followed by a zone of its own form: the message is refused by name.
+  // Timespec 3 is followed by a zone of its own form: the message is refused by name.
   QsoFields named;
   named.time_spec = 3;
   const Datagram d = DecodeDatagram(QsoLoggedBytes(named));
