@@ -1,6 +1,8 @@
 // The quick answer's table: the starts of a call without a slash that decide its entity, found from
 // the prefixes and the exact calls once the file is read.
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -47,6 +49,7 @@ void CountryTable::BuildQuick() {
   // The exact calls without a slash whose entity is not the one their prefix gives (most exact
   // calls only mend a zone), and every start of them.
   std::unordered_set<std::string> elsewhere, elsewhere_starts;
+  std::vector<std::string> elsewhere_calls;
   for (const auto& [call, where] : exact_) {
     if (call.find('/') != std::string::npos) continue;
     const Match rule = LongestMatch(call, true);
@@ -56,6 +59,7 @@ void CountryTable::BuildQuick() {
             : static_cast<std::int32_t>(locations_[static_cast<std::size_t>(rule.location)].entity);
     if (by_rule == static_cast<std::int32_t>(where.entity)) continue;
     elsewhere.insert(call);
+    elsewhere_calls.push_back(call);
     for (std::size_t n = 1; n <= call.size(); ++n) elsewhere_starts.insert(call.substr(0, n));
     for (const std::size_t bit : ElsewhereBits(call))
       elsewhere_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -104,6 +108,68 @@ void CountryTable::BuildQuick() {
     return known->second;
   };
   row(row, 0, kNoEntity);
+  BuildFieldStarts(elsewhere_calls);
+}
+
+void CountryTable::BuildFieldStarts(const std::vector<std::string>& elsewhere) {
+  for (std::size_t c = 0; c < 256; ++c) {
+    const int symbol = Symbol(static_cast<char>(c));
+    const bool blank = c == ' ';
+    field_symbols_[c] = static_cast<std::uint8_t>(blank                            ? kFieldEnd
+                                                  : symbol < 0 || symbol == kSlash ? kFieldOther
+                                                                                   : symbol);
+    field_odd_[c] = blank || (symbol >= 0 && symbol != kSlash) ? 0 : 1;
+  }
+  // Each start walks the quick answer's rows as QuickEntity does, on a call of at least two
+  // characters.
+  field_starts_.assign(kFieldSymbols * kFieldSymbols * kFieldSymbols, kFieldAsk);
+  for (std::size_t at = 0; at < field_starts_.size(); ++at) {
+    const std::size_t symbols[] = {at / (kFieldSymbols * kFieldSymbols), at / kFieldSymbols % kFieldSymbols,
+                                   at % kFieldSymbols};
+    std::size_t node = 0;
+    std::uint16_t step = kFieldDeeper;
+    for (std::size_t depth = 0; depth < std::size(symbols); ++depth) {
+      const std::size_t symbol = symbols[depth];
+      if (symbol == kFieldOther || (symbol == kFieldEnd && depth < 2)) {
+        step = kFieldAsk;
+        break;
+      }
+      const std::int32_t next = quick_[node][symbol == kFieldEnd ? kEndOfCall : symbol];
+      if (next == kQuickAsk) {
+        step = kFieldAsk;
+        break;
+      }
+      if (next < 0) {
+        node = static_cast<std::size_t>(-next - 1);
+        continue;
+      }
+      const std::int32_t entity = next & kQuickEntityMask;
+      step = entity == kQuickEntityMask ? kFieldNoEntity : static_cast<std::uint16_t>(entity);
+      if ((next & kQuickCheckExact) != 0) step |= kFieldCheckExact;
+      break;
+    }
+    field_starts_[at] = step;
+  }
+  for (const std::string& call : elsewhere) {
+    if (call.size() > kFieldWidth) continue;  // no field holds it
+    char field[kFieldWidth];
+    std::fill(std::begin(field), std::end(field), ' ');
+    std::copy(call.begin(), call.end(), field);
+    std::uint64_t head = 0;
+    std::uint16_t tail = 0;
+    std::memcpy(&head, field, sizeof head);
+    std::memcpy(&tail, field + sizeof head, sizeof tail);
+    for (const std::size_t bit : FieldElsewhereBits(head, tail))
+      field_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+}
+
+std::int32_t CountryTable::FieldEntitySlowly(const char (&field)[kFieldWidth], std::uint16_t entity) const {
+  if (entity == kFieldNoEntity) return kNoEntity;
+  if (entity != kFieldDeeper) return kAskLookup;
+  std::size_t size = kFieldWidth;
+  while (size > 0 && field[size - 1] == ' ') --size;
+  return QuickEntity({field, size});
 }
 
 }  // namespace duv
