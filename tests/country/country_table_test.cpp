@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <map>
-#include <stdexcept>
 
+#include "core/fatal_error.h"
 #include "country/country_files.h"
 #include "support/scratch_dir.h"
 
@@ -121,7 +121,7 @@ TEST(CountryTable, NamesTheLineItCannotRead) {
     try {
       CountryTable::Parse(c.dat, c.csv);
       ADD_FAILURE() << "read without a complaint";
-    } catch (const std::runtime_error& e) {
+    } catch (const FatalError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
