@@ -295,7 +295,7 @@ std::vector<ModalKey> Joined(std::vector<ModalKey> keys, const std::vector<Modal
 // arrives, and the keys pressed with xdotool, by X's key names (KP_Home is the keypad's 7 without
 // NumLock, KP_7 with it). Debian 12's xterm 379, sakura 3.8.6 on vte 0.70, konsole 22.12, rxvt-unicode
 // 9.30 and st 0.9. A key a terminal keeps for itself (Shift+Insert pastes, Shift+PgUp scrolls, konsole's
-// Shift+arrows) sent nothing and has no row.
+// Shift+arrows) sent nothing and has no row. scripts/key-forms.sh records them again.
 std::vector<ModalEntry> ModalEntriesRunHere() {
   // What xterm, vte and konsole all sent, and alike in both modes.
   const std::vector<ModalKey> x_common = {
