@@ -1,8 +1,11 @@
 #include "core/fatal_error.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string_view>
 #include <utility>
+
+#include "core/text.h"
 
 namespace duv {
 namespace {
@@ -26,11 +29,25 @@ std::string_view BaseName(std::string_view path) {
 
 FatalError::FatalError(Failure failure, CallPlace where)
     : failure_(failure),
+      message_(FailureText(failure)),
       segment_(FileHash(BaseName(where.file))),
       offset_(static_cast<std::uint16_t>(where.line)) {}
 
 FatalError::FatalError(Failure failure, std::string cause, CallPlace where) : FatalError(failure, where) {
   cause_ = std::move(cause);
+}
+
+FatalError::FatalError(Failure failure, std::string_view file, std::string_view reason, CallPlace where)
+    : FatalError(failure, where) {
+  const std::string words = FailureInWords(failure);
+  message_.clear();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == '$' && i + 1 < words.size() && (words[i + 1] == '1' || words[i + 1] == '2')) {
+      message_ += words[++i] == '1' ? Shown(file, kShownNameLength) : Shown(reason, kShownWhole);
+    } else {
+      message_ += words[i];
+    }
+  }
 }
 
 std::string FatalError::place() const {

@@ -1,9 +1,11 @@
-// The one way a failure ends the program: thrown where it happens, reported once in main.
+// The one way a failure ends a program: thrown where it happens, reported once in each program's
+// main or command.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "core/failure.h"
 
@@ -26,10 +28,14 @@ class FatalError : public std::exception {
   // With the system's own words for what went wrong ("record.dat: Input/output error"), which the
   // line on standard error gives in place of the failure's usual words.
   FatalError(Failure failure, std::string cause, CallPlace where = CallPlace());
+  // A command-line tool's failure: its words with $1 for `file` and $2 for `reason`. Both may come
+  // from the files read or the command line, so neither is ever put in raw.
+  FatalError(Failure failure, std::string_view file, std::string_view reason, CallPlace where = CallPlace());
 
-  const char* what() const noexcept override { return FailureText(failure_).data(); }
+  // The fatal report's text ("Disk full"), or a tool's whole message without the program's name.
+  const char* what() const noexcept override { return message_.c_str(); }
   Failure failure() const { return failure_; }
-  std::string message() const { return std::string(FailureText(failure_)); }
+  const std::string& message() const { return message_; }
   // The failing operation's place, "ssss:oooo" in hex: the same place gives the same text in
   // every run of a build.
   std::string place() const;
@@ -37,6 +43,7 @@ class FatalError : public std::exception {
 
  private:
   Failure failure_;
+  std::string message_;
   std::string cause_;
   std::uint16_t segment_;
   std::uint16_t offset_;

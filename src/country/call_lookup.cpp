@@ -67,10 +67,8 @@ void CountryTable::AddPrefix(std::string_view prefix, const CallLocation& where)
   locations_.push_back(where);
 }
 
-// Every two-character start: the entity of the longest prefix on its way, unless a longer prefix
-// below it names another entity (KG4 below KG, and the KG4 rule with it); and whether an exact call
-// without a slash that begins so is of another entity (most exact calls only mend a zone), so
-// that a call beginning so is checked against the exact calls' filter.
+// Every two-character start: each entity a call without a slash beginning so may be of, by the
+// longest prefix on its way, a longer prefix below it, or an exact call.
 void CountryTable::FindStarts() {
   std::vector<std::vector<std::int32_t>> exact_entities(kStarts);
   bool odd_exact = false;
@@ -111,8 +109,6 @@ void CountryTable::FindStarts() {
   for (int a = 0; a < kSlash; ++a) {
     for (int b = 0; b < kSlash; ++b) {
       const std::size_t at = StartIndex(a, b);
-      Start& start = starts_[at];
-      start = Start{};
       const std::int32_t first = trie_[0].next[a];
       std::int32_t entity = first == 0 ? kNoEntity : entity_at(static_cast<std::size_t>(first));
       const std::int32_t second = first == 0 ? 0 : trie_[static_cast<std::size_t>(first)].next[b];
@@ -122,9 +118,6 @@ void CountryTable::FindStarts() {
           entity = entity_at(static_cast<std::size_t>(second));
         below(static_cast<std::size_t>(second), prefixes_below);
       }
-      const bool one_below =
-          std::all_of(prefixes_below.begin(), prefixes_below.end(),
-                      [entity](std::uint32_t e) { return static_cast<std::int32_t>(e) == entity; });
       const auto& exact = exact_entities[at];
       std::vector<std::uint32_t>& possible = start_entities_[at];
       possible = prefixes_below;
@@ -132,9 +125,6 @@ void CountryTable::FindStarts() {
       if (entity >= 0) possible.push_back(static_cast<std::uint32_t>(entity));
       std::sort(possible.begin(), possible.end());
       possible.erase(std::unique(possible.begin(), possible.end()), possible.end());
-      start.exact_elsewhere =
-          std::any_of(exact.begin(), exact.end(), [entity](std::int32_t e) { return e != entity; });
-      if (one_below) start.entity = entity;
     }
   }
 }

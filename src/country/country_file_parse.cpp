@@ -217,6 +217,7 @@ CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_
   });
   if (table.entities_.empty()) throw std::runtime_error("cty.dat holds no entity");
   table.FindStarts();
+  table.BuildQuick();
 
   const auto numbers = DxccNumbers(cty_csv);
   std::unordered_map<int, std::size_t> listed;

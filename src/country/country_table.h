@@ -55,20 +55,31 @@ class CountryTable {
   std::optional<CallLocation> Lookup(std::string_view callsign) const;
 
   // For a scan over many calls: the entity of a call without a slash, given in upper case and
-  // trimmed, when its first two characters tell it (every prefix below them names one entity) and
-  // it is surely no exact call of another entity; kNoEntity when it has none; kAskLookup when only
-  // Lookup can tell. Much cheaper than Lookup on most calls.
+  // trimmed, when its first characters tell it (every prefix and rule below them names one entity)
+  // and it is surely no exact call of another entity; kNoEntity when it has none; kAskLookup when
+  // only Lookup can tell. A few loads from a table of some tens of kilobytes: much cheaper than
+  // Lookup, and it answers for nearly every call.
   static constexpr std::int32_t kNoEntity = -1, kAskLookup = -2;
   std::int32_t QuickEntity(std::string_view upper_call) const {
     if (upper_call.size() < 2) return kAskLookup;
-    const int a = Symbol(upper_call[0]), b = Symbol(upper_call[1]);
-    if (a < 0 || b < 0 || a == kSlash || b == kSlash) return kAskLookup;
-    const Start start = starts_[StartIndex(a, b)];
-    if (start.exact_elsewhere) {
-      const std::size_t bit = FilterBit(upper_call);
-      if (((exact_filter_[bit / 64] >> (bit % 64)) & 1) != 0) return kAskLookup;
+    std::size_t node = 0;
+    for (std::size_t i = 0; i <= upper_call.size(); ++i) {
+      int symbol = kEndOfCall;
+      if (i < upper_call.size()) {
+        symbol = Symbol(upper_call[i]);
+        if (symbol < 0 || symbol == kSlash) return kAskLookup;
+      }
+      const std::int32_t step = quick_[node][static_cast<std::size_t>(symbol)];
+      if (step == kQuickAsk) return kAskLookup;
+      if (step < 0) {
+        node = static_cast<std::size_t>(-step - 1);
+        continue;
+      }
+      if ((step & kQuickCheckExact) != 0 && MayBeExactElsewhere(upper_call)) return kAskLookup;
+      const std::int32_t entity = step & kQuickEntityMask;
+      return entity == kQuickEntityMask ? kNoEntity : entity;
     }
-    return start.entity;
+    return kAskLookup;
   }
 
   // A call's characters, digits and upper case letters, numbered 0 to kCallCharacters - 1; -1 for
@@ -124,11 +135,31 @@ class CountryTable {
   std::vector<CountryEntity> entities_;
   std::vector<CallLocation> locations_;
   std::vector<Node> trie_{Node{}};
-  struct Start {
-    std::int32_t entity = kAskLookup;  // of the longest prefix on the way, when all below agree
-    bool exact_elsewhere = false;      // an exact call beginning so is of another entity
-  };
-  std::vector<Start> starts_ = std::vector<Start>(kStarts);
+  // The quick answer's table: one row per start of a call that its characters so far do not decide,
+  // row 0 for none yet; in each, per next character and for the call's end (kEndOfCall): the row to
+  // go on in (-row - 1), kQuickAsk, or the entity (kQuickEntityMask for none), with
+  // kQuickCheckExact when an exact call of another entity begins so.
+  static constexpr int kEndOfCall = kSlash;  // a slash never goes on: its place marks the end
+  static constexpr std::int32_t kQuickAsk = -1;
+  static constexpr std::int32_t kQuickEntityMask = 0xFFFF, kQuickCheckExact = 0x10000;
+  std::vector<std::array<std::int32_t, kSymbols>> quick_;
+  // Two bits per hash of each exact call without a slash that is of another entity than its prefix
+  // gives: some thousands, in a table of 32 KiB that stays in the nearest caches.
+  static constexpr int kElsewhereBitsLog = 18;
+  std::vector<std::uint64_t> elsewhere_filter_ =
+      std::vector<std::uint64_t>((std::size_t{1} << kElsewhereBitsLog) / 64);
+  static std::array<std::size_t, 2> ElsewhereBits(std::string_view call) {
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    constexpr std::uint64_t kMask = (std::uint64_t{1} << kElsewhereBitsLog) - 1;
+    return {static_cast<std::size_t>(hash >> (64 - kElsewhereBitsLog)),
+            static_cast<std::size_t>(hash & kMask)};
+  }
+  bool MayBeExactElsewhere(std::string_view call) const {
+    const auto [a, b] = ElsewhereBits(call);
+    return ((elsewhere_filter_[a / 64] >> (a % 64)) & (elsewhere_filter_[b / 64] >> (b % 64)) & 1) != 0;
+  }
+  void BuildQuick();
   // Per start, every entity a call without a slash beginning so may be of; empty for none.
   std::vector<std::vector<std::uint32_t>> start_entities_ = std::vector<std::vector<std::uint32_t>>(kStarts);
   struct CallHash {

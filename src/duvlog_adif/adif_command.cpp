@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "core/command_option.h"
-#include "duvlog_adif/adif_failure.h"
+#include "core/fatal_error.h"
 #include "duvlog_adif/run_files.h"
 #include "settings/log_sharing_setting.h"
 #include "settings/settings_file.h"
@@ -133,7 +133,7 @@ std::string UsageText() {
 MarkLetters SettingsMarkLetters() {
   auto letters = StationMarkLetters();
   if (const auto* error = std::get_if<std::string>(&letters))
-    throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
+    throw FatalError(Failure::SettingsUnreadable, "", *error);
   return std::get<MarkLetters>(letters);
 }
 
@@ -144,20 +144,20 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     const auto parsed = ParseCommandLine(args);
     if (const auto* error = std::get_if<std::string>(&parsed))
-      throw AdifError(AdifFailure::BadArguments, "", *error);
+      throw FatalError(Failure::BadArguments, "", *error);
     CommandLine command = std::get<CommandLine>(parsed);
     command.progress = err_is_terminal;
     if (!command.zone_given && command.what != CommandLine::What::Help &&
         command.what != CommandLine::What::Version) {
       const auto zone = StationZone();
       if (const auto* error = std::get_if<std::string>(&zone))
-        throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
+        throw FatalError(Failure::SettingsUnreadable, "", *error);
       command.zone = std::get<Zone>(zone);
     }
     if (command.what != CommandLine::What::Help && command.what != CommandLine::What::Version) {
       const auto fuse = StationAllowsLogOnFuse();
       if (const auto* error = std::get_if<std::string>(&fuse))
-        throw AdifError(AdifFailure::SettingsUnreadable, "", *error);
+        throw FatalError(Failure::SettingsUnreadable, "", *error);
       command.log_on_fuse = std::get<bool>(fuse);
     }
     command.country_folders = StationCountryFolders();
@@ -183,7 +183,7 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
   } catch (const std::bad_alloc&) {
     err << "duvlog-adif: the machine has not memory enough for this run\n";
   } catch (const std::exception& e) {
-    // An AdifError's message, or what the library says.
+    // A FatalError thrown anywhere in the run, told here once; or what the standard library says.
     err << "duvlog-adif: " << e.what() << "\n";
   }
   return exit_status::kFailed;

@@ -43,7 +43,7 @@ struct CommandLine {
 // The arguments after the program's name; the text of what is wrong with them otherwise.
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args);
 
-// The mark letters of the settings file the logbook reads (defaults without one); throws AdifError
+// The mark letters of the settings file the logbook reads (defaults without one); throws FatalError
 // naming the file and the line that cannot be read.
 MarkLetters SettingsMarkLetters();
 
@@ -57,12 +57,12 @@ int RunAdifCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
 // The two commands; `now` is the export's creation time.
 int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out, std::ostream& err);
-// Both throw AdifError; the import's log is reached through `files`, so a test can make it fail.
+// Both throw FatalError; the import's log is reached through `files`, so a test can make it fail.
 int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& err,
                   FileApi& files = PosixFiles());
 int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& err,
                    FileApi& files = PosixFiles());
-// Runs until SIGINT, SIGTERM or SIGHUP; a line on `out` for each contact. Throws AdifError.
+// Runs until SIGINT, SIGTERM or SIGHUP; a line on `out` for each contact. Throws FatalError.
 int ListenCommand(const CommandLine& command, std::ostream& out, std::ostream& err,
                   FileApi& files = PosixFiles());
 

@@ -30,7 +30,6 @@
 #include "core/termination.h"
 #include "core/text.h"
 #include "duvlog_adif/adif_command.h"
-#include "duvlog_adif/adif_failure.h"
 #include "duvlog_adif/import_file.h"
 #include "logstore/log_append.h"
 #include "logstore/log_store.h"
@@ -75,7 +74,7 @@ class LeftOverFile {
     try {
       beside_->PutInPlace();
     } catch (const std::runtime_error& e) {
-      throw AdifError(AdifFailure::UnmatchedUnwritable, target_, e.what());
+      throw FatalError(Failure::UnmatchedUnwritable, target_, e.what());
     }
   }
 
@@ -84,12 +83,12 @@ class LeftOverFile {
     try {
       return std::make_unique<FileBeside>(target);
     } catch (const std::runtime_error& e) {
-      throw AdifError(AdifFailure::UnmatchedUnwritable, target, e.what());
+      throw FatalError(Failure::UnmatchedUnwritable, target, e.what());
     }
   }
   [[noreturn]] void Fail(int error) const {
-    throw AdifError(AdifFailure::UnmatchedUnwritable, target_,
-                    "cannot write " + target_ + ": " + std::strerror(error));
+    throw FatalError(Failure::UnmatchedUnwritable, target_,
+                     "cannot write " + target_ + ": " + std::strerror(error));
   }
 
   std::string target_;
@@ -204,29 +203,30 @@ std::string Report(const CommandLine& command, const ConfirmationFile& file, con
 void OpenTheLog(LogStore& log, const CommandLine& command) {
   std::error_code error;
   if (!std::filesystem::exists(command.log, error))
-    throw AdifError(AdifFailure::LogUnopenable, command.log, std::strerror(ENOENT));
+    throw FatalError(Failure::LogUnopenable, command.log, std::strerror(ENOENT));
   try {
     log.OpenLog(command.log, command.log_on_fuse);
   } catch (const FatalError& e) {
-    if (e.failure() == Failure::LogInUse) throw AdifError(AdifFailure::LogHeldByLogbook, command.log);
+    if (e.failure() == Failure::LogInUse) throw FatalError(Failure::LogHeldByLogbook, command.log, "");
     if (e.failure() == Failure::LogInUseByEarlierImport)
-      throw AdifError(AdifFailure::LogHeldByImport, command.log);
-    if (e.failure() == Failure::LogNotShareable) throw AdifError(AdifFailure::LogNotShareable, command.log);
-    throw AdifError(AdifFailure::LogUnopenable, command.log, e.message());
+      throw FatalError(Failure::LogHeldByImport, command.log, "");
+    if (e.failure() == Failure::LogNotShareable)
+      throw FatalError(Failure::AdifLogNotShareable, command.log, "");
+    throw FatalError(Failure::LogUnopenable, command.log, e.message());
   }
 }
 
 // Every record of the log handed to the planner, a block at a time.
 void ReadTheLog(const CommandLine& command, FileApi& files, ConfirmPlanner& planner) {
   const OwnedFd fd = OwnedFd::Open(files, command.log.c_str(), O_RDONLY);
-  if (!fd.IsOpen()) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
+  if (!fd.IsOpen()) throw FatalError(Failure::LogUnreadable, command.log, std::strerror(errno));
   const off_t size = files.Size(fd.get());
-  if (size < 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
+  if (size < 0) throw FatalError(Failure::LogUnreadable, command.log, std::strerror(errno));
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const int error = ForEachRecord(files, fd.get(), count, [&](const ContactRecord& record, long long number) {
     planner.AddLogRecord(record, number);
   });
-  if (error != 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(error));
+  if (error != 0) throw FatalError(Failure::LogUnreadable, command.log, std::strerror(error));
 }
 
 // Each mark in place, the log synced once at the end; how many were written, and why it stopped early.
@@ -264,7 +264,7 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   const CaughtSignals signals;
   // --unmatched naming the log or the file read (by any path) would write over it.
   if (!command.unmatched.empty() && ReadFileAt(command.unmatched, {command.log, command.input}))
-    throw AdifError(AdifFailure::UnmatchedOverInput, command.unmatched);
+    throw FatalError(Failure::UnmatchedOverInput, command.unmatched, "");
   const MarkLetters letters = SettingsMarkLetters();
   ImportFile input(command.input);
   AdiStream stream(input);
@@ -272,11 +272,11 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   if (file.stop) {
     err << "duvlog-adif: " << Shown(command.input, kShownNameLength) << ": " << ProblemText(*file.stop)
         << "\n";
-    throw AdifError(AdifFailure::FileRefused, command.log);
+    throw FatalError(Failure::FileRefused, command.log, "");
   }
-  if (file.cut_short) throw AdifError(AdifFailure::ReportCutShort, command.input);
+  if (file.cut_short) throw FatalError(Failure::ReportCutShort, command.input, "");
   if (!file.has_header && file.confirmations.empty() && file.unreadable.empty() && file.not_confirming == 0)
-    throw AdifError(AdifFailure::NoAdifRecords, command.input);
+    throw FatalError(Failure::NoAdifRecords, command.input, "");
 
   LogStore log(files, LogWriter::kConfirm);
   if (!command.dry_run) OpenTheLog(log, command);
@@ -288,15 +288,15 @@ int ConfirmCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   const Applied applied = command.dry_run ? Applied{} : ApplyMarks(log, plan.writes, signals);
   log.CloseLog();
   if (!applied.stopped.empty()) {
-    throw AdifError(AdifFailure::MarksStopped, command.log,
-                    applied.stopped + " after setting " + std::to_string(applied.written) + " of " +
-                        Counted(plan.writes.size(), "mark", "marks"));
+    throw FatalError(Failure::MarksStopped, command.log,
+                     applied.stopped + " after setting " + std::to_string(applied.written) + " of " +
+                         Counted(plan.writes.size(), "mark", "marks"));
   }
   if (const int signal = signals.caught())
-    throw AdifError(AdifFailure::MarksStopped, command.log,
-                    "stopped by " + CaughtSignals::Name(signal) + " after setting " +
-                        std::to_string(applied.written) + " of " +
-                        Counted(plan.writes.size(), "mark", "marks"));
+    throw FatalError(Failure::MarksStopped, command.log,
+                     "stopped by " + CaughtSignals::Name(signal) + " after setting " +
+                         std::to_string(applied.written) + " of " +
+                         Counted(plan.writes.size(), "mark", "marks"));
   out << Report(command, file, plan, stream.markers());
   if (applied.changed_meanwhile > 0)
     out << "Changed meanwhile, left as another program set them: "

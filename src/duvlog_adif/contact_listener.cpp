@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "adif/import_plan.h"
+#include "core/fatal_error.h"
 #include "core/text.h"
-#include "duvlog_adif/adif_failure.h"
 #include "logstore/record_fields.h"
 #include "logstore/shared_log.h"
 
@@ -36,21 +36,21 @@ ListenedLog::ListenedLog(std::string path, FileApi& files, bool fuse_allowed)
 
 void ListenedLog::Open() {
   fd_ = OwnedFd::Open(files_, path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (!fd_.IsOpen()) throw AdifError(AdifFailure::LogUnopenable, path_, std::strerror(errno));
+  if (!fd_.IsOpen()) throw FatalError(Failure::LogUnopenable, path_, std::strerror(errno));
   const Joined joined = JoinSharing(files_, fd_.get(), fuse_allowed_);
   switch (joined.how) {
     case Joined::How::kJoined:
       return;
     case Joined::How::kHeld:
-      throw AdifError(AdifFailure::ListenFailed, path_,
-                      "it is held by " + std::string(HolderName(joined.holder)) +
-                          ", which shares it with no other program");
+      throw FatalError(Failure::ListenFailed, path_,
+                       "it is held by " + std::string(HolderName(joined.holder)) +
+                           ", which shares it with no other program");
     case Joined::How::kNotShared:
-      throw AdifError(AdifFailure::LogNotShareable, path_);
+      throw FatalError(Failure::AdifLogNotShareable, path_, "");
     case Joined::How::kFailed:
       break;
   }
-  throw AdifError(AdifFailure::LogUnopenable, path_, std::strerror(joined.error));
+  throw FatalError(Failure::LogUnopenable, path_, std::strerror(joined.error));
 }
 
 int ListenedLog::CatchUp(ContactIndex& index) {
@@ -133,7 +133,7 @@ ContactListener::ContactListener(ListenedLog& log, Zone zone, std::ostream& out)
     : log_(log), zone_(zone), out_(out) {
   log_.Open();
   if (const int error = log_.CatchUp(index_))
-    throw AdifError(AdifFailure::LogUnreadable, log_.path(), std::strerror(error));
+    throw FatalError(Failure::LogUnreadable, log_.path(), std::strerror(error));
 }
 
 void ContactListener::Queue(std::string_view datagram) {

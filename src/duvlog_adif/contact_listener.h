@@ -28,7 +28,7 @@ class ListenedLog {
   // `fuse_allowed`: the settings file's log-on-fuse = allow.
   explicit ListenedLog(std::string path, FileApi& files = PosixFiles(), bool fuse_allowed = false);
 
-  // Opens the log (creating it when missing) and joins its sharing; throws AdifError when it cannot.
+  // Opens the log (creating it when missing) and joins its sharing; throws FatalError when it cannot.
   void Open();
 
   // Reads the records added since the last look into `index`; the errno of a failed read, or 0.
@@ -62,7 +62,7 @@ class ListenedLog {
 
 class ContactListener {
  public:
-  // Reads the whole log into the index; throws AdifError when it cannot be read.
+  // Reads the whole log into the index; throws FatalError when it cannot be read.
   ContactListener(ListenedLog& log, Zone zone, std::ostream& out);
 
   // One datagram: its contacts wait for the next Flush; what it cannot log is told at once.

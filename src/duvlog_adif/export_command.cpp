@@ -12,10 +12,10 @@
 #include <tuple>
 
 #include "adif/log_export.h"
+#include "core/fatal_error.h"
 #include "core/text.h"
 #include "country/country_files.h"
 #include "duvlog_adif/adif_command.h"
-#include "duvlog_adif/adif_failure.h"
 #include "duvlog_adif/progress_line.h"
 #include "duvlog_adif/run_files.h"
 #include "logstore/log_append.h"
@@ -36,17 +36,17 @@ class ExportOutput {
       return;
     }
     file_.open(name_, std::ios::binary | std::ios::trunc);
-    if (!file_) throw AdifError(AdifFailure::ExportUnwritable, name_);
+    if (!file_) throw FatalError(Failure::ExportUnwritable, name_, "");
     out_ = &file_;
   }
   void Write(std::string_view text) {
     out_->write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!*out_) throw AdifError(AdifFailure::ExportUnwritable, name_);
+    if (!*out_) throw FatalError(Failure::ExportUnwritable, name_, "");
   }
   void Finish() {
     out_->flush();
     if (file_.is_open()) file_.close();
-    if (!*out_) throw AdifError(AdifFailure::ExportUnwritable, name_);
+    if (!*out_) throw FatalError(Failure::ExportUnwritable, name_, "");
   }
 
  private:
@@ -73,10 +73,10 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   const MarkLetters letters = SettingsMarkLetters();
   FileApi& files = PosixFiles();
   const OwnedFd log = OwnedFd::Open(files, command.log.c_str(), O_RDONLY);
-  if (!log.IsOpen()) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
+  if (!log.IsOpen()) throw FatalError(Failure::LogUnreadable, command.log, std::strerror(errno));
   // Between two appends: the log before an import or after it, never records it may take back.
   const off_t size = SizeBetweenAppends(files, log.get());
-  if (size < 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(errno));
+  if (size < 0) throw FatalError(Failure::LogUnreadable, command.log, std::strerror(errno));
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const off_t stray_bytes = size % static_cast<off_t>(kRecordSize);
 
@@ -101,7 +101,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
       exporter.Add(record, wanted);
       progress.Update(n, count);
     });
-    if (error != 0) throw AdifError(AdifFailure::LogUnreadable, command.log, std::strerror(error));
+    if (error != 0) throw FatalError(Failure::LogUnreadable, command.log, std::strerror(error));
   }
   const LogExport& exported = exporter.Finish();
   output.Finish();

@@ -13,10 +13,10 @@
 #include "adif/adi_parser.h"
 #include "adif/import_plan.h"
 #include "confirmations/confirmation_file.h"
+#include "core/fatal_error.h"
 #include "core/termination.h"
 #include "core/text.h"
 #include "duvlog_adif/adif_command.h"
-#include "duvlog_adif/adif_failure.h"
 #include "duvlog_adif/import_file.h"
 #include "duvlog_adif/progress_line.h"
 #include "logstore/log_append.h"
@@ -77,15 +77,15 @@ long long IndexLogForDryRun(const std::string& path, FileApi& files, ImportPlann
   const OwnedFd fd = OwnedFd::Open(files, path.c_str(), O_RDONLY);
   if (!fd.IsOpen()) {
     if (errno == ENOENT) return 0;
-    throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
+    throw FatalError(Failure::LogUnreadable, path, std::strerror(errno));
   }
   const off_t size = SizeBetweenAppends(files, fd.get());
-  if (size < 0) throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(errno));
+  if (size < 0) throw FatalError(Failure::LogUnreadable, path, std::strerror(errno));
   const long long count = static_cast<long long>(size / static_cast<off_t>(kRecordSize));
   const int error = ForEachRecord(files, fd.get(), count, [&](const ContactRecord& record, long long number) {
     planner.AddLogRecord(record, number);
   });
-  if (error != 0) throw AdifError(AdifFailure::LogUnreadable, path, std::strerror(error));
+  if (error != 0) throw FatalError(Failure::LogUnreadable, path, std::strerror(error));
   return count;
 }
 
@@ -94,33 +94,33 @@ void OpenForImport(LogAppend& log, const std::string& path, bool log_on_fuse) {
     case LogAppend::Opened::kOpen:
       return;
     case LogAppend::Opened::kHeldByLogbook:
-      throw AdifError(AdifFailure::LogHeldByLogbook, path);
+      throw FatalError(Failure::LogHeldByLogbook, path, "");
     case LogAppend::Opened::kHeldByImport:
-      throw AdifError(AdifFailure::LogHeldByImport, path);
+      throw FatalError(Failure::LogHeldByImport, path, "");
     case LogAppend::Opened::kNotShared:
-      throw AdifError(AdifFailure::LogNotShareable, path);
+      throw FatalError(Failure::AdifLogNotShareable, path, "");
     case LogAppend::Opened::kFailed:
       break;
   }
-  throw AdifError(AdifFailure::LogUnopenable, path, std::strerror(log.error()));
+  throw FatalError(Failure::LogUnopenable, path, std::strerror(log.error()));
 }
 
 // The log cut back after `failure`, or, when even that fails, what the log now holds.
-[[noreturn]] void CutBackAndFail(LogAppend& log, const std::string& path, AdifFailure failure,
+[[noreturn]] void CutBackAndFail(LogAppend& log, const std::string& path, Failure failure,
                                  const std::string& reason) {
   const long long added = log.added();
   if (log.CutBack() != 0) {
-    throw AdifError(AdifFailure::CutBackFailed, path,
-                    reason + ", and the log could not be cut back to its " + Records(log.records_before()) +
-                        " (" + std::strerror(log.error()) + "): up to " + Contacts(added) +
-                        " of this import may be at its end");
+    throw FatalError(Failure::CutBackFailed, path,
+                     reason + ", and the log could not be cut back to its " + Records(log.records_before()) +
+                         " (" + std::strerror(log.error()) + "): up to " + Contacts(added) +
+                         " of this import may be at its end");
   }
-  throw AdifError(failure, path, reason);
+  throw FatalError(failure, path, reason);
 }
 
 [[noreturn]] void Interrupted(std::optional<LogAppend>& log, const std::string& path, int signal) {
-  if (log) CutBackAndFail(*log, path, AdifFailure::Interrupted, CaughtSignals::Name(signal));
-  throw AdifError(AdifFailure::Interrupted, path, CaughtSignals::Name(signal));
+  if (log) CutBackAndFail(*log, path, Failure::Interrupted, CaughtSignals::Name(signal));
+  throw FatalError(Failure::Interrupted, path, CaughtSignals::Name(signal));
 }
 
 }  // namespace
@@ -130,12 +130,12 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   const CaughtSignals signals;
   const MarkLetters letters = SettingsMarkLetters();
   ImportFile input(command.input);
-  if (IsXmlForm(input)) throw AdifError(AdifFailure::InputIsXml, command.input);
+  if (IsXmlForm(input)) throw FatalError(Failure::InputIsXml, command.input, "");
   AdiStream stream(input);
   // A QSL service's report is known by its header before a record is read.
   if (IsConfirmationReport(stream.header(), stream.markers()))
-    throw AdifError(AdifFailure::ReportToImport, command.input,
-                    KindName(KindOf(stream.header(), stream.markers())));
+    throw FatalError(Failure::ReportToImport, command.input,
+                     KindName(KindOf(stream.header(), stream.markers())));
   ImportPlanner planner(command.keep_duplicates);
 
   std::optional<LogAppend> log;
@@ -148,7 +148,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
     before = log->records_before();
     if (log->ForEachRecordBefore([&](const ContactRecord& r, long long n) { planner.AddLogRecord(r, n); }) !=
         0)
-      CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
+      CutBackAndFail(*log, command.log, Failure::LogWriteFailed, std::strerror(log->error()));
   }
 
   ProblemReport problems;
@@ -163,7 +163,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
       // Once the file is refused nothing more is written; the reading goes on to name the rest.
       if (contact.problems.empty() && problems.empty() && planner.Take(contact) && log &&
           log->Add(contact.record) != 0) {
-        CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
+        CutBackAndFail(*log, command.log, Failure::LogWriteFailed, std::strerror(log->error()));
       }
       if (signals.caught() != 0) Interrupted(log, command.log, signals.caught());
       const double part = stream.size() > 0 ? static_cast<double>(stream.position()) / stream.size() : 1;
@@ -175,18 +175,18 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   if (IsConfirmationReport(stream.header(), stream.markers())) {
     const std::string kind(KindName(KindOf(stream.header(), stream.markers())));
     if (log && log->CutBack() != 0)
-      CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
-    throw AdifError(AdifFailure::ReportToImport, command.input, kind);
+      CutBackAndFail(*log, command.log, Failure::LogWriteFailed, std::strerror(log->error()));
+    throw FatalError(Failure::ReportToImport, command.input, kind);
   }
   if (!problems.empty() || stream.stop()) {
     problems.Write(command.input, stream.stop(), err);
     if (log && log->CutBack() != 0)
-      CutBackAndFail(*log, command.log, AdifFailure::FileRefused, std::strerror(log->error()));
-    throw AdifError(AdifFailure::FileRefused, command.log);
+      CutBackAndFail(*log, command.log, Failure::FileRefused, std::strerror(log->error()));
+    throw FatalError(Failure::FileRefused, command.log, "");
   }
   if (records == 0) {
     if (log && log->CutBack() != 0)
-      CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
+      CutBackAndFail(*log, command.log, Failure::LogWriteFailed, std::strerror(log->error()));
     out << command.input << " holds no contacts; the log is unchanged.\n";
     return exit_status::kDone;
   }
@@ -205,16 +205,16 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   recheck.stop = [&] { return signals.caught() != 0; };
   if (log->Commit(recheck) != 0) {
     if (log->cut_back_error() != 0) {
-      throw AdifError(AdifFailure::CutBackFailed, command.log,
-                      std::string(std::strerror(log->error())) +
-                          ", and the log could not be cut back to its " + Records(log->records_before()) +
-                          " (" + std::strerror(log->cut_back_error()) + "): up to " +
-                          Contacts(log->may_remain()) + " of this import may be at its end");
+      throw FatalError(Failure::CutBackFailed, command.log,
+                       std::string(std::strerror(log->error())) +
+                           ", and the log could not be cut back to its " + Records(log->records_before()) +
+                           " (" + std::strerror(log->cut_back_error()) + "): up to " +
+                           Contacts(log->may_remain()) + " of this import may be at its end");
     }
     if (log->error() == EINTR && signals.caught() != 0) Interrupted(log, command.log, signals.caught());
     if (log->error() == ETIMEDOUT)
-      throw AdifError(AdifFailure::LogHeldTooLong, command.log, HolderName(log->holder()));
-    CutBackAndFail(*log, command.log, AdifFailure::LogWriteFailed, std::strerror(log->error()));
+      throw FatalError(Failure::AdifLogHeldTooLong, command.log, HolderName(log->holder()));
+    CutBackAndFail(*log, command.log, Failure::LogWriteFailed, std::strerror(log->error()));
   }
   out << "Added " << Contacts(plan.taken) << "; the log now holds " << Records(log->records_after()) << ".\n"
       << PlanSummary(plan) << MarkersPassedOver(stream.markers());

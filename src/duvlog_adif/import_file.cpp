@@ -6,15 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/fatal_error.h"
 #include "core/regular_file.h"
-#include "duvlog_adif/adif_failure.h"
 
 namespace duv {
 
 ImportFile::ImportFile(const std::string& path) : path_(path) {
   RegularFile file = RegularFile::Open(path, O_RDONLY);
-  if (!file.IsOpen() && file.error() != 0) throw AdifError(AdifFailure::InputUnreadable, path, file.why());
-  if (!file.IsOpen()) throw AdifError(AdifFailure::InputNotRegular, path, file.why());
+  if (!file.IsOpen() && file.error() != 0) throw FatalError(Failure::InputUnreadable, path, file.why());
+  if (!file.IsOpen()) throw FatalError(Failure::InputNotRegular, path, file.why());
   size_ = static_cast<std::size_t>(file.size());
   fd_ = file.Release();
   // Read as bytes, UTF-16 text would only be called a bad tag "<\x00": it is named for what it is.
@@ -25,7 +25,7 @@ ImportFile::ImportFile(const std::string& path) : path_(path) {
                                         (head[0] == 0 && head[1] != 0 && head[2] == 0 && head[3] != 0));
   if (bom || interleaved) {
     ::close(fd_);
-    throw AdifError(AdifFailure::InputIsUtf16, path);
+    throw FatalError(Failure::InputIsUtf16, path, "");
   }
 }
 
@@ -35,13 +35,12 @@ std::size_t ImportFile::Read(char* to, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd_, to, size);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw AdifError(AdifFailure::InputUnreadable, path_, std::strerror(errno));
+    if (errno != EINTR) throw FatalError(Failure::InputUnreadable, path_, std::strerror(errno));
   }
 }
 
 void ImportFile::Rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) != 0)
-    throw AdifError(AdifFailure::InputUnreadable, path_, std::strerror(errno));
+  if (::lseek(fd_, 0, SEEK_SET) != 0) throw FatalError(Failure::InputUnreadable, path_, std::strerror(errno));
 }
 
 }  // namespace duv

@@ -10,14 +10,14 @@ namespace duv {
 
 class ImportFile final : public ByteSource {
  public:
-  // Throws AdifError when the file cannot be opened or is not a regular file.
+  // Throws FatalError when the file cannot be opened or is not a regular file.
   explicit ImportFile(const std::string& path);
   ~ImportFile() override;
   ImportFile(const ImportFile&) = delete;
   ImportFile& operator=(const ImportFile&) = delete;
 
   std::size_t Size() const override { return size_; }
-  // Throws AdifError when a read fails.
+  // Throws FatalError when a read fails.
   std::size_t Read(char* to, std::size_t size) override;
   void Rewind() override;
 

@@ -6,9 +6,9 @@
 
 #include <ostream>
 
+#include "core/fatal_error.h"
 #include "core/termination.h"
 #include "duvlog_adif/adif_command.h"
-#include "duvlog_adif/adif_failure.h"
 #include "duvlog_adif/contact_listener.h"
 #include "duvlog_adif/udp_receiver.h"
 
@@ -44,8 +44,8 @@ int ListenCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   const HeldSignals held;
   const auto address = ParseUdpAddress(command.udp);
   if (!address)
-    throw AdifError(AdifFailure::BadArguments, "",
-                    "--udp '" + command.udp + "' is not HOST:PORT (an IPv4 address, a port of 1 to 65535)");
+    throw FatalError(Failure::BadArguments, "",
+                     "--udp '" + command.udp + "' is not HOST:PORT (an IPv4 address, a port of 1 to 65535)");
   UdpReceiver socket(*address, command.multicast, command.interfaces);
   ListenedLog log(command.log, files, command.log_on_fuse);
   ContactListener listener(log, command.zone, out);

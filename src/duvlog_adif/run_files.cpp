@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "core/fatal_error.h"
 #include "core/file_identity.h"
-#include "duvlog_adif/adif_failure.h"
 #include "logstore/log_check.h"
 #include "settings/settings_file.h"
 
@@ -23,18 +23,18 @@ std::vector<std::string> FilesTheRunReads(const CommandLine& command) {
 void RefuseOutputOverWhatIsRead(const CommandLine& command, const std::string& output) {
   const std::vector<std::string> read = FilesTheRunReads(command);
   if (const auto over = ReadFileAt(output, read)) {
-    if (*over == command.log) throw AdifError(AdifFailure::ExportOverTheLog, output);
-    throw AdifError(AdifFailure::OverWhatIsRead, output, *over);
+    if (*over == command.log) throw FatalError(Failure::ExportOverTheLog, output, "");
+    throw FatalError(Failure::OverWhatIsRead, output, *over);
   }
 }
 
 void RefuseUnsafeFiles(const CommandLine& command) {
   if (const auto over = ReadFileBehind(STDOUT_FILENO, FilesTheRunReads(command))) {
-    if (*over == command.log) throw AdifError(AdifFailure::OutputIsTheLog, "standard output");
-    throw AdifError(AdifFailure::OverWhatIsRead, "standard output", *over);
+    if (*over == command.log) throw FatalError(Failure::OutputIsTheLog, "standard output", "");
+    throw FatalError(Failure::OverWhatIsRead, "standard output", *over);
   }
   const LogCheck log = CheckLogFile(command.log);
-  if (!log.refusal.empty()) throw AdifError(AdifFailure::NotALog, command.log, log.refusal);
+  if (!log.refusal.empty()) throw FatalError(Failure::NotALog, command.log, log.refusal);
 }
 
 }  // namespace duv

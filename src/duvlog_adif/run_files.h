@@ -12,11 +12,11 @@ namespace duv {
 
 std::vector<std::string> FilesTheRunReads(const CommandLine& command);
 
-// Throws AdifError when standard output is one of the files the run reads, or when --log names a
+// Throws FatalError when standard output is one of the files the run reads, or when --log names a
 // file that cannot be a log (for the commands that write it, one cut short included).
 void RefuseUnsafeFiles(const CommandLine& command);
 
-// Throws AdifError when `output` is one of the files the run reads.
+// Throws FatalError when `output` is one of the files the run reads.
 void RefuseOutputOverWhatIsRead(const CommandLine& command, const std::string& output);
 
 }  // namespace duv

@@ -11,7 +11,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "duvlog_adif/adif_failure.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kLargestDatagram = 65536;
 
 [[noreturn]] void Fail(const std::string& what, int error) {
-  throw AdifError(AdifFailure::ListenFailed, what, std::strerror(error));
+  throw FatalError(Failure::ListenFailed, what, std::strerror(error));
 }
 
 }  // namespace
@@ -54,13 +54,13 @@ UdpReceiver::UdpReceiver(const UdpAddress& address, const std::string& group,
   const std::string where = (group.empty() ? address.host : group) + ":" + std::to_string(address.port);
   if (inet_pton(AF_INET, (group.empty() ? address.host : group).c_str(), &at.sin_addr) != 1) {
     ::close(fd_);
-    throw AdifError(AdifFailure::BadArguments, "", "'" + where + "' is no IPv4 address and port");
+    throw FatalError(Failure::BadArguments, "", "'" + where + "' is no IPv4 address and port");
   }
   if (!group.empty()) {
     if (!IN_MULTICAST(ntohl(at.sin_addr.s_addr))) {
       ::close(fd_);
-      throw AdifError(AdifFailure::BadArguments, "",
-                      "--multicast " + group + " is no multicast group (224.0.0.0 to 239.255.255.255)");
+      throw FatalError(Failure::BadArguments, "",
+                       "--multicast " + group + " is no multicast group (224.0.0.0 to 239.255.255.255)");
     }
     // A group's port is shared by every program that joins it.
     const int on = 1;
@@ -69,7 +69,7 @@ UdpReceiver::UdpReceiver(const UdpAddress& address, const std::string& group,
   if (::bind(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
     const int error = errno;
     ::close(fd_);
-    if (error == EADDRINUSE) throw AdifError(AdifFailure::PortInUse, std::to_string(address.port), where);
+    if (error == EADDRINUSE) throw FatalError(Failure::PortInUse, std::to_string(address.port), where);
     Fail("UDP " + where, error);
   }
   if (!group.empty()) {
@@ -80,8 +80,8 @@ UdpReceiver::UdpReceiver(const UdpAddress& address, const std::string& group,
       join.imr_ifindex = static_cast<int>(if_nametoindex(name.c_str()));
       if (join.imr_ifindex == 0) {
         ::close(fd_);
-        throw AdifError(AdifFailure::BadArguments, "",
-                        "--interface " + name + " is no network interface of this machine");
+        throw FatalError(Failure::BadArguments, "",
+                         "--interface " + name + " is no network interface of this machine");
       }
       if (::setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
         const int error = errno;

@@ -22,7 +22,7 @@ std::optional<UdpAddress> ParseUdpAddress(const std::string& text);
 class UdpReceiver {
  public:
   // Binds HOST:PORT, or with `group` the group's address and PORT, joining it on each interface
-  // (the loopback interface when none is named). Throws AdifError naming the port and what to do
+  // (the loopback interface when none is named). Throws FatalError naming the port and what to do
   // when another program has it.
   UdpReceiver(const UdpAddress& address, const std::string& group,
               const std::vector<std::string>& interfaces);

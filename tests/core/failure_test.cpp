@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/fatal_error.h"
+
 namespace duv {
 namespace {
 
@@ -30,6 +32,40 @@ TEST(Failure, EachHasItsReportAndItsWordsAndOnlyAPrintersTakeThePrintersAccount)
     const std::string told = FailureInWords(c.failure, "queue office: paper jam");
     EXPECT_EQ(told == "queue office: paper jam", c.device) << told;
   }
+}
+
+// A tool's failure has no report of its own: its message is its words, $1 the file and $2 the
+// reason, each shown safe, whatever bytes the names given on the command line hold.
+TEST(FatalError, AToolsFailureIsItsWordsWithTheFileAndTheReasonShownSafe) {
+  EXPECT_EQ(FailureText(Failure::LogUnreadable), "");
+  const struct {
+    Failure failure;
+    std::string file;
+    std::string reason;
+    std::string message;
+  } cases[] = {
+      {Failure::LogUnreadable, "my.dat", "No such file or directory",
+       "cannot read the log my.dat: No such file or directory"},
+      // $1 twice, a name with an escape sequence and a line end in it.
+      {Failure::ReportToImport, "a\x1B[2Jb\nc", "LoTW's report",
+       "a\\x1B[2Jb\\x0Ac is LoTW's report, confirmations rather than contacts to add; apply it with "
+       "'duvlog-adif confirm a\\x1B[2Jb\\x0Ac'. Nothing was written."},
+      {Failure::BadArguments, "", "'--x' is not an option\r",
+       "'--x' is not an option\\x0D\nTry 'duvlog-adif --help'."},
+      // A name is shortened, a reason never.
+      {Failure::InputUnreadable, std::string(300, 'n'), std::string(300, 'r'),
+       "cannot read " + std::string(256, 'n') + "...: " + std::string(300, 'r')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.substr(0, 40));
+    const FatalError error(c.failure, c.file, c.reason);
+    EXPECT_EQ(error.failure(), c.failure);
+    EXPECT_EQ(error.message(), c.message);
+    EXPECT_STREQ(error.what(), c.message.c_str());
+  }
+  // The logbook's failures keep their report as the message.
+  EXPECT_STREQ(FatalError(Failure::DiskFull, std::string("record.dat: No space left on device")).what(),
+               "Disk full");
 }
 
 }  // namespace

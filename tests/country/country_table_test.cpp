@@ -258,3 +258,55 @@ TEST(CountryTable, AStartAnswersOnlyWhatTheWholeCallWouldGive) {
 
 }  // namespace
 }  // namespace duv
+
+namespace duv {
+namespace {
+
+// Past two characters: every prefix and exact call the packaged file lists, each followed by
+// endings of every shape and by each character, answered as Lookup answers wherever the quick
+// answer gives one, and answered for nearly all of them (KG4's, by their length, are left).
+TEST(CountryTable, TheQuickAnswerAgreesWithLookupOnEveryListedStart) {
+  const CountryTable packaged = LoadCountryTable(CountryFolders{});
+  const std::string dat = testing::ReadFileBytes(std::string(kPackagedCountryFolder) + "/cty.dat");
+  std::vector<std::string> listed;
+  for (std::size_t at = dat.find(':'); at < dat.size(); ++at) {
+    const char c = dat[at];
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/')) continue;
+    std::size_t end = at;
+    while (end < dat.size() && ((dat[end] >= 'A' && dat[end] <= 'Z') || (dat[end] >= '0' && dat[end] <= '9')))
+      ++end;
+    // Only an alias: after a comma, a blank or '=' in an entity's list, never a header's name.
+    const char before = dat[at - 1];
+    if ((before == ',' || before == ' ' || before == '=' || before == '\n') && end > at &&
+        (end == dat.size() || dat[end] != ':'))
+      listed.push_back(dat.substr(at, end - at));
+    at = end;
+  }
+  ASSERT_GT(listed.size(), 20000u);
+  const char* endings[] = {"", "0", "1A", "2AB", "5XYZ", "A", "AB", "Z9"};
+  long asked = 0, answered = 0, kg4 = 0;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    // Each character after the listed text on a sample, every ending on all.
+    std::vector<std::string> calls;
+    for (const char* ending : endings) calls.push_back(listed[i] + ending);
+    if (i % 16 == 0) {
+      for (char c : std::string_view("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        calls.push_back(listed[i] + c + "1AB");
+    }
+    for (const std::string& call : calls) {
+      const std::int32_t quick = packaged.QuickEntity(call);
+      if (quick == CountryTable::kAskLookup) {
+        ++asked;
+        kg4 += call.starts_with("KG4") ? 1 : 0;
+        continue;
+      }
+      ++answered;
+      const auto where = packaged.Lookup(call);
+      ASSERT_EQ(where ? static_cast<std::int32_t>(where->entity) : CountryTable::kNoEntity, quick) << call;
+    }
+  }
+  EXPECT_GT(answered, 20 * (asked - kg4)) << answered << " answered, " << asked << " asked";
+}
+
+}  // namespace
+}  // namespace duv
