@@ -14,7 +14,8 @@ set -euo pipefail
 kind=${1:?usage: $0 x TERMINAL-COMMAND... | tmux | screen}
 shift
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+started=()
+trap 'for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
 # The program in the terminal: puts the keypad in one mode and writes each byte it reads, in hex,
 # a line each.
@@ -69,11 +70,13 @@ run_mode() {
     exec 5>"$work/display"
     Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     local xvfb=$!
+    started+=("$xvfb")
     exec 5>&-
     for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
     export DISPLAY=":$(cat "$work/display")"
     "$@" "$work/record" "$mode" "$out" >"$work/terminal.log" 2>&1 &
     local terminal=$!
+    started+=("$terminal")
     for _ in $(seq 100); do grep -q ready "$out" && break; sleep 0.1; done
     local window
     window=$(timeout 5 xdotool search --sync --onlyvisible --name . | tail -1)
