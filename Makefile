@@ -10,7 +10,7 @@ BUILD ?= build
 # What is installed: the three programs and their manual pages (the tests are not built for them).
 PROGRAMS := duvlog duvlog-adif duvlog-awards duvlog-docs
 
-.PHONY: all setup setup-run setup-package programs build run install package test sanitize tsan bench bench-keys fuzz \
+.PHONY: all setup setup-run setup-package programs build build-tests run install package test sanitize tsan bench bench-keys fuzz \
         lint format-check clean
 
 all: programs
@@ -24,14 +24,18 @@ setup-package:
 	@bash scripts/setup.sh package
 
 # A fresh build folder is set up without the tests, so that running the logbook needs no test tools;
-# `make build` turns them on.
+# `make build-tests` turns them on.
 $(BUILD)/CMakeCache.txt:
 	cmake --preset default -B $(BUILD) -DBUILD_TESTING=OFF
 
 programs: setup-run $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
-build: setup
+# The programs, with only the packages that build them.
+build: programs
+
+# The programs and every test, the tests' packages first.
+build-tests: setup
 	cmake --preset default -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -51,7 +55,7 @@ package: setup-package $(BUILD)/CMakeCache.txt
 # radio's end-to-end tests under ThreadSanitizer, then each fuzzer for ten seconds, then the static
 # checks. `ctest -LE slow` in build/ (or `ctest --preset quick`) leaves out the long crash test for
 # a quick loop.
-test: build
+test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
 	$(MAKE) --no-print-directory tsan
@@ -115,7 +119,7 @@ bench-keys: setup
 
 # Static checks: clang-tidy with .clang-tidy and cppcheck with the suppressions it lists on src/,
 # and every tracked source laid out as .clang-format says.
-lint: build format-check
+lint: build-tests format-check
 	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '^$(CURDIR)/src/.*\.cpp$$' 2>&1 | \
 	  grep -v -e 'warnings generated' -e '^clang-tidy' -e '^$$' ; test $${PIPESTATUS[0]} -eq 0
 	cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability --std=c++20 \

@@ -5,9 +5,9 @@
 #include <cairo.h>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
+#include "core/fatal_error.h"
 #include "station/band_table.h"
 
 namespace duv {
@@ -184,8 +184,9 @@ struct ContextDeleter {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
-void Check(cairo_status_t status, const std::string& what) {
-  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(what + ": " + cairo_status_to_string(status));
+// `file` is the picture's file, for the failures that name one.
+void Check(cairo_status_t status, Failure failure, const std::string& file = {}) {
+  if (status != CAIRO_STATUS_SUCCESS) throw FatalError(failure, file, cairo_status_to_string(status));
 }
 
 void Draw(cairo_surface_t* surface, const AwardPage& page, double scale) {
@@ -193,7 +194,7 @@ void Draw(cairo_surface_t* surface, const AwardPage& page, double scale) {
   cairo_scale(cr.get(), scale, scale);
   DrawPage(cr.get(), page);
   cairo_show_page(cr.get());
-  Check(cairo_status(cr.get()), "the page could not be drawn");
+  Check(cairo_status(cr.get()), Failure::PageNotDrawn);
 }
 
 cairo_status_t AppendTo(void* closure, const unsigned char* data, unsigned int length) {
@@ -209,31 +210,30 @@ PagePoint MapPoint(double lon, double lat) {
 
 void WriteAwardPicture(const AwardPage& page, PictureFormat format, const std::filesystem::path& file,
                        double png_scale) {
-  const std::string what = "cannot write " + file.string();
   if (format == PictureFormat::Png) {
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kPageWidth * png_scale),
                                                static_cast<int>(kPageHeight * png_scale)));
-    Check(cairo_surface_status(surface.get()), what);
+    Check(cairo_surface_status(surface.get()), Failure::PictureUnwritable, file.string());
     Draw(surface.get(), page, png_scale);
-    Check(cairo_surface_write_to_png(surface.get(), file.c_str()), what);
+    Check(cairo_surface_write_to_png(surface.get(), file.c_str()), Failure::PictureUnwritable, file.string());
     return;
   }
   Surface surface(format == PictureFormat::Pdf
                       ? cairo_pdf_surface_create(file.c_str(), kPageWidth, kPageHeight)
                       : cairo_svg_surface_create(file.c_str(), kPageWidth, kPageHeight));
-  Check(cairo_surface_status(surface.get()), what);
+  Check(cairo_surface_status(surface.get()), Failure::PictureUnwritable, file.string());
   Draw(surface.get(), page, 1);
   cairo_surface_finish(surface.get());
-  Check(cairo_surface_status(surface.get()), what);
+  Check(cairo_surface_status(surface.get()), Failure::PictureUnwritable, file.string());
 }
 
 std::string AwardPagePdf(const AwardPage& page) {
   std::string pdf;
   Surface surface(cairo_pdf_surface_create_for_stream(AppendTo, &pdf, kPageWidth, kPageHeight));
-  Check(cairo_surface_status(surface.get()), "cannot make the page");
+  Check(cairo_surface_status(surface.get()), Failure::PageNotMade);
   Draw(surface.get(), page, 1);
   cairo_surface_finish(surface.get());
-  Check(cairo_surface_status(surface.get()), "cannot make the page");
+  Check(cairo_surface_status(surface.get()), Failure::PageNotMade);
   return pdf;
 }
 

@@ -41,7 +41,7 @@ struct PagePoint {
 };
 PagePoint MapPoint(double lon, double lat);
 
-// A PNG has `png_scale` pixels to the point. Throws std::runtime_error naming the file when it
+// A PNG has `png_scale` pixels to the point. Throws FatalError naming the file when it
 // cannot be written.
 void WriteAwardPicture(const AwardPage& page, PictureFormat format, const std::filesystem::path& file,
                        double png_scale = 2);

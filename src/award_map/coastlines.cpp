@@ -2,7 +2,7 @@
 
 #include <netcdf.h>
 
-#include <stdexcept>
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {
@@ -37,8 +37,8 @@ class NetcdfFile {
       Check(nc_get_var_int(id_, var, values.data()), name);
     return values;
   }
-  std::runtime_error Bad(const std::string& why) const {
-    return std::runtime_error("the coastline file " + path_.string() + " cannot be read: " + why);
+  FatalError Bad(const std::string& why) const {
+    return FatalError(Failure::CoastlinesUnreadable, path_.string(), why);
   }
 
  private:

@@ -23,7 +23,7 @@ struct Coastlines {
   std::vector<std::vector<LonLat>> lines;
 };
 
-// Throws std::runtime_error naming the file and what is wrong with it.
+// Throws FatalError naming the file and what is wrong with it.
 Coastlines ReadCoastlines(const std::filesystem::path& file);
 
 }  // namespace duv

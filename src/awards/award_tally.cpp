@@ -10,9 +10,9 @@
 #include <exception>
 #include <initializer_list>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 
+#include "core/fatal_error.h"
 #include "core/text.h"
 #include "logstore/owned_fd.h"
 #include "logstore/page_aligned.h"
@@ -462,8 +462,8 @@ AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const 
   return std::move(whole.tally);
 }
 
-std::runtime_error ReadFailure(const std::string& path, int error) {
-  return std::runtime_error("cannot read the log " + path + ": " + std::strerror(error));
+FatalError ReadFailure(const std::string& path, int error) {
+  return FatalError(Failure::LogUnreadable, path, std::strerror(error));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ struct LogTally {
 
 // The log file read once, without its lock and for reading only, a block at a time: the records
 // it holds when the reading begins, up to where it ends if it is shortened meanwhile. Throws
-// std::runtime_error naming the log and the reason when it cannot be read.
+// FatalError naming the log and the reason when it cannot be read.
 LogTally TallyLogFile(const std::string& path, const CountryTable& countries, const MarkLetters& marks,
                       FileApi& files = PosixFiles());
 

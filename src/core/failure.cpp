@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "core/text.h"
+
 namespace duv {
 namespace {
 
@@ -12,6 +14,7 @@ struct FailureTexts {
   std::string_view report;
   std::string_view words;
   bool device = false;
+  std::size_t shown_name = kShownNameLength;
 };
 
 FailureTexts TextsOf(Failure failure) {
@@ -143,6 +146,44 @@ FailureTexts TextsOf(Failure failure) {
               "duvlog-adif listen --multicast 239.255.0.1"};
     case Failure::ListenFailed:
       return {"", "cannot listen on $1: $2"};
+    // duvlog-awards' and its files':
+    case Failure::CountryFileMissing:
+      return {
+          "",
+          "cannot read the country file $1: $2 (the hamradio-files package installs it; a newer copy may go "
+          "in ~/.config/duvlog/)"};
+    case Failure::CountryFileUnreadable:
+      return {"", "cannot read the country file $1: $2"};
+    case Failure::CountryFileTooLarge:
+      return {"", "the country file $1 is too large to be one"};
+    case Failure::CountryFileBad:
+      return {"", "the country file $1 cannot be read: $2"};
+    case Failure::CountryFileLine:
+      return {"", "$1 line $2"};
+    case Failure::CountryFileEmpty:
+      return {"", "$1 holds no entity"};
+    case Failure::CoastlinesUnreadable:
+      return {"", "the coastline file $1 cannot be read: $2"};
+    case Failure::FileUnwritable:
+      return {"", "cannot write $1: $2", false, 200};
+    case Failure::PictureUnwritable:
+      return {"", "cannot write $1: $2"};
+    case Failure::PageNotDrawn:
+      return {"", "the page could not be drawn: $2"};
+    case Failure::PageNotMade:
+      return {"", "cannot make the page: $2"};
+    case Failure::PageNotPrinted:
+      return {"", "the page is not printed: $2"};
+    case Failure::PageNotSent:
+      return {"", "the page was not printed: $2"};
+    case Failure::AwardsNotALog:
+      return {"", "$1 cannot be the log: $2"};
+    case Failure::TablesOverWhatIsRead:
+      return {"", "standard output is $2; the tables were not written"};
+    case Failure::PageOverWhatIsRead:
+      return {"", "$1 is $2; the page was not written"};
+    case Failure::CannotPrint:
+      return {"", "this program cannot print"};
   }
   return {"Internal error", "the logbook failed in a way it does not know (its own fault)"};
 }
@@ -156,6 +197,8 @@ std::string FailureInWords(Failure failure, std::string_view device_account) {
   if (texts.device && !device_account.empty()) return std::string(device_account);
   return std::string(texts.words);
 }
+
+std::size_t FailureShownName(Failure failure) { return TextsOf(failure).shown_name; }
 
 std::ostream& operator<<(std::ostream& out, Failure failure) {
   const FailureTexts texts = TextsOf(failure);

@@ -1,6 +1,7 @@
 // Every way the program can fail, and the one table of what the operator reads for each.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -56,6 +57,24 @@ enum class Failure {
   MarksStopped,         // a signal or a failed write stopped confirm: how far it got
   PortInUse,            // listen: another program has the UDP port ($1 the port, $2 the address)
   ListenFailed,         // listen: the socket could not be made, bound or read
+  // duvlog-awards' and those of the files the programs read and write on the way:
+  CountryFileMissing,     // cty.dat or cty.csv not there or not a regular file
+  CountryFileUnreadable,  // the country file could not be read
+  CountryFileTooLarge,    // past any country file's size
+  CountryFileBad,         // a line that cannot be read ($2 as the parse tells it)
+  CountryFileLine,        // the parse: $1 cty.dat or cty.csv, $2 the line's number and what is wrong
+  CountryFileEmpty,       // the parse: cty.dat with no entity
+  CoastlinesUnreadable,   // the coastline file is no coastline file
+  FileUnwritable,         // a file written beside its target could not be made or put in place
+  PictureUnwritable,      // the page's picture could not be written
+  PageNotDrawn,           // drawing the page failed
+  PageNotMade,            // the page could not be made for the print queue
+  PageNotPrinted,         // the queue took the page but did not print it: its account
+  PageNotSent,            // the page never reached the queue: the printer's failure
+  AwardsNotALog,          // --log names a pipe, a device, an ADIF file, a picture, a cut log
+  TablesOverWhatIsRead,   // standard output is the log or another file read
+  PageOverWhatIsRead,     // the picture's file is the log or another file read
+  CannotPrint,            // no way to the print queue in this program
 };
 
 // "Illegal function call", "Disk full", ...: the words of the fatal report; empty for the failures of
@@ -68,6 +87,9 @@ std::string_view FailureText(Failure failure);
 // used for the printer's failures when it has one. A tool's failure gives its words with $1 and $2
 // as they stand; FatalError fills them in.
 std::string FailureInWords(Failure failure, std::string_view device_account = {});
+
+// How many bytes of $1's file name a tool's message shows before it shortens it.
+std::size_t FailureShownName(Failure failure);
 
 // The failure's text, so that a test's message names it.
 std::ostream& operator<<(std::ostream& out, Failure failure);

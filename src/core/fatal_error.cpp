@@ -38,12 +38,12 @@ FatalError::FatalError(Failure failure, std::string cause, CallPlace where) : Fa
 }
 
 FatalError::FatalError(Failure failure, std::string_view file, std::string_view reason, CallPlace where)
-    : FatalError(failure, where) {
+    : FatalError(failure, std::string(reason), where) {
   const std::string words = FailureInWords(failure);
   message_.clear();
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (words[i] == '$' && i + 1 < words.size() && (words[i + 1] == '1' || words[i + 1] == '2')) {
-      message_ += words[++i] == '1' ? Shown(file, kShownNameLength) : Shown(reason, kShownWhole);
+      message_ += words[++i] == '1' ? Shown(file, FailureShownName(failure)) : Shown(reason, kShownWhole);
     } else {
       message_ += words[i];
     }

@@ -29,7 +29,7 @@ class FatalError : public std::exception {
   // line on standard error gives in place of the failure's usual words.
   FatalError(Failure failure, std::string cause, CallPlace where = CallPlace());
   // A command-line tool's failure: its words with $1 for `file` and $2 for `reason`. Both may come
-  // from the files read or the command line, so neither is ever put in raw.
+  // from the files read or the command line, so neither is ever put in raw. The reason is its cause.
   FatalError(Failure failure, std::string_view file, std::string_view reason, CallPlace where = CallPlace());
 
   // The fatal report's text ("Disk full"), or a tool's whole message without the program's name.

@@ -6,19 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 #include <system_error>
 
-#include "core/text.h"
+#include "core/fatal_error.h"
 
 namespace duv {
 namespace {
 
-constexpr std::size_t kShownPath = 200;
-
-std::runtime_error Failed(const std::filesystem::path& target, int error) {
-  return std::runtime_error("cannot write " + Shown(target.string(), kShownPath) + ": " +
-                            std::strerror(error));
+FatalError Failed(const std::filesystem::path& target, int error) {
+  return FatalError(Failure::FileUnwritable, target.string(), std::strerror(error));
 }
 
 // A new file gets the permissions any other new file would: 0666 less the umask.

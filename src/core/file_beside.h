@@ -11,7 +11,7 @@ namespace duv {
 class FileBeside {
  public:
   // Makes the new file beside `target` (the file a symlink leads to, when `target` is one). Throws
-  // std::runtime_error naming the target and the reason when the folder cannot take it.
+  // FatalError naming the target and the reason when the folder cannot take it.
   explicit FileBeside(const std::filesystem::path& target);
   // Removes the new file unless it was put in place.
   ~FileBeside();
@@ -20,7 +20,7 @@ class FileBeside {
 
   // Where to write the bytes.
   const std::filesystem::path& path() const { return path_; }
-  // Flushes the new file to the disk and renames it over the target; throws std::runtime_error
+  // Flushes the new file to the disk and renames it over the target; throws FatalError
   // naming the target and the reason.
   void PutInPlace();
 

@@ -1,22 +1,20 @@
 // Reading cty.dat and cty.csv into the table.
 #include <algorithm>
 #include <charconv>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
+#include "core/fatal_error.h"
 #include "core/text.h"
 #include "country/country_table.h"
 
 namespace duv {
 namespace {
 
-std::runtime_error Unreadable(std::string_view file, std::string_view text, std::size_t at,
-                              const std::string& why) {
+FatalError Unreadable(std::string_view file, std::string_view text, std::size_t at, const std::string& why) {
   const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
   // The line's own bytes are quoted in `why`: shown escaped, as every message shows outside text.
-  return std::runtime_error(std::string(file) + " line " + std::to_string(line) + ": " +
-                            Shown(why, kShownWhole));
+  return FatalError(Failure::CountryFileLine, file, std::to_string(line) + ": " + why);
 }
 
 template <typename Number>
@@ -80,7 +78,7 @@ class DatReader {
     }
   }
 
-  std::runtime_error Bad(std::size_t at, const std::string& why) const {
+  FatalError Bad(std::size_t at, const std::string& why) const {
     return Unreadable("cty.dat", text_, at, why);
   }
 
@@ -215,7 +213,7 @@ CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_
       table.AddPrefix(call, where);
     }
   });
-  if (table.entities_.empty()) throw std::runtime_error("cty.dat holds no entity");
+  if (table.entities_.empty()) throw FatalError(Failure::CountryFileEmpty, "cty.dat", "");
   table.FindStarts();
   table.BuildQuick();
 

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
+#include "core/fatal_error.h"
 #include "core/settings_folder.h"
-#include "core/text.h"
 
 namespace duv {
 namespace {
@@ -18,27 +17,19 @@ constexpr std::uintmax_t kLargestCountryFile = 16u << 20;
 std::string ReadCountryFile(const std::filesystem::path& path) {
   std::error_code error;
   const bool regular = std::filesystem::is_regular_file(path, error);
-  const std::string hint =
-      " (the hamradio-files package installs it; a newer copy may go in ~/.config/duvlog/)";
   if (!regular) {
     const std::string why = error                           ? error.message()
                             : std::filesystem::exists(path) ? "not a regular file"
                                                             : "No such file or directory";
-    throw std::runtime_error("cannot read the country file " + Shown(path.string(), kShownNameLength) + ": " +
-                             why + hint);
+    throw FatalError(Failure::CountryFileMissing, path.string(), why);
   }
   if (std::filesystem::file_size(path, error) > kLargestCountryFile)
-    throw std::runtime_error("the country file " + Shown(path.string(), kShownNameLength) +
-                             " is too large to be one");
+    throw FatalError(Failure::CountryFileTooLarge, path.string(), "");
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw std::runtime_error("cannot read the country file " + Shown(path.string(), kShownNameLength) + ": " +
-                             std::strerror(errno));
+  if (!in) throw FatalError(Failure::CountryFileUnreadable, path.string(), std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad())
-    throw std::runtime_error("cannot read the country file " + Shown(path.string(), kShownNameLength) + ": " +
-                             std::strerror(errno));
+  if (in.bad()) throw FatalError(Failure::CountryFileUnreadable, path.string(), std::strerror(errno));
   return text.str();
 }
 
@@ -76,11 +67,10 @@ CountryTable LoadCountryTable(const CountryFolders& folders) {
   const std::string csv_text = ReadCountryFile(csv);
   try {
     return CountryTable::Parse(dat_text, csv_text);
-  } catch (const std::runtime_error& e) {
+  } catch (const FatalError& e) {
     const std::string what = e.what();
     const std::filesystem::path& file = what.starts_with("cty.csv") ? csv : dat;
-    throw std::runtime_error("the country file " + Shown(file.string(), kShownNameLength) +
-                             " cannot be read: " + what);
+    throw FatalError(Failure::CountryFileBad, file.string(), what);
   }
 }
 

@@ -26,7 +26,7 @@ CountryFolders StationCountryFolders();
 // The file of that name the lookup reads: the settings folder's when it holds one.
 std::filesystem::path CountryFilePath(const CountryFolders& folders, const std::string& name);
 
-// Reads and parses both files. Throws std::runtime_error with the whole message: which file could
+// Reads and parses both files. Throws FatalError with the whole message: which file could
 // not be read, and why, or which line of it is not in the file's format.
 CountryTable LoadCountryTable(const CountryFolders& folders);
 

@@ -43,7 +43,7 @@ struct CallLocation {
 
 class CountryTable {
  public:
-  // The text of cty.dat and of cty.csv; throws std::runtime_error naming the line that cannot be read.
+  // The text of cty.dat and of cty.csv; throws FatalError naming the line that cannot be read.
   static CountryTable Parse(std::string_view cty_dat, std::string_view cty_csv);
 
   // The callsign's location, in any case: an exact call first, then the longest prefix. With a

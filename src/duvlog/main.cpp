@@ -11,12 +11,12 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/exit_status.h"
 #include "core/failure.h"
+#include "core/fatal_error.h"
 #include "core/termination.h"
 #include "country/country_files.h"
 #include "duvlog/check_radio.h"
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   if (settings.worked_before.on) {
     try {
       countries = duv::LoadCountryTable(duv::StationCountryFolders());
-    } catch (const std::runtime_error& error) {
+    } catch (const duv::FatalError& error) {
       std::fprintf(stderr, "duvlog: worked-before = on: %s\n", error.what());
       return duv::exit_status::kFailed;
     }

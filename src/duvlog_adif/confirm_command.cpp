@@ -73,7 +73,7 @@ class LeftOverFile {
     if (::close(fd) != 0) Fail(errno);
     try {
       beside_->PutInPlace();
-    } catch (const std::runtime_error& e) {
+    } catch (const FatalError& e) {
       throw FatalError(Failure::UnmatchedUnwritable, target_, e.what());
     }
   }
@@ -82,7 +82,7 @@ class LeftOverFile {
   static std::unique_ptr<FileBeside> Beside(const std::string& target) {
     try {
       return std::make_unique<FileBeside>(target);
-    } catch (const std::runtime_error& e) {
+    } catch (const FatalError& e) {
       throw FatalError(Failure::UnmatchedUnwritable, target, e.what());
     }
   }

@@ -85,7 +85,7 @@ int ExportCommand(const CommandLine& command, std::time_t now, std::ostream& out
   std::string country_problem;
   try {
     countries = LoadCountryTable(command.country_folders);
-  } catch (const std::runtime_error& e) {
+  } catch (const FatalError& e) {
     country_problem = e.what();
   }
   ExportOutput output(command, out);

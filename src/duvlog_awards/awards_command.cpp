@@ -11,6 +11,7 @@
 #include "awards/award_tables.h"
 #include "awards/award_tally.h"
 #include "core/command_option.h"
+#include "core/fatal_error.h"
 #include "core/file_beside.h"
 #include "core/file_identity.h"
 #include "core/text.h"
@@ -71,17 +72,15 @@ std::string ShownName(const std::string& name) { return Shown(name, kShownName);
 void RefuseUnsafeFiles(const AwardsCommandLine& command) {
   const std::vector<std::string> read = FilesTheRunReads(command);
   const LogCheck log = CheckLogFile(command.log);
-  if (!log.refusal.empty())
-    throw std::runtime_error(ShownName(command.log) + " cannot be the log: " + log.refusal);
+  if (!log.refusal.empty()) throw FatalError(Failure::AwardsNotALog, command.log, log.refusal);
   const bool tables = !command.format && !command.print;
   const auto what = [&](const std::string& over) {
     return over == command.log ? std::string("the log itself") : ShownName(over) + ", which this run reads";
   };
   if (const auto over = tables ? ReadFileBehind(STDOUT_FILENO, read) : std::nullopt)
-    throw std::runtime_error("standard output is " + what(*over) + "; the tables were not written");
+    throw FatalError(Failure::TablesOverWhatIsRead, "", what(*over));
   if (const auto over = command.format ? ReadFileAt(command.picture, read) : std::nullopt)
-    throw std::runtime_error(ShownName(command.picture) + " is " + what(*over) +
-                             "; the page was not written");
+    throw FatalError(Failure::PageOverWhatIsRead, command.picture, what(*over));
 }
 
 // The picture written beside its file and put in place whole: a failed run leaves the old one.
@@ -89,12 +88,9 @@ void WritePictureWhole(const AwardPage& page, PictureFormat format, const std::s
   FileBeside beside(file);
   try {
     WriteAwardPicture(page, format, beside.path());
-  } catch (const std::runtime_error& e) {
+  } catch (const FatalError& e) {
     // Told by the name the operator gave, not the new file's.
-    const std::string why = e.what();
-    const std::size_t colon = why.rfind(": ");
-    throw std::runtime_error("cannot write " + ShownName(file) +
-                             (colon == std::string::npos ? std::string() : why.substr(colon)));
+    throw FatalError(Failure::PictureUnwritable, file, e.cause());
   }
   beside.PutInPlace();
 }
@@ -190,7 +186,7 @@ int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& o
   } else {
     try {
       coast = ReadCoastlines(command.coastline_file);
-    } catch (const std::runtime_error& e) {
+    } catch (const FatalError& e) {
       err << "duvlog-awards: " << e.what() << "; the map shows the grid alone\n";
     }
   }
@@ -199,7 +195,7 @@ int RunAwards(const AwardsCommandLine& command, std::time_t now, std::ostream& o
   err << CountedInPart(tally);
   if (command.format) WritePictureWhole(page, *command.format, command.picture);
   if (command.print) {
-    if (!print) throw std::runtime_error("this program cannot print");
+    if (!print) throw FatalError(Failure::CannotPrint, "", "");
     print(AwardPagePdf(page));
   }
   return exit_status::kDone;

@@ -1,6 +1,5 @@
 #include "duvlog_awards/pdf_print_job.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "core/fatal_error.h"
@@ -17,9 +16,10 @@ void PrintPdfOnDefaultQueue(const std::string& pdf) {
     // Followed as the listing's jobs are: a job the queue still holds at the follow's end (a printer
     // that is off keeps it "processing") is not called printed.
     if (const std::string account = printer.Account(); !account.empty())
-      throw std::runtime_error("the page is not printed: " + account);
+      throw FatalError(Failure::PageNotPrinted, "", account);
   } catch (const FatalError& e) {
-    throw std::runtime_error("the page was not printed: " + e.message());
+    if (e.failure() == Failure::PageNotPrinted) throw;
+    throw FatalError(Failure::PageNotSent, "", e.message());
   }
 }
 

@@ -7,7 +7,7 @@
 
 namespace duv {
 
-// Throws std::runtime_error naming the failure the listing would report (Device unavailable, Out of
+// Throws FatalError naming the failure the listing would report (Device unavailable, Out of
 // paper, ...).
 void PrintPdfOnDefaultQueue(const std::string& pdf);
 

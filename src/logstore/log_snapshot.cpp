@@ -4,16 +4,16 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
+#include "core/fatal_error.h"
 #include "logstore/owned_fd.h"
 #include "logstore/shared_log.h"
 
 namespace duv {
 namespace {
 
-std::runtime_error ReadFailure(const std::string& path, int error) {
-  return std::runtime_error("cannot read the log " + path + ": " + std::strerror(error));
+FatalError ReadFailure(const std::string& path, int error) {
+  return FatalError(Failure::LogUnreadable, path, std::strerror(error));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct LogSnapshot {
   std::size_t stray_bytes = 0;        // a last part shorter than a record, never counted by the logbook
 };
 
-// Throws std::runtime_error naming the reason. A missing log is empty when `missing_is_empty`.
+// Throws FatalError naming the reason. A missing log is empty when `missing_is_empty`.
 LogSnapshot ReadLogSnapshot(const std::string& path, bool missing_is_empty, FileApi& files = PosixFiles());
 
 }  // namespace duv

@@ -11,6 +11,7 @@
 
 #include "award_map/fonts_released.h"
 #include "awards/awards_fixture.h"
+#include "core/fatal_error.h"
 #include "support/scratch_dir.h"
 
 namespace duv {
@@ -120,7 +121,7 @@ TEST(AwardPage, WritesPdfAndSvgAndNamesAFileItCannotWrite) {
     try {
       WriteAwardPicture(page, format, dir / "no-such-folder" / "map");
       ADD_FAILURE() << "written";
-    } catch (const std::runtime_error& e) {
+    } catch (const FatalError& e) {
       EXPECT_NE(std::string(e.what()).find("cannot write " + (dir / "no-such-folder" / "map").string()),
                 std::string::npos)
           << e.what();

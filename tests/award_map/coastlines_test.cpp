@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 
+#include "core/fatal_error.h"
 #include "support/scratch_dir.h"
 
 namespace duv {
@@ -44,7 +44,7 @@ TEST(Coastlines, AFileThatIsNotOneIsNamed) {
     try {
       ReadCoastlines(file);
       ADD_FAILURE() << "read";
-    } catch (const std::runtime_error& e) {
+    } catch (const FatalError& e) {
       EXPECT_NE(std::string(e.what()).find("the coastline file " + file.string() + " cannot be read"),
                 std::string::npos)
           << e.what();

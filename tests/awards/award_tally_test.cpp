@@ -11,6 +11,7 @@
 
 #include "awards/award_tables.h"
 #include "awards_fixture.h"
+#include "core/fatal_error.h"
 #include "support/scoped_env.h"
 
 namespace duv {
@@ -213,7 +214,7 @@ TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {
   try {
     TallyLogFile((dir / "missing.dat").string(), FixtureCountries(), MarkLetters{});
     ADD_FAILURE() << "read";
-  } catch (const std::runtime_error& e) {
+  } catch (const FatalError& e) {
     EXPECT_EQ(std::string(e.what()),
               "cannot read the log " + (dir / "missing.dat").string() + ": No such file or directory");
   }

@@ -55,6 +55,9 @@ TEST(FatalError, AToolsFailureIsItsWordsWithTheFileAndTheReasonShownSafe) {
       // A name is shortened, a reason never.
       {Failure::InputUnreadable, std::string(300, 'n'), std::string(300, 'r'),
        "cannot read " + std::string(256, 'n') + "...: " + std::string(300, 'r')},
+      // A file written beside its target keeps its name shorter.
+      {Failure::FileUnwritable, std::string(300, 'n'), "No space left on device",
+       "cannot write " + std::string(200, 'n') + "...: No space left on device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.substr(0, 40));

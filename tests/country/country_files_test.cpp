@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
+#include "core/fatal_error.h"
 #include "support/scratch_dir.h"
 
 namespace duv {
@@ -19,7 +18,7 @@ constexpr std::string_view kCsv = "K,Alphaland,291,NA,5,8,1,2,3,K;\n";
 std::string MessageOf(const CountryFolders& folders) {
   try {
     LoadCountryTable(folders);
-  } catch (const std::runtime_error& e) {
+  } catch (const FatalError& e) {
     return e.what();
   }
   return "";

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <stdexcept>
 
+#include "core/fatal_error.h"
 #include "country/country_files.h"
 #include "support/scratch_dir.h"
 
@@ -120,7 +120,7 @@ TEST(CountryTable, NamesTheLineItCannotRead) {
     try {
       CountryTable::Parse(c.dat, c.csv);
       ADD_FAILURE() << "read without a complaint";
-    } catch (const std::runtime_error& e) {
+    } catch (const FatalError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }

@@ -1,13 +1,13 @@
 // The country file's reader on any bytes: a file it cannot read is refused with the line named
-// (std::runtime_error), never a crash or a read past the text; a file it takes places every call
+// (FatalError), never a crash or a read past the text; a file it takes places every call
 // in an entity of its own table.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/fatal_error.h"
 #include "country/country_table.h"
 
 namespace {
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-  } catch (const std::runtime_error&) {
+  } catch (const duv::FatalError&) {
     // A file that is not a country file is refused.
   }
   return 0;

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/fatal_error.h"
 #include "support/fault_files.h"
 #include "support/test_station.h"
 
@@ -61,7 +61,7 @@ TEST(LogSnapshot, AMissingLogIsEmptyOnlyWhenAsked) {
   try {
     ReadLogSnapshot(path, false, files);
     ADD_FAILURE() << "a missing log read as a snapshot";
-  } catch (const std::runtime_error& e) {
+  } catch (const FatalError& e) {
     EXPECT_EQ(std::string(e.what()), "cannot read the log " + path + ": No such file or directory");
   }
 }
@@ -89,7 +89,7 @@ TEST(LogSnapshot, EachFailureNamesItsReasonAndLeavesNothingOpen) {
     try {
       ReadLogSnapshot(path, true, files);
       ADD_FAILURE() << "no failure";
-    } catch (const std::runtime_error& e) {
+    } catch (const FatalError& e) {
       EXPECT_EQ(std::string(e.what()), "cannot read the log " + path + ": " + c.reason);
     }
     EXPECT_EQ(files.open_files, 0);
