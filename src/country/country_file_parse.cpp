@@ -188,10 +188,23 @@ std::unordered_map<std::string, int> DxccNumbers(std::string_view csv) {
 
 }  // namespace
 
+// About 3 bits per byte of the file: a whole country file gets the most, 2^20 bits for its some
+// 20,000 exact calls; a smaller file fewer, in proportion, so that as few calls pass it wrongly.
+void CountryTable::SizeExactFilter(std::size_t text_size) {
+  filter_bits_log2_ = 6;
+  while (filter_bits_log2_ < kMostFilterBitsLog2 && (std::size_t{1} << filter_bits_log2_) < text_size * 3)
+    ++filter_bits_log2_;
+  exact_filter_.assign(std::size_t{1} << (filter_bits_log2_ - 6), 0);
+}
+
 CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_csv) {
   CountryTable table;
-  table.exact_.reserve(1 << 15);
-  table.trie_.reserve(1 << 14);
+  // Room for what a file of this size holds, as a whole country file needs (some 20,000 exact
+  // calls and 16,000 prefix nodes in 330 kB), so that neither grows by steps while it is read; a
+  // small file gets little.
+  table.exact_.reserve(std::min<std::size_t>(1 << 15, cty_dat.size() / 10));
+  table.trie_.reserve(std::min<std::size_t>(1 << 14, cty_dat.size() / 20 + 1));
+  table.SizeExactFilter(cty_dat.size());
   DatReader reader(cty_dat, table.entities_);
   std::uint32_t last_entity = ~std::uint32_t{0};
   reader.Read([&](std::string_view item, const CallLocation& entity, std::size_t at) {
@@ -219,7 +232,7 @@ CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_
         marks == item.size() ? entity : WithOverrides(item.substr(marks), entity, reader, at);
     if (exact) {
       table.exact_.emplace(call, where);
-      const std::size_t bit = FilterBit(call);
+      const std::size_t bit = table.FilterBit(call);
       table.exact_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     } else {
       table.AddPrefix(call, where);

@@ -214,13 +214,16 @@ class CountryTable {
   // Each entity's own prefix (the header's, when it has no '/'), which its entries need not list.
   std::unordered_map<std::string, CallLocation, CallHash, std::equal_to<>> main_prefixes_;
   // One bit per hash of each exact call: most calls are none, and are known not to be without a
-  // probe of the map, whose nodes lie all over memory.
-  static constexpr std::size_t kFilterBits = std::size_t{1} << 20;
-  std::vector<std::uint64_t> exact_filter_ = std::vector<std::uint64_t>(kFilterBits / 64);
-  static std::size_t FilterBit(std::string_view call) {
+  // probe of the map, whose nodes lie all over memory. 2^20 bits for a whole country file, fewer
+  // for a small one (SizeExactFilter), so that a small file costs no large block to make.
+  static constexpr int kMostFilterBitsLog2 = 20;
+  int filter_bits_log2_ = 6;  // one word, empty, until the file is read
+  std::vector<std::uint64_t> exact_filter_ = std::vector<std::uint64_t>(1);
+  void SizeExactFilter(std::size_t text_size);
+  std::size_t FilterBit(std::string_view call) const {
     std::uint64_t hash = 14695981039346656037u;  // FNV-1a
     for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    return static_cast<std::size_t>(hash >> 44) % kFilterBits;
+    return static_cast<std::size_t>(hash >> (64 - filter_bits_log2_));
   }
   std::optional<CallLocation> LookupUpper(std::string_view call) const;
 };

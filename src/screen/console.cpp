@@ -334,12 +334,14 @@ void Console::DrawPanel(double top, double left, double bottom, double right, do
     throw FatalError(Failure::IllegalFunctionCall, where);
   SetColor(foreground, background, where);
 
-  // The fill opens from a vertical line in the middle outwards, one column per pass.
+  // The fill opens from a vertical line in the middle outwards, one column per pass. Each pass
+  // covers the one before it and no frame is shown between them, so each row is written once, as
+  // the last pass leaves it: a wide panel no longer costs thousands of cells a row.
   const int w = r - l;
-  for (int a = 1; a <= w; ++a) {
-    const std::string run(a, ' ');
+  if (w > 0) {
+    const std::string run(static_cast<std::size_t>(w), ' ');
     for (int row = t; row <= b; ++row) {
-      Locate(row, PanelFillStart(l, r, a));
+      Locate(row, PanelFillStart(l, r, w));
       PrintText(run, Ending::None);
     }
   }

@@ -1,5 +1,8 @@
 #include "screen/prompt_line.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/line_editor.h"
@@ -17,16 +20,25 @@ class LineOnScreen {
       : console_(console), start_column_(console.CursorColumn()), rows_{console.CursorRow()} {}
 
   // Shows `text` from the line's start, blanks the cells it no longer covers, and puts the cursor
-  // at `position`.
+  // at `position`. The characters the line shows already (those before the first one that
+  // differs) stay as they are: nothing else writes on the line's cells while it is typed, and a
+  // scroll moves them with the rows, so a key typed at the end of a long line writes one cell, not
+  // the whole line again.
   void Show(const std::string& text, std::size_t position) {
-    std::size_t cells = text.size() > shown_ ? text.size() : shown_;
-    for (std::size_t i = 0; i < cells; ++i) {
+    const std::size_t cells = text.size() > on_screen_.size() ? text.size() : on_screen_.size();
+    std::size_t same = std::min(text.size(), on_screen_.size());
+    // Most keys leave the text as it is or add at its end: one comparison tells so.
+    if (std::string_view(text).substr(0, same) != std::string_view(on_screen_).substr(0, same)) {
+      same = 0;
+      while (text[same] == on_screen_[same]) ++same;
+    }
+    for (std::size_t i = same; i < cells; ++i) {
       Place place = PlaceOf(i);
       if (place.row < 1) continue;  // scrolled off the top
       console_.Locate(place.row, place.column);
       console_.WriteChar(i < text.size() ? static_cast<unsigned char>(text[i]) : ' ');
     }
-    shown_ = text.size();
+    on_screen_ = text;
     CursorTo(position);
   }
 
@@ -36,7 +48,7 @@ class LineOnScreen {
     std::size_t offset = Offset(position);
     std::size_t segment = offset / kColumns;
     int column = static_cast<int>(offset % kColumns) + 1;
-    if (column == 1 && segment > 0 && position == shown_) {
+    if (column == 1 && segment > 0 && position == on_screen_.size()) {
       StandPastEnd(rows_[segment - 1]);
       return;
     }
@@ -87,7 +99,7 @@ class LineOnScreen {
   Console& console_;
   int start_column_;       // 1 to 81: a start past column 80 puts the first character on the next row
   std::vector<int> rows_;  // the screen row of each stretch of 80 cells the line has reached
-  std::size_t shown_ = 0;  // characters of the line on the screen now
+  std::string on_screen_;  // the characters of the line on the screen now
 };
 
 // Reads one edited line with echo; the cursor is left behind the typed text.

@@ -1,7 +1,8 @@
 #include "terminal_text/screen_text.h"
 
 #include <algorithm>
-#include <optional>
+#include <bit>
+#include <cstdint>
 
 #include "core/cp437.h"
 #include "terminal_text/cell_glyph.h"
@@ -30,42 +31,66 @@ char LineDrawingCharacter(char key, const PlainGlyphs& glyphs) {
   return 0;
 }
 
+// How one cell byte is drawn: its bytes, and whether in the line-drawing set.
+struct DrawnByte {
+  std::string text;
+  bool line_drawing = false;
+};
+using DrawnBytes = std::array<DrawnByte, 256>;
+
+DrawnBytes DrawnBytesFor(bool utf8, const PlainGlyphs& glyphs) {
+  DrawnBytes drawn_bytes;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    const std::string& own = glyphs.locale_bytes[byte];
+    const TerminalGlyph glyph = GlyphForCell(byte, utf8, !own.empty());
+    const char drawn = glyph.kind == TerminalGlyph::Kind::LineDrawing
+                           ? LineDrawingCharacter(static_cast<char>(glyph.ch), glyphs)
+                           : 0;
+    DrawnByte& to = drawn_bytes[byte];
+    if (utf8) {
+      to.text = Cp437ToUtf8(byte);
+    } else if (drawn != 0) {
+      to.text = std::string(1, drawn);
+      to.line_drawing = true;
+    } else if (glyph.kind == TerminalGlyph::Kind::Unicode) {
+      to.text = own;
+    } else {
+      to.text = std::string(1, AsciiLookAlike(byte));
+    }
+  }
+  return drawn_bytes;
+}
+
 }  // namespace
 
 std::string ScreenText(const Grid& grid, bool utf8, const PlainGlyphs& glyphs) {
+  // Each of the 256 bytes worked out once, not each of the two thousand cells.
+  const DrawnBytes drawn_bytes = DrawnBytesFor(utf8, glyphs);
   std::string out;
+  out.reserve(std::size_t{kRows} * (kColumns * (utf8 ? 3 : 1) + 16));
   for (const auto& row : grid) {
-    std::optional<Cell> last;
     bool line_drawing = false;
-    auto leave_line_drawing = [&] {
-      if (line_drawing) out += glyphs.leave_line_drawing;
-      line_drawing = false;
-    };
-    for (const Cell& grid_cell : row) {
-      const Cell cell = CellToDraw(grid_cell, utf8);
-      const std::string& own = glyphs.locale_bytes[cell.ch];
-      const TerminalGlyph glyph = GlyphForCell(cell.ch, utf8, !own.empty());
-      const char drawn = glyph.kind == TerminalGlyph::Kind::LineDrawing
-                             ? LineDrawingCharacter(static_cast<char>(glyph.ch), glyphs)
-                             : 0;
-      if (drawn == 0) leave_line_drawing();
-      if (!last || last->foreground != cell.foreground || last->background != cell.background ||
-          last->blink != cell.blink)
-        out += Sgr(cell);
-      last = cell;
-      if (utf8) {
-        out += Cp437ToUtf8(cell.ch);
-      } else if (drawn != 0) {
-        if (!line_drawing) out += glyphs.enter_line_drawing;
-        line_drawing = true;
-        out += drawn;
-      } else if (glyph.kind == TerminalGlyph::Kind::Unicode) {
-        out += own;
-      } else {
-        out += AsciiLookAlike(cell.ch);
+    std::uint32_t colours = 0;  // of the cell before, as a word with its character left out
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      const Cell cell = CellToDraw(row[column], utf8);
+      const DrawnByte& drawn = drawn_bytes[cell.ch];
+      if (line_drawing && !drawn.line_drawing) {
+        out += glyphs.leave_line_drawing;
+        line_drawing = false;
       }
+      Cell uncharactered = cell;
+      uncharactered.ch = 0;
+      const auto cell_colours = std::bit_cast<std::uint32_t>(uncharactered);
+      if (column == 0 || cell_colours != colours) out += Sgr(cell);
+      colours = cell_colours;
+      if (drawn.line_drawing && !line_drawing) {
+        out += glyphs.enter_line_drawing;
+        line_drawing = true;
+      }
+      out += drawn.text;
     }
-    leave_line_drawing();
+    if (line_drawing) out += glyphs.leave_line_drawing;
     out += "\033[0m\r\n";
   }
   return out;

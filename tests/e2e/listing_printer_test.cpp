@@ -472,54 +472,47 @@ TEST(ListingOnPaper, AJobThePrinterWillNotPrintEndsWithThePrintersMessage) {
 }
 
 // A printer that is off or unreachable keeps the job processing: not a failure, but the program
-// names the queue and the job in a line once it has ended.
-TEST(ListingOnPaper, AJobLeftAtAPrinterThatCannotBeReachedIsNamedAfterTheRun) {
+// names the queue and the job in a line once it has ended. The line is what holds when the program
+// ends, not when its follow did: a job cancelled at the service meanwhile is named as cancelled,
+// never as "not printed yet".
+TEST(ListingOnPaper, AJobLeftAtAPrinterThatCannotBeReachedIsNamedAfterTheRunAsItStandsWhenTheProgramEnds) {
   REQUIRE_NO_PARALLEL_PORT();
-  START_PRINT_SERVER(server);
-  const int port = testing::FreeLoopbackPort();
-  ASSERT_NE(port, 0);
-  server->AddForwardingQueue("office", "ipp://127.0.0.1:" + std::to_string(port) + "/ipp/print");
-  Station st(server->ClientEnvironment(), 3);
-  TmuxSession& tm = *st.tm;
-  ASSERT_TRUE(tm.WaitForText("3  RECORD'S")) << tm.Screen();
-  PrintToTheEnd(tm, 3);
-  ASSERT_TRUE(tm.WaitForText("PRESS 'C' TO CONTINUE")) << tm.Screen();
-  tm.SendKeys("c");
-  ASSERT_TRUE(tm.WaitUntil(MenuShown, 20s)) << tm.Screen();
-  tm.SendKeys("5");
-  EXPECT_EQ(tm.WaitForExit(20s), 0) << tm.Screen();
-  EXPECT_NE(Unwrapped(tm.Screen()).find("duvlog: print queue office, job 1, is not printed yet: "),
-            std::string::npos)
-      << tm.Screen() << server->JobLog(1);
-  EXPECT_EQ(st.LogBytes(), st.log);
-}
-
-// The line about a job left unprinted is what holds when the program ends, not when its follow did:
-// a job cancelled at the service meanwhile is named as cancelled, never as "not printed yet".
-TEST(ListingOnPaper, AJobLeftUnprintedIsAskedAfterAgainWhenTheProgramEnds) {
-  REQUIRE_NO_PARALLEL_PORT();
-  START_PRINT_SERVER(server);
-  const int port = testing::FreeLoopbackPort();
-  ASSERT_NE(port, 0);
-  server->AddForwardingQueue("office", "ipp://127.0.0.1:" + std::to_string(port) + "/ipp/print");
-  Station st(server->ClientEnvironment(), 3);
-  TmuxSession& tm = *st.tm;
-  ASSERT_TRUE(tm.WaitForText("3  RECORD'S")) << tm.Screen();
-  PrintToTheEnd(tm, 3);
-  ASSERT_TRUE(tm.WaitForText("PRESS 'C' TO CONTINUE")) << tm.Screen();
-  tm.SendKeys("c");
-  ASSERT_TRUE(tm.WaitUntil(MenuShown, 20s)) << tm.Screen();
-  server->Admin({"cancel", "-a", "office"});
-  std::optional<int> state;
-  for (int i = 0; i < 100 && !(state = server->JobState(1), state && *state >= 7); ++i)
-    std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(state && *state == 7) << "job state " << state.value_or(0);
-  tm.SendKeys("5");
-  EXPECT_EQ(tm.WaitForExit(20s), 0) << tm.Screen();
-  const std::string after = Unwrapped(tm.Screen());
-  EXPECT_NE(after.find("duvlog: print queue office, job 1 was cancelled unprinted"), std::string::npos)
-      << tm.Screen();
-  EXPECT_EQ(after.find("not printed yet"), std::string::npos) << tm.Screen();
+  const struct {
+    bool cancelled_meanwhile;
+    const char* line;
+  } cases[] = {
+      {false, "duvlog: print queue office, job 1, is not printed yet: "},
+      {true, "duvlog: print queue office, job 1 was cancelled unprinted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    START_PRINT_SERVER(server);
+    const int port = testing::FreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    server->AddForwardingQueue("office", "ipp://127.0.0.1:" + std::to_string(port) + "/ipp/print");
+    Station st(server->ClientEnvironment(), 3);
+    TmuxSession& tm = *st.tm;
+    ASSERT_TRUE(tm.WaitForText("3  RECORD'S")) << tm.Screen();
+    PrintToTheEnd(tm, 3);
+    ASSERT_TRUE(tm.WaitForText("PRESS 'C' TO CONTINUE")) << tm.Screen();
+    tm.SendKeys("c");
+    ASSERT_TRUE(tm.WaitUntil(MenuShown, 20s)) << tm.Screen();
+    if (c.cancelled_meanwhile) {
+      server->Admin({"cancel", "-a", "office"});
+      std::optional<int> state;
+      for (int i = 0; i < 100 && !(state = server->JobState(1), state && *state >= 7); ++i)
+        std::this_thread::sleep_for(100ms);
+      ASSERT_TRUE(state && *state == 7) << "job state " << state.value_or(0);
+    }
+    tm.SendKeys("5");
+    EXPECT_EQ(tm.WaitForExit(20s), 0) << tm.Screen();
+    const std::string after = Unwrapped(tm.Screen());
+    EXPECT_NE(after.find(c.line), std::string::npos) << tm.Screen() << server->JobLog(1);
+    if (c.cancelled_meanwhile) {
+      EXPECT_EQ(after.find("not printed yet"), std::string::npos) << tm.Screen();
+    }
+    EXPECT_EQ(st.LogBytes(), st.log);
+  }
 }
 
 // A print service that hangs (its server frozen) holds the program no longer than the printer's

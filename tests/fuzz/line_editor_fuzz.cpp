@@ -16,7 +16,11 @@
 
 namespace {
 
-void Check(bool ok) {
+// The checks' own code is not what is explored: its branches and comparisons are not fed to the
+// fuzzer (which would count a new path through a check as new ground), and it costs the run little.
+#define NOT_EXPLORED __attribute__((no_sanitize("coverage")))
+
+NOT_EXPLORED void Check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -67,7 +71,7 @@ class CheckingKeyboard : public duv::Keyboard {
   CheckingKeyboard(std::vector<std::string> keys, duv::Console*& console, duv::HeadlessDisplay& display)
       : keys_(std::move(keys)), console_(console), display_(display) {}
 
-  std::string NextKey(std::chrono::milliseconds) override {
+  NOT_EXPLORED std::string NextKey(std::chrono::milliseconds) override {
     if (next_ == keys_.size()) std::abort();  // the closing empty line was not taken
     CheckScreen();
     const std::string& key = keys_[next_++];
@@ -80,7 +84,7 @@ class CheckingKeyboard : public duv::Keyboard {
   void DiscardPending() override { next_ = keys_.size(); }
 
  private:
-  void CheckScreen() {
+  NOT_EXPLORED void CheckScreen() {
     duv::Console& con = *console_;
     const int row = con.CursorRow();
     const int column = con.CursorColumn();
@@ -109,12 +113,13 @@ class CheckingKeyboard : public duv::Keyboard {
     }
     Check(column == expected_column);
     const int first_row = row - static_cast<int>(segment);  // rows 1 to 24 may have scrolled
+    const duv::Cell* cells = &con.grid()[0][0];             // row by row, as the screen reads
     for (std::size_t i = 0; i < text.size(); ++i) {
       const std::size_t at = static_cast<std::size_t>(start_column_ - 1) + i;
       const int r = first_row + static_cast<int>(at / duv::kColumns);
       if (r < 1) continue;
       Check(r <= duv::kRows);
-      Check(con.CellAt(r, static_cast<int>(at % duv::kColumns) + 1).ch ==
+      Check(cells[static_cast<std::size_t>(r - 1) * duv::kColumns + at % duv::kColumns].ch ==
             static_cast<unsigned char>(text[i]));
     }
   }

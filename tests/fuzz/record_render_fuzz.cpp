@@ -4,13 +4,14 @@
 // character (with a UTF-8 locale, and as ASCII or line drawing without one), and the plain-text copy of the
 // screen holds no control byte but its colour escapes and line ends. The record's bytes themselves must be on
 // the card.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,47 +31,76 @@
 
 namespace {
 
-void Check(bool ok) {
+// The checks' own code is not what is explored: its branches and comparisons are not fed to the
+// fuzzer (which would count a new path through a check as new ground), and it costs the run little.
+#define NOT_EXPLORED __attribute__((no_sanitize("coverage")))
+
+NOT_EXPLORED void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+NOT_EXPLORED bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
-bool PrintableCodePoint(char32_t c) {
+NOT_EXPLORED bool PrintableCodePoint(char32_t c) {
   return !IsControl(c) && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
 }
 
-// The text with its SGR escapes ("ESC [ digits and semicolons m") and CR LF line ends taken out.
-std::string WithoutEscapesAndLineEnds(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
-      std::size_t end = text.find_first_not_of("0123456789;", i + 2);
-      Check(end != std::string::npos && text[end] == 'm');
-      i = end;
-    } else if (text.compare(i, 2, "\r\n") == 0) {
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+// Where the SGR escape ("ESC [ digits and semicolons m") that starts at `at` ends.
+NOT_EXPLORED std::size_t EscapeEnd(const char* text, std::size_t size, std::size_t at) {
+  std::size_t end = at + 2;
+  while (end < size && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
+  Check(end < size && text[end] == 'm');
+  return end;
 }
 
-// Decodes UTF-8, aborting on a malformed sequence or a control character.
-void CheckUtf8Printable(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    Check(length > 0 && i + length <= text.size());
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      Check((next & 0xC0) == 0x80);
-      c = (c << 6) | (next & 0x3F);
+// Whether the byte at `at` begins an SGR escape or a CR LF line end: those are passed over.
+NOT_EXPLORED bool EscapeOrLineEnd(const char* text, std::size_t size, std::size_t at) {
+  return at + 1 < size &&
+         ((text[at] == '\033' && text[at + 1] == '[') || (text[at] == '\r' && text[at + 1] == '\n'));
+}
+
+// The text, its escapes and line ends passed over, is UTF-8 of printable characters only: aborts on
+// a malformed sequence or a control character.
+NOT_EXPLORED void CheckUtf8Printable(const std::string& text) {
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+  int missing = 0;  // continuation bytes still to come
+  char32_t c = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (EscapeOrLineEnd(bytes, size, i)) {
+      i = bytes[i] == '\r' ? i + 1 : EscapeEnd(bytes, size, i);
+      continue;
     }
-    Check(PrintableCodePoint(c));
-    i += static_cast<std::size_t>(length);
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (missing > 0) {
+      Check((byte & 0xC0) == 0x80);
+      c = (c << 6) | (byte & 0x3F);
+      --missing;
+    } else {
+      const int length = byte < 0x80         ? 1
+                         : (byte >> 5) == 6  ? 2
+                         : (byte >> 4) == 14 ? 3
+                         : (byte >> 3) == 30 ? 4
+                                             : 0;
+      Check(length > 0);
+      c = byte & (0x7F >> (length == 1 ? 0 : length));
+      missing = length - 1;
+    }
+    if (missing == 0) Check(PrintableCodePoint(c));
+  }
+  Check(missing == 0);
+}
+
+// The same for the text without UTF-8: printable ASCII only.
+NOT_EXPLORED void CheckPrintableAscii(const std::string& text) {
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (EscapeOrLineEnd(bytes, size, i)) {
+      i = bytes[i] == '\r' ? i + 1 : EscapeEnd(bytes, size, i);
+      continue;
+    }
+    Check(bytes[i] >= 0x20 && bytes[i] < 0x7F);
   }
 }
 
@@ -92,22 +122,24 @@ const std::array<bool, 256>& PrintableBytes() {
   return table;
 }
 
-void CheckCells(const duv::Grid& grid) {
+NOT_EXPLORED void CheckCells(const duv::Grid& grid) {
+  const std::array<bool, 256>& printable = PrintableBytes();
   for (const auto& row : grid)
-    for (const duv::Cell& cell : row) Check(PrintableBytes()[cell.ch]);
+    for (const duv::Cell& cell : row) Check(printable[cell.ch]);
 }
 
 // The plain-text copy of the screen the program leaves in the terminal when it ends.
-void CheckScreenText(const duv::Grid& grid) {
-  CheckUtf8Printable(WithoutEscapesAndLineEnds(duv::ScreenText(grid, true)));
-  for (char c : WithoutEscapesAndLineEnds(duv::ScreenText(grid, false))) Check(c >= 0x20 && c < 0x7F);
+NOT_EXPLORED void CheckScreenText(const duv::Grid& grid) {
+  static const duv::PlainGlyphs no_glyphs;  // a terminal with no line drawing and ASCII alone
+  CheckUtf8Printable(duv::ScreenText(grid, true, no_glyphs));
+  CheckPrintableAscii(duv::ScreenText(grid, false, no_glyphs));
 }
 
 // Looks at the whole screen each time it is shown: the console shows it before every wait for a
 // key, and only when it has changed, so that a screen polled for a key many times is looked at once.
 class CheckingDisplay : public duv::HeadlessDisplay {
  public:
-  void Render(const duv::Grid& grid, const duv::CursorState& cursor) override {
+  NOT_EXPLORED void Render(const duv::Grid& grid, const duv::CursorState& cursor) override {
     CheckCells(grid);
     HeadlessDisplay::Render(grid, cursor);
   }
@@ -172,12 +204,24 @@ const std::filesystem::path& LogPath() {
   return path;
 }
 
+// The log holds the one record of the input: written over the one before in place, the file kept
+// open for the whole run, so that no input pays for creating and cutting a file.
+void WriteTheRecord(const std::string& record) {
+  static const int fd = ::open(LogPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  Check(fd >= 0);
+  Check(::pwrite(fd, record.data(), record.size(), 0) == static_cast<ssize_t>(record.size()));
+  struct stat st {};
+  Check(::fstat(fd, &st) == 0);
+  if (st.st_size != static_cast<off_t>(record.size()))
+    Check(::ftruncate(fd, static_cast<off_t>(record.size())) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string record(reinterpret_cast<const char*>(data), size < 45 ? size : 45);
   record.resize(45, ' ');
-  std::ofstream(LogPath(), std::ios::binary | std::ios::trunc) << record;
+  WriteTheRecord(record);
   // One screen an input: the byte after the record chooses it, or, for a shorter input, its length.
   const int only = static_cast<int>(size > 45 ? data[45] % 3 : size % 3);
 

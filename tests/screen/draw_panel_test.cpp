@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/test_station.h"
 
 namespace duv {
@@ -59,6 +61,35 @@ TEST(DrawPanel, NarrowPanelsAndTextAfterThePanelUseItsColours) {
   con.Locate(6, 11);
   con.PrintText("hi", Ending::None);
   EXPECT_EQ(con.CellAt(6, 11), (Cell{'h', 7, false, 5}));
+}
+
+// Every width a panel can have, at every column: inside the frame a row holds blanks in the panel's
+// colours wherever any pass of the fill reached, and the screen's own cells elsewhere.
+TEST(DrawPanel, EveryRowIsLeftAsAllThePassesOfTheFillLeaveIt) {
+  testing::TestStation st;
+  Console& con = st.console;
+  const Cell screen{' ', 7, false, 1}, fill{' ', 7, false, 5}, side{186, 7, false, 5};
+  for (int left = 1; left <= kLastPanelColumn; ++left) {
+    for (int right = left; right <= kLastPanelColumn; ++right) {
+      con.SetColor(7, 1);
+      con.ClearScreen();
+      con.DrawPanel(2, left, 5, right, 5, 7);
+      std::vector<bool> reached(kColumns + 2, false);
+      for (int pass = 1; pass <= right - left; ++pass)
+        for (int c = PanelFillStart(left, right, pass); c < PanelFillStart(left, right, pass) + pass; ++c)
+          reached[c] = true;
+      for (int column = 1; column < left; ++column)
+        ASSERT_EQ(con.CellAt(3, column), screen) << left << "-" << right << " column " << column;
+      for (int column = left + 1; column < right; ++column)
+        ASSERT_EQ(con.CellAt(3, column), reached[column] ? fill : screen)
+            << left << "-" << right << " column " << column << "\n"
+            << st.Screen();
+      if (right > left) {
+        ASSERT_EQ(con.CellAt(3, left), side) << left << "-" << right;
+        ASSERT_EQ(con.CellAt(3, right), side) << left << "-" << right;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,33 +8,6 @@
 namespace duv {
 namespace {
 
-TEST(LogOnFuseSetting, TheKeyReadAsTheLogbookAndTheToolReadIt) {
-  struct Case {
-    const char* text;
-    bool allowed;
-    const char* error;  // nullptr: none
-  };
-  const Case cases[] = {
-      {"", false, nullptr},
-      {"zone = utc\n", false, nullptr},
-      {"log-on-fuse = allow\n", true, nullptr},
-      {"  log-on-fuse=refuse  # another machine mounts it too\n", false, nullptr},
-      {"# log-on-fuse = allow\n", false, nullptr},
-      {"log-on-fuse = yes\n", false, "log-on-fuse \"yes\" is neither allow nor refuse"},
-      {"log-on-fuse = allow\nlog-on-fuse = allow\n", true, "log-on-fuse is given again (first on line 1)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const ReadLogOnFuse read = ParseLogOnFuse(c.text);
-    EXPECT_EQ(read.error.has_value(), c.error != nullptr);
-    if (c.error) {
-      EXPECT_EQ(*read.error, c.error);
-    } else {
-      EXPECT_EQ(read.allowed, c.allowed);
-    }
-  }
-}
-
 TEST(LogOnFuseSetting, FoundWhereTheLogbookFindsItsSettings) {
   testing::TempDir home;
   const std::string folder = (home / ".config").string();

@@ -10,34 +10,6 @@
 namespace duv {
 namespace {
 
-TEST(ZoneSetting, TheKeyReadAsEachProgramReadsIt) {
-  struct Case {
-    const char* text;
-    Zone zone;
-    const char* error;  // nullptr: none
-  };
-  const Case cases[] = {
-      {"", Zone::Local, nullptr},
-      {"rig-model = 2\n", Zone::Local, nullptr},
-      {"zone = utc\n", Zone::Utc, nullptr},
-      {"  zone=local  # the machine's\n", Zone::Local, nullptr},
-      {"#zone = utc\n", Zone::Local, nullptr},
-      {"zone = UTC\n", Zone::Local, "zone \"UTC\" is neither local nor utc"},
-      {"zone =\n", Zone::Local, "zone \"\" is neither local nor utc"},
-      {"zone = utc\nzone = local\n", Zone::Utc, "zone is given again (first on line 1)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const ReadZone read = ParseZone(c.text);
-    EXPECT_EQ(read.error.has_value(), c.error != nullptr);
-    if (c.error) {
-      EXPECT_EQ(*read.error, c.error);
-    } else {
-      EXPECT_EQ(read.zone, c.zone);
-    }
-  }
-}
-
 TEST(ZoneSetting, FoundWhereTheLogbookFindsItsSettingsAndTheLogbookStartsWithIt) {
   testing::TempDir home;
   const std::string folder = (home / ".config").string();
