@@ -9,9 +9,9 @@
 // Targets at 1,000,000 records: "End of Search" within 16 ms, and the grid check's scan of the log
 // (which runs while its first tone sounds, so the answer itself comes at the tone's end) within 16
 // ms of the key; at 10,000,000 records within 100 ms; the worked-before line (the logbook runs with
-// it on) within 16 ms at 1M, and within 1.5 times `cat` of the log. Prints a Markdown table, then each
-// target's figure and verdict (verdict.h). A new row is one more field of Row, measured in Measure, and one
-// more Line.
+// it on) within 16 ms at 1M, and within 1.5 times `cat` of the log at each size. Prints a Markdown
+// table, then each target's figure and verdict (verdict.h). A new row is one more field of Row,
+// measured in Measure, and one more Line.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +93,7 @@ void WriteLog(const fs::path& path, long long records) {
 double FloorMs(double (*once_s)(const fs::path&), const fs::path& log) {
   once_s(log);
   std::vector<double> times;
+  times.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) times.push_back(1000.0 * once_s(log));
   return Median(times);
 }
@@ -318,9 +319,9 @@ int main(int argc, char** argv) {
                           .beside = beside});
     }
   }
-  // The worked-before line's second target: within 1.5 times `cat` of the same log.
+  // The worked-before line's second target: within 1.5 times `cat` of the same log, at each size (at
+  // 100k, `cat`'s own start is most of its time).
   for (long long n : sizes) {
-    if (n != 1'000'000) continue;
     const Row& r = rows[n];
     char beside[64];
     std::snprintf(beside, sizeof beside, "%.2f times cat", r.worked_before / r.cat);

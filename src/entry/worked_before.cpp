@@ -16,16 +16,18 @@ namespace {
 // Where the fields a scan reads stand in a record.
 constexpr std::size_t kCall = 0, kMhz = 33, kMode = 40, kMark = 44;
 
-constexpr std::uint8_t kAllGroups = (1u << kGroups) - 1;
-
-// Whether the 8 bytes from `at` hold a slash.
-bool SlashIn8(const char* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, 8);
+// Whether the 8 bytes of a word hold a slash.
+constexpr bool SlashInWord(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
   const std::uint64_t x = word ^ (kOnes * '/');
   return ((x - kOnes) & ~x & kHighs) != 0;
 }
+std::uint64_t Word8(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+bool SlashIn8(const char* at) { return SlashInWord(Word8(at)); }
 
 std::string_view Trimmed(const char* field, std::size_t width) {
   std::string_view text(field, width);
@@ -104,6 +106,28 @@ std::string FieldCall(std::string_view call) {
   return text;
 }
 
+// The MHz texts (or the mode texts) met so far whose band (group) the country was already worked on,
+// or that give none: a record of one of each adds nothing to the country, whatever its call. Each
+// text is kept in one slot by its key; a slot taken by another text only sends a record the long way.
+class KnownTexts {
+ public:
+  bool Holds(std::uint64_t key) const { return keys_[Spread(key)] == key; }
+  void Add(std::uint64_t key) { keys_[Spread(key)] = key; }
+
+ private:
+  static constexpr std::size_t kBits = 10;
+  // No key is all ones: an MHz key has a byte masked off, a mode key is 4 bytes wide.
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  static std::size_t Spread(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
+  }
+  std::array<std::uint64_t, std::size_t{1} << kBits> keys_ = [] {
+    std::array<std::uint64_t, std::size_t{1} << kBits> empty{};
+    empty.fill(kEmpty);
+    return empty;
+  }();
+};
+
 // Whether the record's call is the station: exact, the whole field; base, its base call. The
 // field is first compared as two words with the case bit of every byte set, which lets through
 // every call that may be the station (and, rarely, one with a byte that folds alike); only those
@@ -118,6 +142,15 @@ class StationMatch {
     std::memcpy(&tail_, field + 2, 8);
     head_ |= kCaseBits;
     tail_ |= kCaseBits;
+  }
+
+  // Whether a call field whose first 8 bytes are `head` and bytes 2 to 10 `tail` may be the
+  // station: every call In takes passes, and few others. No branch. `kBase` is the calls key's.
+  template <bool kBase>
+  bool MayBe(std::uint64_t head, std::uint64_t tail) const {
+    bool alike = ((head | kCaseBits) == head_) & ((tail | kCaseBits) == tail_);
+    if constexpr (kBase) alike |= SlashInWord(head) | SlashInWord(tail);
+    return alike;
   }
 
   bool In(const char* call) const {
@@ -141,6 +174,65 @@ class StationMatch {
   std::string want_;
   bool base_;
   std::uint64_t head_ = 0, tail_ = 0;
+};
+
+// The records a scan must look at: those that may be the station, and those that may add to what
+// the country was worked on. Every other is passed at a few instructions, without a branch.
+class Sieve {
+ public:
+  // `may_be_ours(first, second)`: whether a call without a slash beginning with those two bytes may
+  // be of the country.
+  template <typename MayBeOurs>
+  Sieve(const StationMatch& station, bool no_country, MayBeOurs may_be_ours)
+      : station_(station), no_country_(no_country) {
+    for (unsigned first = 0; first < 256; ++first) {
+      for (unsigned second = 0; second < 256; ++second) {
+        const char two[2] = {static_cast<char>(first), static_cast<char>(second)};
+        const std::size_t index = StartOf(two);
+        if (may_be_ours(two[0], two[1])) starts_[index / 64] |= std::uint64_t{1} << (index % 64);
+      }
+    }
+  }
+
+  // The first record from `at` to look at, or `end`. `kBase` is the calls key's; `kWorked`, whether
+  // the country was worked: until it is, no MHz or mode is known to add nothing.
+  template <bool kBase, bool kWorked>
+  const char* Next(const char* at, const char* end) const {
+    for (; at != end; at += kRecordSize) {
+      const std::uint64_t head = Word8(at + kCall), tail = Word8(at + kCall + 2);
+      const bool station = station_.MayBe<kBase>(head, tail);
+      if constexpr (kWorked) {
+        const bool adds_nothing = mhz_.Holds(MhzKey(at + kMhz)) & modes_.Holds(ModeKey(at + kMode));
+        if (!station & adds_nothing) continue;
+      }
+      if (station | !Elsewhere(at + kCall, tail)) return at;
+    }
+    return end;
+  }
+
+  // Whether a call, its bytes 2 to 10 `tail`, cannot be of the country by its first two bytes. A
+  // slash after them may make any call a place of the country (DL1ABC/W6).
+  bool Elsewhere(const char* call, std::uint64_t tail) const {
+    const std::size_t start = StartOf(call);
+    return no_country_ | (((starts_[start / 64] >> (start % 64) & 1u) == 0) & !SlashInWord(tail));
+  }
+
+  // The record's MHz (mode) adds nothing to the country from now on.
+  void Settled(const char* record, bool mhz, bool mode) {
+    if (mhz) mhz_.Add(MhzKey(record + kMhz));
+    if (mode) modes_.Add(ModeKey(record + kMode));
+  }
+
+ private:
+  static std::size_t StartOf(const char* two) {
+    std::uint16_t start = 0;
+    std::memcpy(&start, two, 2);
+    return start;
+  }
+  const StationMatch& station_;
+  bool no_country_;
+  KnownTexts mhz_, modes_;
+  std::array<std::uint64_t, 65536 / 64> starts_{};  // one bit per two first bytes
 };
 
 std::string Plural(long long n, std::string_view one) {
@@ -202,7 +294,7 @@ StationHistory ScanForStation(LogStore& log, const WorkedBefore& setup, std::str
   // slash, is known to be of another country at one look: each byte's place among a call's
   // characters (upper and lower case alike; kOther for a blank, a slash or a byte no call holds),
   // and by the places of a record's first two bytes, 1 when a call beginning so may be of the
-  // country or only a lookup can tell. Both tables are small enough to stay in the nearest cache.
+  // country or only a lookup can tell. The sieve keeps it as one bit per two bytes.
   constexpr int kOther = CountryTable::kCallCharacters;
   std::array<std::uint8_t, 256> place{};
   for (int c = 0; c < 256; ++c) {
@@ -219,56 +311,60 @@ StationHistory ScanForStation(LogStore& log, const WorkedBefore& setup, std::str
           starts[CountryTable::StartIndex(a, b)];
   }
 
-  VisitRecords(log, 1, log.RecordCount(), [&](std::string_view run) {
-    const std::size_t count = run.size() / kRecordSize;
-    for (std::size_t r = 0; r < count; ++r) {
-      const char* record = run.data() + r * kRecordSize;
-      const bool station = matches.In(record + kCall);
-      bool country = false;
-      std::optional<std::size_t> band;
-      std::optional<int> group;
-      bool band_read = false, group_read = false;
-      if (history.where) {
-        const std::size_t start = place[static_cast<unsigned char>(record[kCall])] * kRow +
-                                  place[static_cast<unsigned char>(record[kCall + 1])];
-        // A slash after the first two bytes may make any call a place of the country (DL1ABC/W6).
-        if (may_be_ours[start] != 0 || SlashIn8(record + kCall + 2)) {
-          // Once the country is worked, a record on a band and in a group it has adds nothing; once
-          // it has all three groups, the band alone tells.
-          band = memo.Band(record + kMhz);
-          band_read = true;
-          bool adds = !history.country_worked || (band && (history.country_bands >> *band & 1u) == 0);
-          if (!adds && history.country_groups != kAllGroups) {
-            group = memo.Group(record + kMode);
-            group_read = true;
-            adds = group && (history.country_groups >> *group & 1u) == 0;
-          }
-          if (adds) {
-            const std::int32_t entity = entity_of(record + kCall);
-            country = entity >= 0 && ours[static_cast<std::size_t>(entity)] != 0;
-          }
-        }
-      }
-      if (!station && !country) continue;
-      if (!band_read) band = memo.Band(record + kMhz);
-      if (!group_read) group = memo.Group(record + kMode);
-      if (country) {
+  const bool no_country = !history.where;
+  Sieve sieve(matches, no_country, [&](char first, char second) {
+    return may_be_ours[place[static_cast<unsigned char>(first)] * kRow +
+                       place[static_cast<unsigned char>(second)]] != 0;
+  });
+
+  // A record the sieve did not pass.
+  const auto look_at = [&](const char* record) {
+    const bool station = matches.In(record + kCall);
+    // Not of the country by its first two bytes, unless a slash after them makes the call a place
+    // (DL1ABC/W6).
+    const bool elsewhere = sieve.Elsewhere(record + kCall, Word8(record + kCall + 2));
+    if (!station && elsewhere) return;
+    const std::optional<std::size_t> band = memo.Band(record + kMhz);
+    const std::optional<int> group = memo.Group(record + kMode);
+    // Once the country is worked, a record on a band and in a group it has adds nothing.
+    const bool adds = !history.country_worked || (band && (history.country_bands >> *band & 1u) == 0) ||
+                      (group && (history.country_groups >> *group & 1u) == 0);
+    if (!elsewhere && adds) {
+      const std::int32_t entity = entity_of(record + kCall);
+      if (entity >= 0 && ours[static_cast<std::size_t>(entity)] != 0) {
         history.country_worked = true;
         if (band) history.country_bands |= std::uint64_t{1} << *band;
         if (group) history.country_groups |= static_cast<std::uint8_t>(1u << *group);
       }
-      if (!station) continue;
-      ++history.contacts;
-      if (ConfirmsForAwards(record[kMark], setup.marks)) ++history.confirmed;
-      std::memcpy(&history.last, record, kRecordSize);
-      if (band) {
-        history.bands |= std::uint64_t{1} << *band;
-        if (group) {
-          history.groups_on_band[*band] |= static_cast<std::uint8_t>(1u << *group);
-          std::memcpy(history.mode_on[*band * kGroups + static_cast<std::size_t>(*group)].data(),
-                      record + kMode, 4);
-        }
+    }
+    if (history.country_worked) {
+      sieve.Settled(record, !band || (history.country_bands >> *band & 1u) != 0,
+                    !group || (history.country_groups >> *group & 1u) != 0);
+    }
+    if (!station) return;
+    ++history.contacts;
+    if (ConfirmsForAwards(record[kMark], setup.marks)) ++history.confirmed;
+    std::memcpy(&history.last, record, kRecordSize);
+    if (band) {
+      history.bands |= std::uint64_t{1} << *band;
+      if (group) {
+        history.groups_on_band[*band] |= static_cast<std::uint8_t>(1u << *group);
+        std::memcpy(history.mode_on[*band * kGroups + static_cast<std::size_t>(*group)].data(),
+                    record + kMode, 4);
       }
+    }
+  };
+
+  VisitRecords(log, 1, log.RecordCount(), [&](std::string_view run) {
+    const std::size_t count = run.size() / kRecordSize;
+    const char* const end = run.data() + count * kRecordSize;
+    for (const char* at = run.data();; at += kRecordSize) {
+      if (history.country_worked)
+        at = base ? sieve.Next<true, true>(at, end) : sieve.Next<false, true>(at, end);
+      else
+        at = base ? sieve.Next<true, false>(at, end) : sieve.Next<false, false>(at, end);
+      if (at == end) break;
+      look_at(at);
     }
     return count;
   });
@@ -320,7 +416,7 @@ std::string WorkedBeforeLine(const WorkedBefore& setup, const StationHistory& hi
             std::string(Trimmed(last.mode, 4)) + " " +
             std::string(mark.empty() ? std::string_view("-") : mark) + ";";
     for (std::size_t slot = 0; slot < kMostBands; ++slot) {
-      if ((history.bands >> slot & 1u) != 0) bands += " " + std::string(setup.terms.band_name(slot));
+      if ((history.bands >> slot & 1u) != 0) bands.append(" ").append(setup.terms.band_name(slot));
     }
     confirmed = "; " + std::to_string(history.confirmed) + " confirmed";
   }

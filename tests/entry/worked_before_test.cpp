@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/text.h"
+#include "country/country_files.h"
 #include "entry/new_contact_form.h"
 #include "entry/worked_before_terms.h"
 #include "logstore/log_store.h"
+#include "station/award_confirmation.h"
 #include "support/test_station.h"
 
 namespace duv {
@@ -166,5 +171,131 @@ TEST(WorkedBefore, TheScanMatchesEveryFormTheLogHolds) {
   EXPECT_EQ(german.contacts, 0);
 }
 
+// A record as the plain way reads it: its call, the DXCC entity of its country (-1 for none), its
+// band slot and mode group (-1 for none).
+struct PlainRecord {
+  std::string call;
+  long long dxcc = -1;
+  int band = -1, group = -1;
+};
+
+std::vector<PlainRecord> PlainRecords(const std::string& log, const WorkedBefore& setup) {
+  std::vector<PlainRecord> records;
+  for (std::size_t at = 0; at + kRecordSize <= log.size(); at += kRecordSize) {
+    const std::string_view record(log.data() + at, kRecordSize);
+    PlainRecord plain{UpperCase(TrimWhitespace(record.substr(0, 10)))};
+    if (const auto where = setup.countries.Lookup(record.substr(0, 10)))
+      plain.dxcc = static_cast<long long>(setup.countries.entity(where->entity).counts_as);
+    const auto band = setup.terms.band_slot(TrimWhitespace(record.substr(33, 7)));
+    if (band && *band < kMostBands) plain.band = static_cast<int>(*band);
+    const std::string mode = UpperCase(TrimWhitespace(record.substr(40, 4)));
+    if (!mode.empty()) plain.group = setup.terms.mode_group(mode, record[43] != ' ').value_or(-1);
+    records.push_back(plain);
+  }
+  return records;
+}
+
+// What the scan must find, the plain way: every record's call compared and looked up whole, its
+// band and group read from its own text.
+StationHistory RecordByRecord(const std::string& log, const std::vector<PlainRecord>& records,
+                              const WorkedBefore& setup, std::string_view typed_call) {
+  const std::string typed = UpperCase(TrimWhitespace(typed_call)).substr(0, 10);
+  const bool base = setup.settings.base_calls;
+  const std::string want = base ? std::string(BaseCall(typed)) : typed;
+  StationHistory h;
+  h.where = setup.countries.Lookup(typed_call);
+  const long long ours =
+      h.where ? static_cast<long long>(setup.countries.entity(h.where->entity).counts_as) : -2;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const PlainRecord& r = records[i];
+    const char* record = log.data() + i * kRecordSize;
+    const auto band = static_cast<std::size_t>(r.band);
+    const auto group = static_cast<std::size_t>(r.group);
+    if (r.dxcc == ours) {
+      h.country_worked = true;
+      if (r.band >= 0) h.country_bands |= std::uint64_t{1} << band;
+      if (r.group >= 0) h.country_groups |= static_cast<std::uint8_t>(1u << group);
+    }
+    if ((base ? BaseCall(r.call) : std::string_view(r.call)) != want) continue;
+    ++h.contacts;
+    if (ConfirmsForAwards(record[44], setup.marks)) ++h.confirmed;
+    std::memcpy(&h.last, record, kRecordSize);
+    if (r.band < 0) continue;
+    h.bands |= std::uint64_t{1} << band;
+    if (r.group < 0) continue;
+    h.groups_on_band[band] |= static_cast<std::uint8_t>(1u << group);
+    std::memcpy(h.mode_on[band * kGroups + group].data(), record + 40, 4);
+  }
+  return h;
+}
+
+// The scan passes most records at a look, by their first two characters, or because their band and
+// group are ones the country already has. On many small logs of many countries, bands, modes and
+// odd calls, where one record may be all a country has on a band, it finds what looking at every
+// record finds, for calls of rare and common countries, exact and base.
+TEST(WorkedBefore, TheScanFindsWhatLookingAtEveryRecordFinds) {
+  const char* calls[] = {
+      "K1ABC",     "k1abc",    "K1ABC/P", "W2/K1ABC", "KH6/K1ABC", "K1ABC/MM", "W1AW/4",   "KG4AB",
+      "KG4ABC",    "W1AW/KG4", "AA1XX",   "AM1XX",    "NP4A",      "DL1ABC",   "dl1abc/p", "PA/DL1ABC",
+      "DL1ABC/W6", "DA0XYZ",   "UA9ABC",  "UA1ABC/3", "EA8ABC",    "EA8ABC/1", "JA1XYZ",   "VK9XX",
+      "3D2AG/P",   "3D2ABC",   "IT9ABC",  "G4ABC",    "GM4ABC",    "ZL1ABC",   "VP2EXX",   "ET3AA/YOTA",
+      "Q9ZZZ",     "",         "1",       "/",        "K",         "KC4AAA",   "4U1UN",    "PA3XYZ",
+  };
+  const char* mhz[] = {"7.074",  "7.03",  "14.074", "14.195", "21.030", "28.5",   "3.573",   "1.840",
+                       "50.313", "145.5", "0",      "abc",    "",       "10.136", "14.0740", "144"};
+  const char* modes[] = {"FT8", "ft8",   "SSB",  "USB",  "lsb", "CW",   "cw", "RTTY", "FM",
+                         "PSK", "PSK31", "JT65", "XXXX", "",    "SSTV", "AM", "FT4",  "MFSK"};
+  const char* marks[] = {"Y", "N", "L", "", "E", "y"};
+  unsigned long long seed = 0x2545F4914F6CDD1DULL;
+  const auto next = [&seed](std::size_t n) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return static_cast<std::size_t>(seed % n);
+  };
+  // A few texts of each field are common, so that they repeat within a log.
+  const auto pick = [&](const auto& pool) { return pool[next(2) == 0 ? next(3) : next(std::size(pool))]; };
+  const CountryTable countries = LoadCountryTable(CountryFolders{});
+  for (int round = 0; round < 150; ++round) {
+    std::string log;
+    for (std::size_t i = 0, n = 10 + next(60); i < n; ++i) {
+      std::string call = calls[next(std::size(calls))];
+      if (next(3) == 0) {  // a made-up call: one or two letters or a digit, a digit, letters
+        call = std::string(1, "KWNAGFDEIJ3V9"[next(13)]);
+        if (next(2) != 0) call += "ABCDHLMOPRSTUXZ0"[next(16)];
+        call += static_cast<char>('0' + next(10));
+        call += std::string(1 + next(3), "ABCXYZ"[next(6)]);
+      }
+      log += RecordBytes(call, "", "", "", pick(mhz), pick(modes), marks[next(std::size(marks))]);
+    }
+    TestStation st(log);
+    const std::vector<PlainRecord> records = PlainRecords(log, {{true, false}, countries, {}, AwardTerms()});
+    for (const bool base : {false, true}) {
+      const WorkedBefore setup{{true, base}, countries, {}, AwardTerms()};
+      for (int k = 0; k < 4; ++k) {
+        // A call of the log as often as one that may not be.
+        const std::size_t r = next(records.size());
+        const std::string typed = next(2) == 0 ? std::string(TrimWhitespace(log.substr(r * kRecordSize, 10)))
+                                               : calls[next(std::size(calls))];
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + typed + (base ? " base" : " exact"));
+        const StationHistory fast = ScanForStation(st.log, setup, typed);
+        const StationHistory plain = RecordByRecord(log, records, setup, typed);
+        ASSERT_EQ(fast.where.has_value(), plain.where.has_value());
+        if (plain.where) {
+          EXPECT_EQ(fast.where->entity, plain.where->entity);
+        }
+        EXPECT_EQ(fast.contacts, plain.contacts);
+        EXPECT_EQ(fast.confirmed, plain.confirmed);
+        EXPECT_EQ(std::memcmp(&fast.last, &plain.last, kRecordSize), 0);
+        EXPECT_EQ(fast.bands, plain.bands);
+        EXPECT_EQ(fast.groups_on_band, plain.groups_on_band);
+        EXPECT_EQ(fast.mode_on, plain.mode_on);
+        EXPECT_EQ(fast.country_worked, plain.country_worked);
+        EXPECT_EQ(fast.country_bands, plain.country_bands);
+        EXPECT_EQ(fast.country_groups, plain.country_groups);
+      }
+    }
+  }
+}
 }  // namespace
 }  // namespace duv
