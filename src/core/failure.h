@@ -1,4 +1,5 @@
-// Every way the program can fail, and the one table of what the operator reads for each.
+// Every way the three programs can fail, and the one table of what the operator reads for each:
+// thrown as a FatalError where it happens, told once by each program.
 #pragma once
 
 #include <cstddef>

@@ -66,6 +66,17 @@ TEST(FatalError, AToolsFailureIsItsWordsWithTheFileAndTheReasonShownSafe) {
     EXPECT_EQ(error.message(), c.message);
     EXPECT_STREQ(error.what(), c.message.c_str());
   }
+  // Every tool's failure, from the first to the last: words, and no report; a "$" only as $1 or $2.
+  for (int f = static_cast<int>(Failure::BadArguments); f <= static_cast<int>(Failure::CannotPrint); ++f) {
+    const auto failure = static_cast<Failure>(f);
+    const std::string words = FailureInWords(failure);
+    SCOPED_TRACE(words);
+    EXPECT_EQ(FailureText(failure), "");
+    EXPECT_FALSE(words.empty());
+    for (std::size_t at = words.find('$'); at != std::string::npos; at = words.find('$', at + 1))
+      EXPECT_TRUE(at + 1 < words.size() && (words[at + 1] == '1' || words[at + 1] == '2'));
+    EXPECT_EQ(FatalError(failure, "F", "R").message().find('$'), std::string::npos);
+  }
   // The logbook's failures keep their report as the message.
   EXPECT_STREQ(FatalError(Failure::DiskFull, std::string("record.dat: No space left on device")).what(),
                "Disk full");

@@ -222,11 +222,12 @@ class PrivateDisplay {
                        {.output = number, .new_session = true});
     const auto deadline = std::chrono::steady_clock::now() + kDefaultWait;
     while (std::chrono::steady_clock::now() < deadline && pid_ > 0) {
+      // Its complaints about displays other servers hold come first, in the same file; a line
+      // counts once it is whole.
       const std::string text = fs::exists(number) ? ReadFileBytes(number) : "";
-      if (text.ends_with("\n")) {
-        display_ = ":" + text.substr(0, text.size() - 1);
-        break;
-      }
+      for (const std::string& line : Lines(text.substr(0, text.rfind('\n') + 1)))
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display_ = ":" + line;
+      if (!display_.empty()) break;
       std::this_thread::sleep_for(20ms);
     }
   }

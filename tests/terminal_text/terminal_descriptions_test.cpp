@@ -281,8 +281,232 @@ std::vector<ModalEntry> ModalEntries() {
   };
 }
 
+ModalKey Both(const char* key, const std::string& bytes, const std::string& pc_key) {
+  return {key, bytes, pc_key, bytes, pc_key};
+}
+
+std::vector<ModalKey> Joined(std::vector<ModalKey> keys, const std::vector<ModalKey>& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
+
+// The terminals themselves, run here: each started on a private X server with a program that puts
+// the keypad in one mode or the other (ESC [ ? 1 h ESC =, then ESC > for numeric) and records what
+// arrives, and the keys pressed with xdotool, by X's key names (KP_Home is the keypad's 7 without
+// NumLock, KP_7 with it). Debian 12's xterm 379, sakura 3.8.6 on vte 0.70, konsole 22.12, rxvt-unicode
+// 9.30 and st 0.9. A key a terminal keeps for itself (Shift+Insert pastes, Shift+PgUp scrolls, konsole's
+// Shift+arrows) sent nothing and has no row. scripts/key-forms.sh records them again.
+std::vector<ModalEntry> ModalEntriesRunHere() {
+  // What xterm, vte and konsole all sent, and alike in both modes.
+  const std::vector<ModalKey> x_common = {
+      Both("Insert", "\x1b[2~", X(82)),
+      Both("Delete", "\x1b[3~", X(83)),
+      Both("Home", "\x1bOH", X(71)),
+      Both("End", "\x1bOF", X(79)),
+      Both("Prior", "\x1b[5~", X(73)),
+      Both("Next", "\x1b[6~", X(81)),
+      Both("Up", "\x1bOA", X(72)),
+      Both("Down", "\x1bOB", X(80)),
+      Both("Left", "\x1bOD", X(75)),
+      Both("Right", "\x1bOC", X(77)),
+      Both("shift+Delete", "\x1b[3;2~", X(83)),
+      Both("ctrl+Delete", "\x1b[3;5~", X(83)),
+      Both("ctrl+Home", "\x1b[1;5H", X(119)),
+      Both("ctrl+End", "\x1b[1;5F", X(117)),
+      Both("ctrl+Prior", "\x1b[5;5~", X(132)),
+      Both("ctrl+Next", "\x1b[6;5~", X(118)),
+      Both("ctrl+Up", "\x1b[1;5A", X(141)),
+      Both("ctrl+Down", "\x1b[1;5B", X(145)),
+      Both("ctrl+Left", "\x1b[1;5D", X(115)),
+      Both("ctrl+Right", "\x1b[1;5C", X(116)),
+      Both("KP_Insert", "\x1b[2~", X(82)),
+      Both("KP_Delete", "\x1b[3~", X(83)),
+      Both("KP_Home", "\x1bOH", X(71)),
+      Both("KP_End", "\x1bOF", X(79)),
+      Both("KP_Prior", "\x1b[5~", X(73)),
+      Both("KP_Next", "\x1b[6~", X(81)),
+      Both("KP_Up", "\x1bOA", X(72)),
+      Both("KP_Down", "\x1bOB", X(80)),
+      Both("KP_Left", "\x1bOD", X(75)),
+      Both("KP_Right", "\x1bOC", X(77)),
+      Both("shift+KP_Delete", "\x1b[3;2~", X(83)),
+      Both("ctrl+KP_End", "\x1b[1;5F", X(117)),
+      // With NumLock the digits, in application mode too.
+      Both("KP_0", "0", "0"),
+      Both("KP_1", "1", "1"),
+      Both("KP_5", "5", "5"),
+      Both("KP_7", "7", "7"),
+      Both("KP_9", "9", "9"),
+      Both("KP_Decimal", ".", "."),
+  };
+  // xterm's and vte's application keypad: SS3 for Enter and the signs, its centre ESC O E.
+  const std::vector<ModalKey> ss3_signs = {
+      {"KP_Enter", "\x1bOM", "\r", "\r", "\r"}, {"KP_Add", "\x1bOk", "+", "+", "+"},
+      {"KP_Subtract", "\x1bOm", "-", "-", "-"}, {"KP_Multiply", "\x1bOj", "*", "*", "*"},
+      {"KP_Divide", "\x1bOo", "/", "/", "/"},   Both("KP_Begin", "\x1bOE", X(76)),
+  };
+  const std::vector<ModalKey> shift_arrows = {
+      Both("shift+Up", "\x1b[1;2A", X(72)),
+      Both("shift+Down", "\x1b[1;2B", X(80)),
+      Both("shift+Left", "\x1b[1;2D", X(75)),
+      Both("shift+Right", "\x1b[1;2C", X(77)),
+  };
+  const std::vector<ModalKey> xterm = Joined(Joined(Joined(x_common, ss3_signs), shift_arrows),
+                                             {
+                                                 Both("shift+Home", "\x1b[1;2H", X(71)),
+                                                 Both("shift+End", "\x1b[1;2F", X(79)),
+                                                 Both("ctrl+Insert", "\x1b[2;5~", X(82)),
+                                                 Both("shift+KP_Insert", "\x1b[2;2~", X(82)),
+                                             });
+  // konsole: Enter and the signs as on the main keyboard in both modes, its centre ESC [ E.
+  const std::vector<ModalKey> konsole = Joined(x_common, {
+                                                             Both("ctrl+Insert", "\x1b[2;5~", X(82)),
+                                                             Both("KP_Begin", "\x1b[E", X(76)),
+                                                             Both("KP_Enter", "\r", "\r"),
+                                                             Both("KP_Add", "+", "+"),
+                                                             Both("KP_Subtract", "-", "-"),
+                                                             Both("KP_Multiply", "*", "*"),
+                                                             Both("KP_Divide", "/", "/"),
+                                                         });
+  // rxvt-unicode: its own Home and End, Shift and Ctrl in the final byte; its application keypad
+  // without NumLock sends the digits' forms, read as the digits (numeric mode, which the program
+  // asks for, sends the cursor pad's). Its keypad centre without NumLock sends nothing in numeric mode.
+  const std::vector<ModalKey> rxvt = {
+      Both("Insert", "\x1b[2~", X(82)),
+      Both("Delete", "\x1b[3~", X(83)),
+      Both("Home", "\x1b[7~", X(71)),
+      Both("End", "\x1b[8~", X(79)),
+      Both("Prior", "\x1b[5~", X(73)),
+      Both("Next", "\x1b[6~", X(81)),
+      Both("Up", "\x1bOA", X(72)),
+      Both("Left", "\x1bOD", X(75)),
+      Both("shift+Delete", "\x1b[3$", X(83)),
+      Both("shift+Home", "\x1b[7$", X(71)),
+      Both("shift+End", "\x1b[8$", X(79)),
+      Both("shift+Up", "\x1b[a", X(72)),
+      Both("shift+Down", "\x1b[b", X(80)),
+      Both("shift+Left", "\x1b[d", X(75)),
+      Both("shift+Right", "\x1b[c", X(77)),
+      Both("ctrl+Insert", "\x1b[2^", X(82)),
+      Both("ctrl+Delete", "\x1b[3^", X(83)),
+      Both("ctrl+Home", "\x1b[7^", X(119)),
+      Both("ctrl+End", "\x1b[8^", X(117)),
+      Both("ctrl+Prior", "\x1b[5^", X(132)),
+      Both("ctrl+Next", "\x1b[6^", X(118)),
+      Both("ctrl+Up", "\x1bOa", X(141)),
+      Both("ctrl+Down", "\x1bOb", X(145)),
+      Both("ctrl+Left", "\x1bOd", X(115)),
+      Both("ctrl+Right", "\x1bOc", X(116)),
+      {"KP_Insert", "\x1bOp", "0", "\x1b[2~", X(82)},
+      {"KP_Delete", "\x1bOn", ".", "\x1b[3~", X(83)},
+      {"KP_Home", "\x1bOw", "7", "\x1b[7~", X(71)},
+      {"KP_End", "\x1bOq", "1", "\x1b[8~", X(79)},
+      {"KP_Prior", "\x1bOy", "9", "\x1b[5~", X(73)},
+      {"KP_Next", "\x1bOs", "3", "\x1b[6~", X(81)},
+      {"KP_Up", "\x1bOx", "8", "\x1bOA", X(72)},
+      {"KP_Down", "\x1bOr", "2", "\x1bOB", X(80)},
+      {"KP_Left", "\x1bOt", "4", "\x1bOD", X(75)},
+      {"KP_Right", "\x1bOv", "6", "\x1bOC", X(77)},
+      {"KP_Enter", "\x1bOM", "\r", "\r", "\r"},
+      {"KP_Add", "\x1bOk", "+", "+", "+"},
+      {"KP_Divide", "\x1bOo", "/", "/", "/"},
+      // Shift reverses NumLock in numeric mode, as on the PC; Ctrl+KP_End with the application
+      // keypad is its 1.
+      {"shift+KP_Delete", "\x1b[3$", X(83), "\x1bOn", "."},
+      {"shift+KP_Insert", "\x1b[2$", X(82), "\x1bOp", "0"},
+      {"ctrl+KP_End", "\x1bOq", "1", "\x1b[8^", X(117)},
+      Both("KP_0", "0", "0"),
+      Both("KP_7", "7", "7"),
+      Both("KP_Decimal", ".", "."),
+  };
+  // st: its editing keys change with the keypad's mode; it has no Ctrl+Home of its own (Home's form).
+  // Its numeric-mode Ctrl+Delete, ESC [ M, is the start of a mouse report and has no row.
+  const std::vector<ModalKey> st =
+      Joined(shift_arrows, {
+                               {"Insert", "\x1b[2~", X(82), "\x1b[4h", X(82)},
+                               {"Delete", "\x1b[3~", X(83), "\x1b[P", X(83)},
+                               Both("Home", "\x1b[1~", X(71)),
+                               Both("End", "\x1b[4~", X(79)),
+                               Both("Prior", "\x1b[5~", X(73)),
+                               Both("Up", "\x1bOA", X(72)),
+                               {"shift+Delete", "\x1b[3;2~", X(83), "\x1b[2K", X(83)},
+                               Both("shift+Home", "\x1b[1;2H", X(71)),
+                               {"shift+End", "\x1b[1;2F", X(79), "\x1b[K", X(79)},
+                               Both("shift+Prior", "\x1b[5;2~", X(73)),
+                               Both("shift+Next", "\x1b[6;2~", X(81)),
+                               {"ctrl+Insert", "\x1b[2;5~", X(82), "\x1b[L", X(82)},
+                               Both("ctrl+Home", "\x1b[1~", X(71)),
+                               {"ctrl+End", "\x1b[1;5F", X(117), "\x1b[J", X(117)},
+                               Both("ctrl+Prior", "\x1b[5;5~", X(132)),
+                               Both("ctrl+Left", "\x1b[1;5D", X(115)),
+                               {"KP_Insert", "\x1b[2~", X(82), "\x1b[4h", X(82)},
+                               {"KP_Delete", "\x1b[3~", X(83), "\x1b[P", X(83)},
+                               Both("KP_Home", "\x1b[1~", X(71)),
+                               Both("KP_End", "\x1b[4~", X(79)),
+                               {"KP_Up", "\x1bOx", "8", "\x1bOA", X(72)},
+                               {"KP_Left", "\x1bOt", "4", "\x1bOD", X(75)},
+                               Both("KP_Begin", "\x1b[E", X(76)),
+                               Both("KP_Enter", "\r", "\r"),
+                               Both("KP_Add", "+", "+"),
+                               Both("KP_Divide", "/", "/"),
+                               {"shift+KP_Delete", "\x1b[3;2~", X(83), "\x1b[2K", X(83)},
+                               {"shift+KP_Insert", "\x1b[2;2~", X(82), "\x1b[4l", X(82)},
+                               {"ctrl+KP_End", "\x1b[1;5F", X(117), "\x1b[J", X(117)},
+                               Both("KP_0", "0", "0"),
+                               Both("KP_7", "7", "7"),
+                           });
+  // tmux 3.3a with a private server, the keys by tmux's names through send-keys into its pane, so
+  // tmux's own forms; and screen 4.9 run in such a pane, passing tmux's on. In numeric mode tmux
+  // sends the keypad's digits (and Enter as a line feed), screen its application forms still.
+  std::vector<ModalKey> multiplexer = {
+      Both("IC", "\x1b[2~", X(82)),         Both("DC", "\x1b[3~", X(83)),
+      Both("Home", "\x1b[1~", X(71)),       Both("End", "\x1b[4~", X(79)),
+      Both("PPage", "\x1b[5~", X(73)),      Both("NPage", "\x1b[6~", X(81)),
+      Both("Up", "\x1bOA", X(72)),          Both("Down", "\x1bOB", X(80)),
+      Both("Left", "\x1bOD", X(75)),        Both("Right", "\x1bOC", X(77)),
+      Both("S-IC", "\x1b[2;2~", X(82)),     Both("S-DC", "\x1b[3;2~", X(83)),
+      Both("S-Home", "\x1b[1;2H", X(71)),   Both("S-End", "\x1b[1;2F", X(79)),
+      Both("S-PPage", "\x1b[5;2~", X(73)),  Both("S-NPage", "\x1b[6;2~", X(81)),
+      Both("S-Up", "\x1b[1;2A", X(72)),     Both("S-Down", "\x1b[1;2B", X(80)),
+      Both("S-Left", "\x1b[1;2D", X(75)),   Both("S-Right", "\x1b[1;2C", X(77)),
+      Both("C-IC", "\x1b[2;5~", X(82)),     Both("C-DC", "\x1b[3;5~", X(83)),
+      Both("C-Home", "\x1b[1;5H", X(119)),  Both("C-End", "\x1b[1;5F", X(117)),
+      Both("C-PPage", "\x1b[5;5~", X(132)), Both("C-NPage", "\x1b[6;5~", X(118)),
+      Both("C-Up", "\x1b[1;5A", X(141)),    Both("C-Down", "\x1b[1;5B", X(145)),
+      Both("C-Left", "\x1b[1;5D", X(115)),  Both("C-Right", "\x1b[1;5C", X(116)),
+      Both("BTab", "\x1b[Z", X(15)),
+  };
+  std::vector<ModalKey> tmux = multiplexer;
+  std::vector<ModalKey> screen = multiplexer;
+  const std::pair<const char*, char> keypad[] = {
+      {"KP0", 'p'}, {"KP1", 'q'}, {"KP2", 'r'}, {"KP3", 's'}, {"KP4", 't'},
+      {"KP5", 'u'}, {"KP6", 'v'}, {"KP7", 'w'}, {"KP8", 'x'}, {"KP9", 'y'},
+      {"KP.", 'n'}, {"KP+", 'k'}, {"KP-", 'm'}, {"KP*", 'j'}, {"KP/", 'o'},
+  };
+  for (const auto& [name, final_byte] : keypad) {
+    const std::string sent = std::string("\x1bO") + final_byte;
+    const std::string key(1, name[2]);
+    tmux.push_back({name, sent, key, key, key});
+    screen.push_back(Both(name, sent, key));
+  }
+  tmux.push_back({"KPEnter", "\x1bOM", "\r", "\n", "\r"});
+  screen.push_back(Both("KPEnter", "\x1bOM", "\r"));
+  return {
+      {"xterm-256color", xterm},
+      {"xterm-xfree86", xterm},
+      {"vte-256color", Joined(Joined(x_common, ss3_signs), shift_arrows)},
+      {"konsole", konsole},
+      {"rxvt-unicode", rxvt},
+      {"st-256color", st},
+      {"tmux-256color", tmux},
+      {"screen-256color", screen},
+  };
+}
+
 TEST(TerminalDescriptions, KeysInBothKeypadModesAreThePcsKeys) {
-  for (const ModalEntry& entry : ModalEntries()) {
+  std::vector<ModalEntry> entries = ModalEntries();
+  for (ModalEntry& entry : ModalEntriesRunHere()) entries.push_back(std::move(entry));
+  for (const ModalEntry& entry : entries) {
     SCOPED_TRACE(entry.term);
     const std::map<std::string, std::string> sequences = KeysOf(entry.term);
     const std::map<std::string, std::string> decoded = DecodedKeysOf(entry.term);

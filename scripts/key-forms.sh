@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# What a terminal sends for each key, with the keypad in application mode and in numeric mode
+# (ESC > after ESC [ ? 1 h ESC =, as the logbook leaves it): the source of the rows "run here" in
+# tests/terminal_text/terminal_descriptions_test.cpp.
+#   scripts/key-forms.sh x TERMINAL-COMMAND...   an X terminal on a private Xvfb, keys by X's names
+#                                                through xdotool, e.g.: x xterm -e; x sakura -e;
+#                                                x konsole --nofork -e; x urxvt -e; x st -e
+#   scripts/key-forms.sh tmux                    tmux's own forms, keys by tmux's names (send-keys)
+#   scripts/key-forms.sh screen                  screen run in such a tmux pane
+# Prints one line a key: its name, then the bytes in application mode and in numeric mode.
+# Needs xvfb and xdotool (the tests' packages), and the terminal itself.
+set -euo pipefail
+
+kind=${1:?usage: $0 x TERMINAL-COMMAND... | tmux | screen}
+shift
+work=$(mktemp -d)
+started=()
+trap 'for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+
+# The program in the terminal: puts the keypad in one mode and writes each byte it reads, in hex,
+# a line each.
+cat >"$work/record" <<'RECORD'
+#!/usr/bin/env bash
+export LC_ALL=C
+stty raw -echo
+printf '\033[?1h\033='
+[ "$1" = numeric ] && printf '\033>'
+echo ready >>"$2"
+# One byte at a time by dd, as bash's own read would change the terminal's modes.
+while byte=$(dd bs=1 count=1 2>/dev/null | od -An -tx1 | tr -d ' \n') && [ -n "$byte" ]; do
+  echo "$byte" >>"$2"
+done
+RECORD
+chmod +x "$work/record"
+
+if [ "$kind" = x ]; then
+  edit=(Insert Delete Home End Prior Next Up Down Left Right)
+  keys=("${edit[@]}")
+  for modifier in shift ctrl; do for k in "${edit[@]}"; do keys+=("$modifier+$k"); done; done
+  keys+=(KP_Insert KP_Delete KP_Home KP_End KP_Prior KP_Next KP_Up KP_Down KP_Left KP_Right KP_Begin
+         KP_Enter KP_Add KP_Subtract KP_Multiply KP_Divide shift+KP_Delete shift+KP_Insert ctrl+KP_End
+         Num_Lock KP_0 KP_1 KP_5 KP_7 KP_9 KP_Decimal KP_Enter Num_Lock)
+else
+  edit=(IC DC Home End PPage NPage Up Down Left Right)
+  keys=("${edit[@]}")
+  for modifier in S C; do for k in "${edit[@]}"; do keys+=("$modifier-$k"); done; done
+  keys+=(KP0 KP1 KP2 KP3 KP4 KP5 KP6 KP7 KP8 KP9 KP. KP+ KP- KP* KP/ KPEnter BTab)
+fi
+
+# Presses every key in a terminal whose program records into $out; after each, what it sent.
+press_all() {
+  local press=$1 out=$2 n
+  for _ in $(seq 100); do grep -q ready "$out" && break; sleep 0.1; done
+  grep -q ready "$out" || { echo "the terminal did not start" >&2; return 1; }
+  sleep 0.3
+  for k in "${keys[@]}"; do
+    n=$(wc -l <"$out")
+    $press "$k"
+    for _ in $(seq 20); do [ "$(wc -l <"$out")" -gt "$n" ] && break; sleep 0.05; done
+    sleep 0.05
+    printf '%s\t%s\n' "$k" "$(tail -n +$((n + 1)) "$out" | tr -d '\n')"
+  done
+}
+
+run_mode() {
+  local mode=$1 out="$work/$1"
+  shift
+  : >"$out"
+  if [ "$kind" = x ]; then
+    exec 5>"$work/display"
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    local xvfb=$!
+    started+=("$xvfb")
+    exec 5>&-
+    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$work/display")"
+    "$@" "$work/record" "$mode" "$out" >"$work/terminal.log" 2>&1 &
+    local terminal=$!
+    started+=("$terminal")
+    for _ in $(seq 100); do grep -q ready "$out" && break; sleep 0.1; done
+    local window
+    window=$(timeout 5 xdotool search --sync --onlyvisible --name . | tail -1)
+    xdotool windowfocus --sync "$window"
+    press_all "xdotool key" "$out"
+    kill "$terminal" 2>/dev/null || true
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
+  else
+    local socket="key-forms-$$" command="$work/record $mode $out"
+    [ "$kind" = screen ] && command="env SCREENDIR=$work/screen screen -q -c /dev/null $command"
+    mkdir -p -m 700 "$work/screen"
+    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "$command"
+    press_all "tmux -L $socket send-keys --" "$out"
+    tmux -L "$socket" kill-server
+  fi
+}
+
+run_mode application "$@" >"$work/application.keys"
+run_mode numeric "$@" >"$work/numeric.keys"
+paste "$work/application.keys" "$work/numeric.keys" | awk -F'\t' '$1 != "Num_Lock" { printf "%-16s %-16s %s\n", $1, $2, $4 }'
