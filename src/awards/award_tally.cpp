@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "core/fatal_error.h"
 #include "core/text.h"
@@ -73,6 +74,7 @@ struct BandEntry {
   std::uint64_t key = ~std::uint64_t{0};
   std::size_t slot = kNoBand;
   std::string why;
+  std::uint32_t square_bit = 0;  // the band's bit among the part's first few, for the squares
 };
 
 BandEntry FindBand(const char (&field)[7]) {
@@ -105,6 +107,8 @@ struct ModeEntry {
   std::string name;  // the ADIF MODE, or "?"
   std::string why;
   std::size_t by_mode = 0;  // its place in the part's by_mode
+  std::size_t column = 0;   // in by_band_and_group
+  std::uint8_t group_bit = 0;
 };
 
 ModeEntry FindMode(const char (&field)[4]) {
@@ -122,6 +126,32 @@ ModeEntry FindMode(const char (&field)[4]) {
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The date of a contact in the canonical form ("03-05-1994") as a number that orders as the dates
+// do: its eight digits' bytes, the year's first, in one word; 0 for any other form. Read without a
+// branch, and not checked for a real date.
+std::uint64_t CanonicalDate(const ContactRecord& record) {
+  const char* d = record.date;
+  std::uint32_t year = 0;
+  std::uint16_t month = 0, day = 0;
+  std::memcpy(&year, d + 6, sizeof year);
+  std::memcpy(&month, d, sizeof month);
+  std::memcpy(&day, d + 3, sizeof day);
+  const std::uint64_t digits = std::uint64_t{__builtin_bswap32(year)} << 32 |
+                               std::uint64_t{__builtin_bswap16(month)} << 16 | __builtin_bswap16(day);
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+  const bool all_digits =
+      ((digits & kHigh) | (((digits + 0x0606060606060606u) & kHigh) >> 4)) == 0x3333333333333333u;
+  return all_digits && d[2] == '-' && d[5] == '-' ? digits : 0;
+}
+
+// The same number for the date of a key WhenKey gives.
+std::uint64_t DateDigits(long long key) {
+  long long date = key / 1000000;  // yyyymmdd
+  std::uint64_t digits = 0;
+  for (int i = 0; i < 8; ++i, date /= 10) digits |= std::uint64_t('0' + date % 10) << (8 * i);
+  return digits;
+}
 
 // The digits of a canonical date and time ("03-05-1994", "09:05:07") read in place; any other
 // form through the parsers that read every form the log may hold.
@@ -191,6 +221,18 @@ class CallsignEntities {
   // The index of the entity that counts for DXCC, or kNoCallsign, or kNoCountry. Most calls are
   // told by their first two characters without a lookup; the others are kept once found.
   std::int32_t Of(const char (&field)[10]) {
+    const std::int32_t in_field = countries_.QuickEntityInField(field);
+    if (in_field >= 0) [[likely]]
+      return counts_as_[static_cast<std::size_t>(in_field)];
+    if (in_field == CountryTable::kNoEntity) return kNoCountry;
+    return Slowly(field);
+  }
+
+ private:
+  static constexpr std::int32_t kUnused = -3;
+
+  // Through the cache of the calls looked up: a call the field's first characters do not decide.
+  std::int32_t Slowly(const char (&field)[10]) {
     const std::string_view call = Text(field);
     if (call.empty()) return kNoCallsign;
     if (IsPlain(call)) {
@@ -203,16 +245,6 @@ class CallsignEntities {
     if (slot.entity == kUnused || slot.head != head || slot.tail != tail) slot = {head, tail, Find(call)};
     return slot.entity;
   }
-
-  // Asks for the place of a callsign still to come: a large log's distinct calls fill more than the
-  // processor's caches hold.
-  void Prefetch(const char (&field)[10]) const {
-    const auto [head, tail] = KeyOf(field);
-    __builtin_prefetch(&slots_[Place(head, tail)]);
-  }
-
- private:
-  static constexpr std::int32_t kUnused = -3;
 
   static std::pair<std::uint64_t, std::uint16_t> KeyOf(const char (&field)[10]) {
     std::uint64_t head = 0;
@@ -267,95 +299,145 @@ class PartCounter {
   PartCounter(const CountryTable& countries, const MarkLetters& marks, std::size_t entities)
       : calls_(countries) {
     part_.tally.entities.resize(entities);
-    for (std::size_t c = 0; c < confirms_.size(); ++c) {
-      confirms_[c] = ConfirmsForAwards(static_cast<char>(c), marks);
-      waits_[c] = WaitsForConfirmation(static_cast<char>(c), marks);
+    for (std::size_t c = 0; c < marks_.size(); ++c) {
+      marks_[c] = static_cast<std::uint8_t>((ConfirmsForAwards(static_cast<char>(c), marks) ? kConfirms : 0) |
+                                            (WaitsForConfirmation(static_cast<char>(c), marks) ? kWaits : 0));
     }
   }
 
   // Lean where every contact passes (each distinct frequency text, mode and callsign worked out
-  // once, the grid read in place); the reasons a contact is not counted everywhere are written only
-  // for those few.
-  void Count(const ContactRecord& record, long long number) {
+  // once, the grid and the date read in place, a few loads and increments into small tables and
+  // few branches that depend on the contact); the reasons a contact is not counted everywhere are
+  // written only for those few.
+  // A run of contacts, the first numbered `number`, in two passes: first each one's entity and
+  // square, each independent of the others, so that the processor works on many side by side; then
+  // the counts, asking a few contacts ahead for the squares they will mark.
+  void CountRun(std::span<const ContactRecord> records, long long number) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      entities_[i % kRun] = calls_.Of(records[i].callsign);
+      squares_[i % kRun] = PlainSquare(records[i].grid);
+      if (i % kRun != kRun - 1 && i + 1 != records.size()) continue;
+      const std::size_t begin = i - i % kRun, end = i + 1;
+      for (std::size_t j = begin; j < end; ++j) {
+        if (j + kPrefetchAhead < end && squares_[(j + kPrefetchAhead) % kRun] >= 0)
+          __builtin_prefetch(
+              &narrow_squares_[static_cast<std::size_t>(squares_[(j + kPrefetchAhead) % kRun])], 1);
+        Count(records[j], number + static_cast<long long>(j), entities_[j % kRun], squares_[j % kRun]);
+      }
+    }
+  }
+
+  // The part's tally, its squares spread to every band.
+  PartTally& part() {
+    SpreadSquares();
+    return part_;
+  }
+
+ private:
+  static constexpr std::size_t kRun = 256, kPrefetchAhead = 8;
+  std::array<std::int32_t, kRun> entities_{}, squares_{};
+
+  void Count(const ContactRecord& record, long long number, std::int32_t counts_as, int square) {
     AwardTally& tally = part_.tally;
-    const bool confirmed = confirms_[static_cast<unsigned char>(record.confirmed[0])];
+    const std::uint8_t mark = marks_[static_cast<unsigned char>(record.confirmed[0])];
+    const bool confirmed = (mark & kConfirms) != 0;
+    const std::uint64_t if_confirmed = confirmed ? ~std::uint64_t{0} : 0;
 
     const std::uint64_t mhz_key = MhzKey(record);
     BandEntry& band = bands_[Spread(mhz_key, kBandBits)];
-    if (band.key != mhz_key) band = FindBand(record.mhz);
+    if (band.key != mhz_key) [[unlikely]] {
+      band = FindBand(record.mhz);
+      band.square_bit = SquareBit(band.slot);
+    }
     const std::size_t slot = band.slot;
+    const std::uint64_t bit = Bit(slot);
 
     const std::uint64_t mode_key = ModeKey(record);
     ModeEntry& mode = modes_[Spread(mode_key, kModeBits)];
-    if (mode.key != mode_key) {
+    if (mode.key != mode_key) [[unlikely]] {
       mode = FindMode(record.mode);
       mode.by_mode = ModePlace(mode.name);
+      mode.column = mode.group ? static_cast<std::size_t>(*mode.group) : kModeGroups.size();
+      mode.group_bit = mode.group ? static_cast<std::uint8_t>(1u << mode.column) : 0;
     }
     ++tally.by_mode[mode.by_mode].second;
-    const std::size_t group = mode.group ? static_cast<std::size_t>(*mode.group) : kModeGroups.size();
-    ++tally.by_band_and_group[slot][group];
-    if (waits_[static_cast<unsigned char>(record.confirmed[0])]) ++tally.waiting[slot];
+    ++tally.by_band_and_group[slot][mode.column];
+    tally.waiting[slot] += (mark & kWaits) != 0 ? 1 : 0;
 
-    const std::int32_t counts_as = calls_.Of(record.callsign);
-    if (counts_as >= 0) {
+    if (counts_as >= 0) [[likely]] {
       EntityTally& entity = tally.entities[static_cast<std::size_t>(counts_as)];
       ++entity.contacts;
       entity.worked = true;
       entity.confirmed = entity.confirmed || confirmed;
-      entity.bands.worked |= Bit(slot);
-      if (confirmed) entity.bands.confirmed |= Bit(slot);
-      if (mode.group) {
-        entity.groups_worked |= static_cast<std::uint8_t>(1u << group);
-        if (confirmed) entity.groups_confirmed |= static_cast<std::uint8_t>(1u << group);
-      }
+      entity.bands.worked |= bit;
+      entity.bands.confirmed |= bit & if_confirmed;
+      entity.groups_worked |= mode.group_bit;
+      entity.groups_confirmed |= static_cast<std::uint8_t>(mode.group_bit & if_confirmed);
     }
 
-    StoredGrid grid;
-    if (const int square = PlainSquare(record.grid); square >= 0) {
-      grid.kind = StoredGrid::Kind::Square;
-      grid.square.index = static_cast<std::size_t>(square);
+    bool grid_counts = true;
+    if (square >= 0 && band.square_bit != 0) [[likely]] {
+      narrow_squares_[static_cast<std::size_t>(square)] |=
+          band.square_bit | ((band.square_bit << kBandsNarrow) & static_cast<std::uint32_t>(if_confirmed));
+    } else if (square >= 0) {
+      BandBits& marked = tally.squares[static_cast<std::size_t>(square)];
+      marked.worked |= bit;
+      marked.confirmed |= bit & if_confirmed;
     } else {
-      grid = ReadStoredGrid(std::string_view(record.grid, sizeof record.grid));
-    }
-    if (grid.kind == StoredGrid::Kind::Square) {
-      BandBits& square = tally.squares[grid.square.index];
-      square.worked |= Bit(slot);
-      if (confirmed) square.confirmed |= Bit(slot);
+      grid_counts = CountOddGrid(record, bit, confirmed);
     }
 
-    if (const auto when = WhenKey(record)) {
-      if (!part_.first || *when < *part_.first) part_.first = when;
-      if (!part_.last || *when > *part_.last) part_.last = when;
-    }
+    Note(record);
     ++tally.contacts;
 
-    const bool grid_counts = grid.kind == StoredGrid::Kind::Square || grid.kind == StoredGrid::Kind::Empty;
-    if (band.why.empty() && mode.why.empty() && counts_as >= 0 && grid_counts) return;
+    if (band.why.empty() && mode.why.empty() && counts_as >= 0 && grid_counts) [[likely]]
+      return;
     std::vector<std::string> why;
     if (!band.why.empty()) why.push_back(band.why);
     if (!mode.why.empty()) why.push_back(mode.why);
     if (counts_as < 0)
       why.emplace_back(counts_as == CallsignEntities::kNoCallsign ? "no callsign"
                                                                   : "no country for the callsign");
-    if (!grid_counts)
+    if (!grid_counts) {
+      const StoredGrid grid = ReadStoredGrid(std::string_view(record.grid, sizeof record.grid));
       why.push_back(Joined({"grid \"", Shown(Text(record.grid)),
                             grid.kind == StoredGrid::Kind::FieldOnly ? "\" is a field, not a square"
                                                                      : "\" is not a locator"}));
+    }
     tally.uncounted.push_back({number, Shown(Text(record.callsign)), std::move(why)});
   }
 
-  // Asks for the square of a contact still to come: on a log worked all over the world the squares
-  // lie all over their table, and the wait for each would otherwise be most of a contact's time.
-  void Prefetch(const ContactRecord& record) const {
-    calls_.Prefetch(record.callsign);
-    if (const int square = PlainSquare(record.grid); square >= 0)
-      __builtin_prefetch(&part_.tally.squares[static_cast<std::size_t>(square)], 1);
+  static constexpr int kBandBits = 9, kModeBits = 6;
+  static constexpr std::uint8_t kConfirms = 1, kWaits = 2;
+
+  // A grid in any other form than the logbook writes: its square marked when it names one. Whether
+  // it counts: a square, or no grid at all.
+  bool CountOddGrid(const ContactRecord& record, std::uint64_t bit, bool confirmed) {
+    const StoredGrid grid = ReadStoredGrid(std::string_view(record.grid, sizeof record.grid));
+    if (grid.kind == StoredGrid::Kind::Square) {
+      BandBits& square = part_.tally.squares[grid.square.index];
+      square.worked |= bit;
+      if (confirmed) square.confirmed |= bit;
+    }
+    return grid.kind == StoredGrid::Kind::Square || grid.kind == StoredGrid::Kind::Empty;
   }
 
-  PartTally& part() { return part_; }
-
- private:
-  static constexpr int kBandBits = 9, kModeBits = 6;
+  // The first and the last contact. A date in the canonical form after the first's and before the
+  // last's changes neither, whether it is a real date or not (or its time one): the bytes of its
+  // digits are compared, and only a contact on or outside them, or in another form, is read whole.
+  void Note(const ContactRecord& record) {
+    const std::uint64_t date = CanonicalDate(record);
+    if (date > first_date_ && date < last_date_) [[likely]]
+      return;
+    if (const auto when = WhenKey(record)) {
+      if (!part_.first || *when < *part_.first) part_.first = when;
+      if (!part_.last || *when > *part_.last) part_.last = when;
+      first_date_ = DateDigits(*part_.first);
+      last_date_ = DateDigits(*part_.last);
+    }
+  }
+  // Of the first and the last contact so far, as CanonicalDate gives them: none between them yet.
+  std::uint64_t first_date_ = ~std::uint64_t{0}, last_date_ = 0;
 
   std::size_t ModePlace(const std::string& name) {
     auto& modes = part_.tally.by_mode;
@@ -365,9 +447,41 @@ class PartCounter {
     return i;
   }
 
+  // The squares, for the first kBandsNarrow bands the part meets, as a word each: worked in the low
+  // half, confirmed in the high, a quarter of the memory of a BandBits and so nearer the processor.
+  // A band past them is marked in the tally's own squares.
+  static constexpr int kBandsNarrow = 16;
+  std::vector<std::uint32_t> narrow_squares_ = std::vector<std::uint32_t>(kGridSquares);
+  std::array<int, kBandSlots> narrow_band_ = MakeNoNarrowBands();
+  std::array<std::size_t, kBandsNarrow> narrow_slot_{};
+  int narrow_bands_ = 0;
+  static std::array<int, kBandSlots> MakeNoNarrowBands() {
+    std::array<int, kBandSlots> none{};
+    none.fill(-1);
+    return none;
+  }
+  std::uint32_t SquareBit(std::size_t slot) {
+    if (narrow_band_[slot] < 0 && narrow_bands_ < kBandsNarrow) {
+      narrow_slot_[static_cast<std::size_t>(narrow_bands_)] = slot;
+      narrow_band_[slot] = narrow_bands_++;
+    }
+    return narrow_band_[slot] < 0 ? 0 : std::uint32_t{1} << narrow_band_[slot];
+  }
+  void SpreadSquares() {
+    for (std::size_t i = 0; i < kGridSquares; ++i) {
+      const std::uint32_t narrow = std::exchange(narrow_squares_[i], 0);
+      if (narrow == 0) continue;
+      BandBits& square = part_.tally.squares[i];
+      for (int b = 0; b < narrow_bands_; ++b) {
+        const std::uint64_t bit = Bit(narrow_slot_[static_cast<std::size_t>(b)]);
+        if (((narrow >> b) & 1) != 0) square.worked |= bit;
+        if (((narrow >> (b + kBandsNarrow)) & 1) != 0) square.confirmed |= bit;
+      }
+    }
+  }
+
   CallsignEntities calls_;
-  std::array<bool, 256> confirms_{};
-  std::array<bool, 256> waits_{};
+  std::array<std::uint8_t, 256> marks_{};  // kConfirms, kWaits
   PartTally part_;
   std::vector<BandEntry> bands_ = std::vector<BandEntry>(std::size_t{1} << kBandBits);
   std::vector<ModeEntry> modes_ = std::vector<ModeEntry>(std::size_t{1} << kModeBits);
@@ -412,8 +526,6 @@ void AddUp(PartTally& into, PartTally&& part) {
 // Parts of at least this many contacts are worth a thread of their own.
 constexpr std::size_t kContactsAPart = 1 << 16;
 constexpr std::size_t kMostParts = 16;
-// How many contacts ahead a part asks for the square it will mark.
-constexpr std::size_t kPrefetchAhead = 8;
 // A part reads the file this many records at a time.
 constexpr std::size_t kRecordsARead = 2048;
 
@@ -473,10 +585,7 @@ AwardTally TallyAwards(std::span<const ContactRecord> records, const CountryTabl
   const std::size_t parts = PartsFor(records.size());
   return TallyInParts(parts, countries, marks, [&](std::size_t p, PartCounter& counter) {
     const std::size_t begin = records.size() * p / parts, end = records.size() * (p + 1) / parts;
-    for (std::size_t i = begin; i < end; ++i) {
-      if (i + kPrefetchAhead < end) counter.Prefetch(records[i + kPrefetchAhead]);
-      counter.Count(records[i], static_cast<long long>(i) + 1);
-    }
+    counter.CountRun(records.subspan(begin, end - begin), static_cast<long long>(begin) + 1);
   });
 }
 
@@ -503,10 +612,7 @@ LogTally TallyLogFile(const std::string& path, const CountryTable& countries, co
         return;
       }
       const std::size_t got = read.bytes / kRecordSize;
-      for (std::size_t i = 0; i < got; ++i) {
-        if (i + kPrefetchAhead < got) counter.Prefetch(block[i + kPrefetchAhead]);
-        counter.Count(block[i], static_cast<long long>(at + i) + 1);
-      }
+      counter.CountRun({block.data(), got}, static_cast<long long>(at) + 1);
       if (got < wanted) return;  // shortened meanwhile: the records up to where it ends now
       at += got;
     }

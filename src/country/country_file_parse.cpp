@@ -84,7 +84,8 @@ class DatReader {
 
  private:
   bool SkipSpace() {
-    while (pos_ < text_.size() && std::string_view(" \t\r\n").find(text_[pos_]) != std::string_view::npos)
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' || text_[pos_] == '\n'))
       ++pos_;
     return pos_ < text_.size();
   }
@@ -205,19 +206,30 @@ CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_
   table.trie_.reserve(std::min<std::size_t>(1 << 14, cty_dat.size() / 20 + 1));
   table.SizeExactFilter(cty_dat.size());
   DatReader reader(cty_dat, table.entities_);
+  std::uint32_t last_entity = ~std::uint32_t{0};
   reader.Read([&](std::string_view item, const CallLocation& entity, std::size_t at) {
-    if (const std::string& own = table.entities_[entity.entity].prefix; own.find('/') == std::string::npos)
-      table.main_prefixes_.try_emplace(own, entity);
+    if (entity.entity != last_entity) {  // the entity's first alias
+      last_entity = entity.entity;
+      if (const std::string& own = table.entities_[entity.entity].prefix; own.find('/') == std::string::npos)
+        table.main_prefixes_.try_emplace(own, entity);
+    }
     const bool exact = item.starts_with('=');
     if (exact) item.remove_prefix(1);
-    const std::size_t marks = std::min(item.find_first_of("([<{~"), item.size());
-    const std::string call = UpperCase(item.substr(0, marks));
-    for (char c : call) {
-      if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && c != '/')
+    // The call or prefix in upper case, up to its marks; each item is at most kLongestItem bytes.
+    char upper[kLongestItem];
+    std::size_t marks = 0;
+    for (; marks < item.size(); ++marks) {
+      const char c = item[marks];
+      if (c == '(' || c == '[' || c == '<' || c == '{' || c == '~') break;
+      const char u = UpperByte(c);
+      if (!(u >= '0' && u <= '9') && !(u >= 'A' && u <= 'Z') && u != '/')
         throw reader.Bad(at, "'" + std::string(item) + "' is not a prefix or a call");
+      upper[marks] = u;
     }
+    const std::string_view call(upper, marks);
     if (call.empty()) throw reader.Bad(at, "an empty prefix");
-    const CallLocation where = WithOverrides(item.substr(marks), entity, reader, at);
+    const CallLocation where =
+        marks == item.size() ? entity : WithOverrides(item.substr(marks), entity, reader, at);
     if (exact) {
       table.exact_.emplace(call, where);
       const std::size_t bit = table.FilterBit(call);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -80,6 +81,29 @@ class CountryTable {
       return entity == kQuickEntityMask ? kNoEntity : entity;
     }
     return kAskLookup;
+  }
+
+  // The same for a call as a log holds it, in kFieldWidth bytes filled with blanks after it, by one
+  // look at its first three characters for nearly every call: no trimming, and no branch that
+  // depends on the call but the rare one to QuickEntity or to kAskLookup.
+  static constexpr std::size_t kFieldWidth = 10;
+  std::int32_t QuickEntityInField(const char (&field)[kFieldWidth]) const {
+    const auto symbol = [this](char c) { return std::size_t{field_symbols_[static_cast<unsigned char>(c)]}; };
+    std::uint8_t odd = 0;  // a byte no call holds, a slash or a small letter: Lookup decides
+    for (const char c : field) odd |= field_odd_[static_cast<unsigned char>(c)];
+    const std::uint16_t step =
+        field_starts_[(symbol(field[0]) * kFieldSymbols + symbol(field[1])) * kFieldSymbols +
+                      symbol(field[2])];
+    std::uint64_t head = 0;
+    std::uint16_t tail = 0;
+    std::memcpy(&head, field, sizeof head);
+    std::memcpy(&tail, field + sizeof head, sizeof tail);
+    const auto [a, b] = FieldElsewhereBits(head, tail);
+    const bool listed = ((field_filter_[a / 64] >> (a % 64)) & (field_filter_[b / 64] >> (b % 64)) & 1) != 0;
+    const std::uint16_t entity = step & kFieldEntityMask;
+    const bool exact = listed && (step & kFieldCheckExact) != 0;
+    if (entity < kFieldNoEntity && !exact && odd == 0) return entity;
+    return odd != 0 || exact ? kAskLookup : FieldEntitySlowly(field, entity);
   }
 
   // A call's characters, digits and upper case letters, numbered 0 to kCallCharacters - 1; -1 for
@@ -160,6 +184,26 @@ class CountryTable {
     return ((elsewhere_filter_[a / 64] >> (a % 64)) & (elsewhere_filter_[b / 64] >> (b % 64)) & 1) != 0;
   }
   void BuildQuick();
+  // The quick answer over a field's first three characters (kFieldSymbols each: a call character,
+  // kFieldEnd for the blank after a call, kFieldOther for any other byte): the entity, or
+  // kFieldNoEntity, kFieldAsk, or kFieldDeeper when QuickEntity must look further; with
+  // kFieldCheckExact when an exact call of another entity begins so, which field_filter_ holds.
+  static constexpr std::size_t kFieldSymbols = 38, kFieldEnd = 36, kFieldOther = 37;
+  static constexpr std::uint16_t kFieldEntityMask = 0x7FFF, kFieldCheckExact = 0x8000;
+  static constexpr std::uint16_t kFieldNoEntity = 0x7FFD, kFieldAsk = 0x7FFE, kFieldDeeper = 0x7FFF;
+  std::array<std::uint8_t, 256> field_symbols_{};
+  std::array<std::uint8_t, 256> field_odd_{};  // 1 but for a digit, a capital and a blank
+  std::vector<std::uint16_t> field_starts_;
+  std::vector<std::uint64_t> field_filter_ =
+      std::vector<std::uint64_t>((std::size_t{1} << kElsewhereBitsLog) / 64);
+  static std::array<std::size_t, 2> FieldElsewhereBits(std::uint64_t head, std::uint16_t tail) {
+    const std::uint64_t mixed = (head ^ (std::uint64_t{tail} * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
+    constexpr std::uint64_t kMask = (std::uint64_t{1} << kElsewhereBitsLog) - 1;
+    return {static_cast<std::size_t>(mixed >> (64 - kElsewhereBitsLog)),
+            static_cast<std::size_t>((mixed >> 20) & kMask)};
+  }
+  std::int32_t FieldEntitySlowly(const char (&field)[kFieldWidth], std::uint16_t entity) const;
+  void BuildFieldStarts(const std::vector<std::string>& elsewhere);
   // Per start, every entity a call without a slash beginning so may be of; empty for none.
   std::vector<std::vector<std::uint32_t>> start_entities_ = std::vector<std::vector<std::uint32_t>>(kStarts);
   struct CallHash {

@@ -1,9 +1,10 @@
 // The quick answer's table: the starts of a call without a slash that decide its entity, found from
 // the prefixes and the exact calls once the file is read.
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <string>
-#include <unordered_set>
 
 #include "country/country_table.h"
 
@@ -45,8 +46,8 @@ void CountryTable::BuildQuick() {
   }
 
   // The exact calls without a slash whose entity is not the one their prefix gives (most exact
-  // calls only mend a zone), and every start of them.
-  std::unordered_set<std::string> elsewhere, elsewhere_starts;
+  // calls only mend a zone), in order: those that begin with a start are side by side.
+  std::vector<std::string> elsewhere;
   for (const auto& [call, where] : exact_) {
     if (call.find('/') != std::string::npos) continue;
     const Match rule = LongestMatch(call, true);
@@ -55,11 +56,25 @@ void CountryTable::BuildQuick() {
             ? kNoEntity
             : static_cast<std::int32_t>(locations_[static_cast<std::size_t>(rule.location)].entity);
     if (by_rule == static_cast<std::int32_t>(where.entity)) continue;
-    elsewhere.insert(call);
-    for (std::size_t n = 1; n <= call.size(); ++n) elsewhere_starts.insert(call.substr(0, n));
+    elsewhere.push_back(call);
     for (const std::size_t bit : ElsewhereBits(call))
       elsewhere_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
+  std::sort(elsewhere.begin(), elsewhere.end());
+  // Of those from `from` to `to` that begin with `text` but for its last character, the ones that
+  // begin with all of it.
+  using Range = std::pair<std::size_t, std::size_t>;
+  const auto narrowed = [&elsewhere](Range range, const std::string& text) {
+    const auto begins = [&text](const std::string& call) { return call.compare(0, text.size(), text) < 0; };
+    const auto first =
+        std::partition_point(elsewhere.begin() + static_cast<std::ptrdiff_t>(range.first),
+                             elsewhere.begin() + static_cast<std::ptrdiff_t>(range.second), begins);
+    auto last = first;
+    while (last != elsewhere.begin() + static_cast<std::ptrdiff_t>(range.second) && last->starts_with(text))
+      ++last;
+    return Range{static_cast<std::size_t>(first - elsewhere.begin()),
+                 static_cast<std::size_t>(last - elsewhere.begin())};
+  };
   const auto decided = [](std::int32_t entity, bool check_exact) {
     const std::int32_t value = entity < 0 ? kQuickEntityMask : entity;
     return check_exact ? value | kQuickCheckExact : value;
@@ -72,7 +87,8 @@ void CountryTable::BuildQuick() {
   quick_.assign(1, {});
   std::map<std::array<std::int32_t, kSymbols>, std::int32_t> rows;
   std::string text;
-  const auto row = [&](const auto& self, std::size_t node, std::int32_t path) -> std::int32_t {
+  const auto row = [&](const auto& self, std::size_t node, std::int32_t path,
+                       Range starting) -> std::int32_t {
     std::array<std::int32_t, kSymbols> steps{};
     for (int symbol = 0; symbol < kSlash; ++symbol) {
       text.push_back(symbol < 10 ? static_cast<char>('0' + symbol) : static_cast<char>('A' + symbol - 10));
@@ -83,18 +99,21 @@ void CountryTable::BuildQuick() {
         if (trie_[child].location >= 0) child_path = entity_at(child);
         all = Merged(child_path, below[child]);
       }
+      const Range below_text = narrowed(starting, text);
       std::int32_t& step = steps[static_cast<std::size_t>(symbol)];
       step = kQuickAsk;
       if (text.starts_with("KG4")) {
         // left to Lookup
       } else if (all != kMixed) {
-        step = decided(all, elsewhere_starts.contains(text));
+        step = decided(all, below_text.first != below_text.second);
       } else if (text.size() < kDeepestStart) {
-        step = -self(self, static_cast<std::size_t>(next), child_path) - 1;
+        step = -self(self, static_cast<std::size_t>(next), child_path, below_text) - 1;
       }
       text.pop_back();
     }
-    steps[kEndOfCall] = text.empty() ? kQuickAsk : decided(path, elsewhere.contains(text));
+    // The exact call that is the start itself, if any, comes first of those that begin with it.
+    const bool listed = starting.first != starting.second && elsewhere[starting.first] == text;
+    steps[kEndOfCall] = text.empty() ? kQuickAsk : decided(path, listed);
     if (text.empty()) {
       quick_[0] = steps;
       return 0;
@@ -103,7 +122,69 @@ void CountryTable::BuildQuick() {
     if (fresh) quick_.push_back(steps);
     return known->second;
   };
-  row(row, 0, kNoEntity);
+  row(row, 0, kNoEntity, Range{0, elsewhere.size()});
+  BuildFieldStarts(elsewhere);
+}
+
+void CountryTable::BuildFieldStarts(const std::vector<std::string>& elsewhere) {
+  for (std::size_t c = 0; c < 256; ++c) {
+    const int symbol = Symbol(static_cast<char>(c));
+    const bool blank = c == ' ';
+    field_symbols_[c] = static_cast<std::uint8_t>(blank                            ? kFieldEnd
+                                                  : symbol < 0 || symbol == kSlash ? kFieldOther
+                                                                                   : symbol);
+    field_odd_[c] = blank || (symbol >= 0 && symbol != kSlash) ? 0 : 1;
+  }
+  // Each start walks the quick answer's rows as QuickEntity does, on a call of at least two
+  // characters.
+  field_starts_.assign(kFieldSymbols * kFieldSymbols * kFieldSymbols, kFieldAsk);
+  for (std::size_t at = 0; at < field_starts_.size(); ++at) {
+    const std::size_t symbols[] = {at / (kFieldSymbols * kFieldSymbols), at / kFieldSymbols % kFieldSymbols,
+                                   at % kFieldSymbols};
+    std::size_t node = 0;
+    std::uint16_t step = kFieldDeeper;
+    for (std::size_t depth = 0; depth < std::size(symbols); ++depth) {
+      const std::size_t symbol = symbols[depth];
+      if (symbol == kFieldOther || (symbol == kFieldEnd && depth < 2)) {
+        step = kFieldAsk;
+        break;
+      }
+      const std::int32_t next = quick_[node][symbol == kFieldEnd ? kEndOfCall : symbol];
+      if (next == kQuickAsk) {
+        step = kFieldAsk;
+        break;
+      }
+      if (next < 0) {
+        node = static_cast<std::size_t>(-next - 1);
+        continue;
+      }
+      const std::int32_t entity = next & kQuickEntityMask;
+      step = entity == kQuickEntityMask ? kFieldNoEntity : static_cast<std::uint16_t>(entity);
+      if ((next & kQuickCheckExact) != 0) step |= kFieldCheckExact;
+      break;
+    }
+    field_starts_[at] = step;
+  }
+  for (const std::string& call : elsewhere) {
+    if (call.size() > kFieldWidth) continue;  // no field holds it
+    char field[kFieldWidth];
+    std::fill(std::begin(field), std::end(field), ' ');
+    std::copy(call.begin(), call.end(), field);
+    std::uint64_t head = 0;
+    std::uint16_t tail = 0;
+    std::memcpy(&head, field, sizeof head);
+    std::memcpy(&tail, field + sizeof head, sizeof tail);
+    for (const std::size_t bit : FieldElsewhereBits(head, tail))
+      field_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+}
+
+std::int32_t CountryTable::FieldEntitySlowly(const char (&field)[kFieldWidth], std::uint16_t entity) const {
+  if (entity == kFieldNoEntity) return kNoEntity;
+  if (entity != kFieldDeeper) return kAskLookup;
+  std::size_t size = kFieldWidth;
+  while (size > 0 && field[size - 1] == ' ') --size;
+  return QuickEntity({field, size});
 }
 
 }  // namespace duv

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "awards/award_tables.h"
 #include "awards_fixture.h"
 #include "core/fatal_error.h"
+#include "station/band_table.h"
+#include "station/frequency_text.h"
 #include "support/scoped_env.h"
 
 namespace duv {
@@ -181,6 +186,82 @@ TEST(AwardTally, EveryCallCountsForTheEntityItsLookupGivesAmongManyDistinctCalls
   EXPECT_EQ(said_no_country, no_country);
   EXPECT_GT(no_call, 0);
   EXPECT_GT(no_country, 0);
+}
+
+// Every band (more than a part keeps close at hand), squares written as the logbook writes them
+// and otherwise, and dates in the canonical form, in others, and no dates at all: each square's bits
+// and the first and last contact are those a plain reading of every contact gives.
+TEST(AwardTally, EverySquareOnEveryBandAndTheFirstAndLastContactAsEachContactSays) {
+  const CountryTable countries = FixtureCountries();
+  const auto bands = AdifBands();
+  std::vector<std::string> mhz;
+  for (const AdifBand& band : bands) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", band.lowest_mhz);
+    ASSERT_LE(std::string_view(text).size(), 7u) << text;
+    mhz.emplace_back(text);
+  }
+  const char* const marks = "YLEN";
+  std::mt19937 random(3500);
+  const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::vector<ContactRecord> log;
+  std::vector<BandBits> squares(kGridSquares);
+  std::optional<std::pair<CalendarDate, TimeOfDay>> first, last;
+  const auto order = [](const std::pair<CalendarDate, TimeOfDay>& m) {
+    return std::make_tuple(m.first.year, m.first.month, m.first.day, m.second.hour, m.second.minute,
+                           m.second.second);
+  };
+  for (int n = 0; n < 150'000; ++n) {
+    // The band is the first that holds the frequency as written (5 m's lowest, 54.000001, is
+    // written 54: 6 m's highest).
+    const std::size_t chosen = static_cast<std::size_t>(pick(static_cast<int>(mhz.size())));
+    const double written = *FrequencyMhz(mhz[chosen]);
+    std::size_t slot = 0;
+    while (!(bands[slot].lowest_mhz <= written && written <= bands[slot].highest_mhz)) ++slot;
+    char grid[8];
+    std::snprintf(grid, sizeof grid, "%c%c%d%d", 'A' + pick(18), 'A' + pick(18), pick(10), pick(10));
+    std::string grid_text = grid;
+    if (n % 7 == 0)  // as another program may write it: in small letters
+      grid_text = {static_cast<char>(grid[0] + 32), static_cast<char>(grid[1] + 32), grid[2], grid[3]};
+    // Mostly in two years, so that most dates lie between the first and the last; the first and
+    // the last days often, with other times; other forms and days that are none now and then.
+    char date[16], time[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-%04d", 1 + pick(12), 1 + pick(28), 2001 + pick(2));
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", pick(24), pick(60), pick(60));
+    std::string date_text = date, time_text = time;
+    if (n % 101 == 0) date_text = n % 2 ? "01-01-1990" : "12-28-2029";
+    if (n % 13 == 0)
+      date_text = std::to_string(1 + pick(12)) + "/" + std::to_string(1 + pick(28)) + "/" +
+                  std::to_string(1990 + pick(40));
+    if (n % 17 == 0) date_text = "13-01-" + std::to_string(1990 + pick(40));
+    if (n % 19 == 0) time_text = std::to_string(pick(24)) + ":" + std::to_string(10 + pick(50));
+    if (n % 23 == 0) date_text = "";
+    const char mark[] = {marks[pick(4)], '\0'};
+    log.push_back(Contact("W1AW", grid_text.c_str(), mhz[chosen].c_str(), "FT8", mark, date_text.c_str(),
+                          time_text.c_str()));
+
+    const StoredGrid stored = ReadStoredGrid(grid_text);
+    if (stored.kind == StoredGrid::Kind::Square) {
+      squares[stored.square.index].worked |= std::uint64_t{1} << slot;
+      if (mark[0] == 'Y' || mark[0] == 'L')
+        squares[stored.square.index].confirmed |= std::uint64_t{1} << slot;
+    }
+    const auto d = ParseLogDate(date_text);
+    const auto t = ParseLogTime(time_text);
+    if (d && t) {
+      const std::pair<CalendarDate, TimeOfDay> when{*d, *t};
+      if (!first || order(when) < order(*first)) first = when;
+      if (!last || order(when) > order(*last)) last = when;
+    }
+  }
+  const AwardTally tally = TallyAwards(log, countries, MarkLetters{});
+  for (std::size_t i = 0; i < kGridSquares; ++i) {
+    ASSERT_EQ(tally.squares[i].worked, squares[i].worked) << i;
+    ASSERT_EQ(tally.squares[i].confirmed, squares[i].confirmed) << i;
+  }
+  ASSERT_TRUE(first && tally.first && last && tally.last);
+  EXPECT_EQ(order({tally.first->date, tally.first->time}), order(*first));
+  EXPECT_EQ(order({tally.last->date, tally.last->time}), order(*last));
 }
 
 TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {

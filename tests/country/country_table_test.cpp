@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "core/fatal_error.h"
@@ -284,7 +285,7 @@ TEST(CountryTable, TheQuickAnswerAgreesWithLookupOnEveryListedStart) {
   }
   ASSERT_GT(listed.size(), 20000u);
   const char* endings[] = {"", "0", "1A", "2AB", "5XYZ", "A", "AB", "Z9"};
-  long asked = 0, answered = 0, kg4 = 0;
+  long asked = 0, answered = 0, kg4 = 0, fields_asked = 0;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     // Each character after the listed text on a sample, every ending on all.
     std::vector<std::string> calls;
@@ -294,6 +295,18 @@ TEST(CountryTable, TheQuickAnswerAgreesWithLookupOnEveryListedStart) {
         calls.push_back(listed[i] + c + "1AB");
     }
     for (const std::string& call : calls) {
+      if (call.size() <= CountryTable::kFieldWidth) {
+        char field[CountryTable::kFieldWidth];
+        std::fill(std::begin(field), std::end(field), ' ');
+        std::copy(call.begin(), call.end(), field);
+        const std::int32_t in_field = packaged.QuickEntityInField(field);
+        if (in_field != CountryTable::kAskLookup) {
+          const auto where = packaged.Lookup(call);
+          ASSERT_EQ(where ? static_cast<std::int32_t>(where->entity) : CountryTable::kNoEntity, in_field)
+              << "in a field: " << call;
+        }
+        fields_asked += in_field == CountryTable::kAskLookup && !call.starts_with("KG4") ? 1 : 0;
+      }
       const std::int32_t quick = packaged.QuickEntity(call);
       if (quick == CountryTable::kAskLookup) {
         ++asked;
@@ -306,6 +319,34 @@ TEST(CountryTable, TheQuickAnswerAgreesWithLookupOnEveryListedStart) {
     }
   }
   EXPECT_GT(answered, 20 * (asked - kg4)) << answered << " answered, " << asked << " asked";
+  EXPECT_GT(answered, 20 * fields_asked) << fields_asked << " fields asked";
+}
+
+// A field as a log may hold it: what Lookup reads differently from the field's bytes (small
+// letters, a slash anywhere, a blank before or inside the call, a tab) is left to Lookup or
+// answered as Lookup answers; a whole field of ten characters is read.
+TEST(CountryTable, TheQuickAnswerInAFieldReadsOnlyWhatLookupReadsAlike) {
+  const CountryTable packaged = LoadCountryTable(CountryFolders{});
+  const CountryTable small = CountryTable::Parse(kDat, kCsv);
+  const char* fields[] = {"DL1ABC    ", "dl1abc    ", "DL1abc    ",  "W1AW/DL9  ", "DL9AA     ",
+                          " DL1ABC   ", "DL1 ABC   ", "DL1ABC\t   ", "W9XYZ     ", "KG4AB     ",
+                          "KG4ABC    ", "DL0BETA   ", "K0ABC/MM  ",  "KH6ABCDEFG", "VP2MDX    ",
+                          "4U1UN     ", "3D2AG/P   ", "          ",  "Q1ABC     ", "K         ",
+                          "1A0KM     ", "VK9NS     ", "UA9ABC    ",  "KL7ABC    "};
+  int answered = 0;
+  for (const CountryTable* table : {&packaged, &small}) {
+    for (const std::string text : fields) {
+      ASSERT_EQ(text.size(), CountryTable::kFieldWidth);
+      char field[CountryTable::kFieldWidth];
+      std::copy(text.begin(), text.end(), field);
+      const std::int32_t quick = table->QuickEntityInField(field);
+      if (quick == CountryTable::kAskLookup) continue;
+      ++answered;
+      const auto where = table->Lookup(text);
+      EXPECT_EQ(where ? static_cast<std::int32_t>(where->entity) : CountryTable::kNoEntity, quick) << text;
+    }
+  }
+  EXPECT_GT(answered, 10);
 }
 
 }  // namespace
