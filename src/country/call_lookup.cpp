@@ -139,10 +139,45 @@ std::vector<char> CountryTable::StartsThatMayBe(const std::vector<char>& wanted)
 }
 
 std::optional<CallLocation> CountryTable::Exact(std::string_view call) const {
-  const std::size_t bit = FilterBit(call);
+  const std::uint64_t hash = CallHash64(call);
+  const std::size_t bit = FilterBit(hash);
   if (((exact_filter_[bit / 64] >> (bit % 64)) & 1) == 0) return std::nullopt;
-  if (const auto found = exact_.find(call); found != exact_.end()) return found->second;
+  if (const ExactCall* found = FindExact(call, hash)) return found->where;
   return std::nullopt;
+}
+
+// Open addressing, a step at a time from the hash's low bits (the filter takes its high ones).
+const CountryTable::ExactCall* CountryTable::FindExact(std::string_view call, std::uint64_t hash) const {
+  const std::size_t mask = exact_slots_.size() - 1;
+  for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    const std::uint32_t slot = exact_slots_[at];
+    if (slot == 0) return nullptr;
+    if (exact_[slot - 1].call == call) return &exact_[slot - 1];
+  }
+}
+
+// A call the file lists again keeps its first entry. The table is kept at most half full.
+void CountryTable::AddExact(std::string_view call, const CallLocation& where) {
+  const std::uint64_t hash = CallHash64(call);
+  if (FindExact(call, hash) != nullptr) return;
+  const std::size_t bit = FilterBit(hash);
+  exact_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  exact_.push_back({std::string(call), where});
+  if (2 * exact_.size() > exact_slots_.size()) {
+    std::vector<std::uint32_t> larger(2 * exact_slots_.size());
+    const std::size_t mask = larger.size() - 1;
+    for (std::size_t i = 0; i < exact_.size(); ++i) {
+      std::size_t at = static_cast<std::size_t>(CallHash64(exact_[i].call)) & mask;
+      while (larger[at] != 0) at = (at + 1) & mask;
+      larger[at] = static_cast<std::uint32_t>(i + 1);
+    }
+    exact_slots_ = std::move(larger);
+    return;
+  }
+  const std::size_t mask = exact_slots_.size() - 1;
+  std::size_t at = static_cast<std::size_t>(hash) & mask;
+  while (exact_slots_[at] != 0) at = (at + 1) & mask;
+  exact_slots_[at] = static_cast<std::uint32_t>(exact_.size());
 }
 
 // The longest prefix the text begins with. For a whole call, KG4 is Guantanamo Bay only in a
