@@ -16,6 +16,8 @@ namespace {
 // Where the fields a scan reads stand in a record.
 constexpr std::size_t kCall = 0, kMhz = 33, kMode = 40, kMark = 44;
 
+constexpr std::uint8_t kAllGroups = (1u << kGroups) - 1;
+
 // Whether the 8 bytes of a word hold a slash.
 constexpr bool SlashInWord(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
@@ -194,20 +196,42 @@ class Sieve {
     }
   }
 
-  // The first record from `at` to look at, or `end`. `kBase` is the calls key's; `kWorked`, whether
-  // the country was worked: until it is, no MHz or mode is known to add nothing.
-  template <bool kBase, bool kWorked>
+  // How much the country's record tells the sieve: not worked, so no text is known to add nothing;
+  // worked; worked in every group, so that a record's mode adds nothing either way.
+  enum class Country { kNew, kWorked, kEveryGroup };
+
+  // The first record from `at` to look at, or `end`. `kBase` is the calls key's.
+  template <bool kBase, Country kCountry>
   const char* Next(const char* at, const char* end) const {
+    // Four records at a time while all four are passed.
+    while (end - at >= 4 * static_cast<std::ptrdiff_t>(kRecordSize)) {
+      const bool all = Passed<kBase, kCountry>(at) & Passed<kBase, kCountry>(at + kRecordSize) &
+                       Passed<kBase, kCountry>(at + 2 * kRecordSize) &
+                       Passed<kBase, kCountry>(at + 3 * kRecordSize);
+      if (!all) break;
+      at += 4 * kRecordSize;
+    }
     for (; at != end; at += kRecordSize) {
-      const std::uint64_t head = Word8(at + kCall), tail = Word8(at + kCall + 2);
-      const bool station = station_.MayBe<kBase>(head, tail);
-      if constexpr (kWorked) {
-        const bool adds_nothing = mhz_.Holds(MhzKey(at + kMhz)) & modes_.Holds(ModeKey(at + kMode));
-        if (!station & adds_nothing) continue;
+      const std::uint64_t tail = Word8(at + kCall + 2);
+      const bool station = station_.MayBe<kBase>(Word8(at + kCall), tail);
+      if constexpr (kCountry != Country::kNew) {
+        if (Passed<kBase, kCountry>(at)) continue;
       }
       if (station | !Elsewhere(at + kCall, tail)) return at;
     }
     return end;
+  }
+
+  // Whether a record cannot be the station, and cannot be of the country (while it is new) or its
+  // MHz and mode add nothing to it.
+  template <bool kBase, Country kCountry>
+  bool Passed(const char* at) const {
+    const std::uint64_t tail = Word8(at + kCall + 2);
+    const bool station = station_.MayBe<kBase>(Word8(at + kCall), tail);
+    if constexpr (kCountry == Country::kNew) return !station & Elsewhere(at + kCall, tail);
+    const bool known = mhz_.Holds(MhzKey(at + kMhz));
+    if constexpr (kCountry == Country::kEveryGroup) return !station & known;
+    return !station & known & modes_.Holds(ModeKey(at + kMode));
   }
 
   // Whether a call, its bytes 2 to 10 `tail`, cannot be of the country by its first two bytes. A
@@ -359,10 +383,13 @@ StationHistory ScanForStation(LogStore& log, const WorkedBefore& setup, std::str
     const std::size_t count = run.size() / kRecordSize;
     const char* const end = run.data() + count * kRecordSize;
     for (const char* at = run.data();; at += kRecordSize) {
-      if (history.country_worked)
-        at = base ? sieve.Next<true, true>(at, end) : sieve.Next<false, true>(at, end);
+      using enum Sieve::Country;
+      if (!history.country_worked)
+        at = base ? sieve.Next<true, kNew>(at, end) : sieve.Next<false, kNew>(at, end);
+      else if (history.country_groups != kAllGroups)
+        at = base ? sieve.Next<true, kWorked>(at, end) : sieve.Next<false, kWorked>(at, end);
       else
-        at = base ? sieve.Next<true, false>(at, end) : sieve.Next<false, false>(at, end);
+        at = base ? sieve.Next<true, kEveryGroup>(at, end) : sieve.Next<false, kEveryGroup>(at, end);
       if (at == end) break;
       look_at(at);
     }
