@@ -40,6 +40,9 @@ test_packages+=(nfs-ganesha nfs-ganesha-vfs qemu-system-x86 busybox-static iprou
 # The desktop entry's test: the logbook's window opened in xterm (Debian's x-terminal-emulator) on
 # a private X server (xvfb), the operator's keys typed with xdotool.
 test_packages+=(xterm)
+# The same in the other terminals Debian offers as x-terminal-emulator, each told the size its own
+# way: rxvt-unicode, st, sakura (a vte terminal) and konsole.
+test_packages+=(rxvt-unicode stterm sakura konsole)
 
 case "$purpose" in
   run) packages=("${run_packages[@]}") ;;

@@ -69,10 +69,21 @@ std::string Seconds(std::chrono::milliseconds limit) {
   return std::to_string((limit.count() + 999) / 1000) + " s";
 }
 
-// Cancels a job that failed on its way, as far as the service still answers.
-void CancelJob(const std::string& queue, int job) {
+// Cancels a job that failed on its way, on a connection of its own (the one the job went on may be
+// in the middle of a request the service never answered); whether the service took the cancel.
+bool CancelJob(const std::string& queue, int job, std::string* why = nullptr) {
   Steady::time_point deadline = Steady::now() + kCancelLimit;
-  if (Connection http = Connect(&deadline)) cupsCancelJob2(http.get(), queue.c_str(), job, 0);
+  Connection http = Connect(&deadline);
+  // The library's own return value has meant success one way and then the other across its
+  // versions; its last status says which.
+  if (http) {
+    cupsCancelJob2(http.get(), queue.c_str(), job, 0);
+    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) return true;
+  }
+  if (why != nullptr)
+    *why = !http || Steady::now() >= deadline ? "the service did not answer within " + Seconds(kCancelLimit)
+                                              : std::string(cupsLastErrorString());
+  return false;
 }
 
 constexpr std::chrono::milliseconds kFollowStep{100};
@@ -193,6 +204,16 @@ CupsPrinter::CupsPrinter(std::chrono::milliseconds follow_limit, std::chrono::mi
     : follow_limit_(follow_limit), exchange_limit_(exchange_limit), document_(std::move(document)) {}
 
 std::string CupsPrinter::Account() const {
+  if (abandoned_job_ != 0) {
+    // The service did not take the cancel when the job failed: it is asked again, so that a job
+    // left half handed over is not left in its queue for as long as the service keeps one.
+    std::string why;
+    if (!CancelJob(queue_of_abandoned_, abandoned_job_, &why))
+      return account_ + "; " + abandoned_name_ + " could not be cancelled (" + Shown(why, 160) +
+             ") and may still print";
+    account_ += "; " + abandoned_name_ + " was cancelled";
+    abandoned_job_ = 0;
+  }
   if (unprinted_job_ == 0) return account_;
   Steady::time_point deadline = Steady::now() + kCancelLimit;
   Connection http = Connect(&deadline);
@@ -215,6 +236,29 @@ void CupsPrinter::Fail(Failure failure, std::string account) {
   unprinted_job_ = 0;
   account_ = std::move(account);
   throw FatalError(failure);
+}
+
+void CupsPrinter::FailAndCancel(Failure failure, std::string account, int job, const std::string& named) {
+  // The job is named once: "job 9 will not be printed (...); it was cancelled".
+  const std::string subject = account.starts_with(named) ? "it" : named;
+  if (CancelJob(queue_, job)) {
+    abandoned_job_ = 0;
+    account += "; " + subject + " was cancelled";
+  } else {
+    abandoned_job_ = job;
+    abandoned_name_ = subject;
+    queue_of_abandoned_ = queue_;
+  }
+  Fail(failure, std::move(account));
+}
+
+void CupsPrinter::FailRequestAndCancel(Steady::time_point deadline, const std::string& refused, int job,
+                                       const std::string& named) {
+  if (Steady::now() >= deadline)
+    FailAndCancel(Failure::DeviceTimeout, Service() + " did not answer within " + Seconds(exchange_limit_),
+                  job, named);
+  const ipp_status_t status = cupsLastError();
+  FailAndCancel(RefusalFailure(status), refused + ": " + cupsLastErrorString(), job, named);
 }
 
 // A request that failed: past the deadline the service did not answer in time; otherwise it refused.
@@ -295,15 +339,17 @@ void CupsPrinter::Submit(bool follow) {
   if (cupsStartDocument(http.get(), queue_.c_str(), job, document_ ? document_->title.c_str() : "listing",
                         format, 1) != HTTP_STATUS_CONTINUE ||
       cupsWriteRequestData(http.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-    CancelJob(queue_, job);
     if (Steady::now() >= deadline)
-      Fail(Failure::DeviceTimeout, Service() + " did not answer within " + Seconds(exchange_limit_));
-    Fail(Failure::DeviceIoError, named + ": the listing could not be sent: " + cupsLastErrorString());
+      FailAndCancel(Failure::DeviceTimeout, Service() + " did not answer within " + Seconds(exchange_limit_),
+                    job, named);
+    FailAndCancel(Failure::DeviceIoError, named + ": the listing could not be sent: " + cupsLastErrorString(),
+                  job, named);
   }
-  if (cupsFinishDocument(http.get(), queue_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    CancelJob(queue_, job);
-    FailRequest(deadline, named + " was refused");
-  }
+  // A service that stops answering here leaves the library without an answer and without an error
+  // to say so: past the deadline the job was not taken, whatever the status says.
+  if (cupsFinishDocument(http.get(), queue_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE ||
+      Steady::now() >= deadline)
+    FailRequestAndCancel(deadline, named + " was refused", job, named);
   if (!follow) return;
   deadline = Steady::now() + follow_limit_;
   std::string unreached;
@@ -315,8 +361,8 @@ void CupsPrinter::Submit(bool follow) {
     unprinted_name_ = named;
   }
   if (!fault) return;
-  CancelJob(queue_, job);
-  Fail(*fault, named + " will not be printed" + (why.empty() ? "" : " (" + Shown(why, 160) + ")"));
+  FailAndCancel(*fault, named + " will not be printed" + (why.empty() ? "" : " (" + Shown(why, 160) + ")"),
+                job, named);
 }
 
 }  // namespace duv

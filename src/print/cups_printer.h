@@ -60,17 +60,27 @@ class CupsPrinter final : public PrinterDevice {
   // Throw FatalError, the account of it kept.
   [[noreturn]] void Fail(Failure failure, std::string account);
   [[noreturn]] void FailRequest(std::chrono::steady_clock::time_point deadline, const std::string& refused);
+  // The same for a job the service has taken (`named` "print queue office, job 9"), cancelled first so
+  // that it never prints later unannounced; the account says it was. A job the service would not
+  // cancel then is cancelled when the account is asked for, at the program's end.
+  [[noreturn]] void FailAndCancel(Failure failure, std::string account, int job, const std::string& named);
+  [[noreturn]] void FailRequestAndCancel(std::chrono::steady_clock::time_point deadline,
+                                         const std::string& refused, int job, const std::string& named);
 
   std::chrono::milliseconds follow_limit_;
   std::chrono::milliseconds exchange_limit_;
   std::optional<PrintDocument> document_;  // none: the listing, as text
-  std::string account_;
-  int unprinted_job_ = 0;       // the job the account names as not printed yet, or 0
-  std::string unprinted_name_;  // "print queue office, job 9"
-  std::string queue_;           // the default queue found by the last check
-  std::string pending_;         // the current job's bytes
-  bool makes_pages_ = true;     // the queue found by the last check makes pages (is not raw)
-  bool checked_ = false;        // the queue was checked for the current job
+  // Both settle when the account is asked for: a job cancelled then is told so.
+  mutable std::string account_;
+  int unprinted_job_ = 0;          // the job the account names as not printed yet, or 0
+  std::string unprinted_name_;     // "print queue office, job 9"
+  mutable int abandoned_job_ = 0;  // a job that failed on its way and was not cancelled yet, or 0
+  std::string abandoned_name_;     // the job as the account names it: "it", or its queue and number
+  std::string queue_of_abandoned_;
+  std::string queue_;        // the default queue found by the last check
+  std::string pending_;      // the current job's bytes
+  bool makes_pages_ = true;  // the queue found by the last check makes pages (is not raw)
+  bool checked_ = false;     // the queue was checked for the current job
 };
 
 }  // namespace duv

@@ -62,17 +62,26 @@ TEST_F(AwardsPrintTest, ADriverlessPrinterGetsThePageAsDrawn) {
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
+// Each with the failure's words and then, in brackets, the service or the queue and what it said.
 TEST_F(AwardsPrintTest, AQueueThatCannotPrintItIsReportedAndNothingIsPrinted) {
   const struct {
     std::vector<std::vector<std::string>> admin;
     bool make_queue;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {{}, false, "duvlog-awards: the page was not printed: Device unavailable\n"},
-      {{{"cupsdisable", "capture"}}, true, "duvlog-awards: the page was not printed: Device timeout\n"},
+      {{},
+       false,
+       "duvlog-awards: the page was not printed: Device unavailable (the print service at " +
+           server->socket().string() + " gives no default print queue: "},
+      {{{"cupsdisable", "capture"}},
+       true,
+       "duvlog-awards: the page was not printed: Device timeout (print queue capture cannot print now "
+       "(paused))\n"},
       {{{"cupsenable", "capture"}, {"cupsreject", "capture"}},
        true,
-       "duvlog-awards: the page was not printed: Device unavailable\n"},
+       "duvlog-awards: the page was not printed: Device unavailable (print queue capture cannot print now "
+       "(none, "
+       "refusing jobs))\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

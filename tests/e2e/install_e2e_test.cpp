@@ -243,18 +243,29 @@ class PrivateDisplay {
   std::string display_;
 };
 
-// Started from the desktop as the entry says, in xterm (Debian's x-terminal-emulator here) at its
-// default size of 80x24: the logbook opens on its main menu, so the operator's keys enter a contact
-// at once; behind a request to enlarge the window they would be dropped.
-TEST(Installed, TheDesktopEntryOpensOnTheMainMenuInXtermAtItsDefaultSize) {
+// A terminal Debian may offer as x-terminal-emulator: the test's name for it, and the program the
+// alternative points at.
+struct DesktopTerminal {
+  const char* name;
+  const char* program;
+};
+void PrintTo(const DesktopTerminal& terminal, std::ostream* out) { *out << terminal.program; }
+
+class DesktopWindow : public ::testing::TestWithParam<DesktopTerminal> {};
+
+// Started from the desktop as the entry says, in the desktop's terminal at its default size (80x24
+// for most): the logbook opens on its main menu, so the operator's keys enter a contact at once; behind
+// a request to enlarge the window they would be dropped (xterm and st ignore it).
+TEST_P(DesktopWindow, TheDesktopEntryOpensOnTheMainMenuAtTheTerminalsDefaultSize) {
+  const DesktopTerminal& terminal = GetParam();
   Installed in;
   ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
   PrivateDisplay display(in.scratch.path());
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  // The desktop's terminal: x-terminal-emulator, xterm itself.
+  // The desktop's terminal: x-terminal-emulator, the terminal itself.
   const fs::path terminals = in.scratch.path() / "terminals";
   fs::create_directory(terminals);
-  fs::create_symlink("/usr/bin/xterm", terminals / "x-terminal-emulator");
+  fs::create_symlink(terminal.program, terminals / "x-terminal-emulator");
   const DesktopEntry entry = ReadDesktopEntry(in.prefix / "share/applications/duvlog.desktop");
   ASSERT_FALSE(entry.exec.empty());
   std::map<std::string, std::string> env = in.Environment();
@@ -270,10 +281,12 @@ TEST(Installed, TheDesktopEntryOpensOnTheMainMenuInXtermAtItsDefaultSize) {
       testing::Spawn(AsOperator(in.op, {"sh", "-c", "cd \"$1\" && " + command, "sh", in.home.string()}),
                      {.env = env, .output = in.scratch.path() / "window-output", .new_session = true});
   ASSERT_GT(started, 0);
+  // Each step of the way executes the next, so the window is the started process's own.
   const std::map<std::string, std::string> x{{"DISPLAY", display.name()}};
-  const Ran found = RunProgram({"xdotool", "search", "--sync", "--onlyvisible", "--class", "xterm"},
-                               in.scratch.path(), x, 20s);
-  ASSERT_EQ(found.status, 0) << "no xterm window\n" << ReadFileBytes(in.scratch.path() / "window-output");
+  const Ran found =
+      RunProgram({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(started)},
+                 in.scratch.path(), x, 20s);
+  ASSERT_EQ(found.status, 0) << "no window\n" << ReadFileBytes(in.scratch.path() / "window-output");
   const std::string window = Lines(found.out).front();
   EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, in.scratch.path(), x).status, 0);
   // The main menu, then the form, typed ahead: every key goes to the screen it was typed for.
@@ -292,6 +305,16 @@ TEST(Installed, TheDesktopEntryOpensOnTheMainMenuInXtermAtItsDefaultSize) {
   EXPECT_EQ(RunProgram({"xdotool", "type", "5"}, in.scratch.path(), x).status, 0);
   EXPECT_EQ(testing::Reap(started, std::chrono::steady_clock::now() + 20s), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Installed, DesktopWindow,
+                         ::testing::Values(DesktopTerminal{"xterm", "/usr/bin/xterm"},
+                                           DesktopTerminal{"rxvt_unicode", "/usr/bin/urxvt"},
+                                           DesktopTerminal{"st", "/usr/bin/stterm"},
+                                           DesktopTerminal{"sakura", "/usr/bin/sakura"},
+                                           DesktopTerminal{"konsole", "/usr/bin/konsole"}),
+                         [](const ::testing::TestParamInfo<DesktopTerminal>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace duv::e2e

@@ -13,6 +13,7 @@
 #include "core/cp437.h"
 #include "listing_print_server.h"
 #include "logbook_steps.h"
+#include "print_service_relay.h"
 #include "print_simulator.h"
 #include "support/local_sockets.h"
 #include "tmux_session.h"
@@ -513,6 +514,133 @@ TEST(ListingOnPaper, AJobLeftAtAPrinterThatCannotBeReachedIsNamedAfterTheRunAsIt
     }
     EXPECT_EQ(st.LogBytes(), st.log);
   }
+}
+
+// A job still printing when its follow ends is named after the run only if it has not printed by the
+// time the program ends: a slow printer that finishes it meanwhile leaves no line.
+TEST(ListingOnPaper, AJobThatPrintsAfterItsFollowIsNoLongerNamedWhenTheProgramEnds) {
+  REQUIRE_NO_PARALLEL_PORT();
+  for (const bool printed_meanwhile : {false, true}) {
+    SCOPED_TRACE(printed_meanwhile ? "printed before the program ends" : "still printing at the end");
+    START_PRINT_SERVER(server);
+    START_PRINTER(printer, kPageFormatsOnly, Printing{"", true});
+    server->AddDriverlessQueue("office", printer->uri());
+    Station st(server->ClientEnvironment(), 3);
+    TmuxSession& tm = *st.tm;
+    ASSERT_TRUE(tm.WaitForText("3  RECORD'S")) << tm.Screen();
+    PrintToTheEnd(tm, 3);
+    ASSERT_TRUE(tm.WaitForText("PRESS 'C' TO CONTINUE", 20s)) << tm.Screen();
+    tm.SendKeys("c");
+    ASSERT_TRUE(tm.WaitUntil(MenuShown, 20s)) << tm.Screen();
+    if (printed_meanwhile) {
+      printer->Release();
+      ASSERT_TRUE(server->WaitForJobState(1, kJobCompleted, 30s)) << server->JobLog(1) << printer->Log();
+    }
+    tm.SendKeys("5");
+    EXPECT_EQ(tm.WaitForExit(20s), 0) << tm.Screen();
+    const std::string after = Unwrapped(tm.Screen());
+    if (printed_meanwhile) {
+      EXPECT_EQ(after.find("job 1"), std::string::npos) << tm.Screen();
+    } else {
+      EXPECT_NE(after.find("duvlog: print queue office, job 1, is not printed yet: "), std::string::npos)
+          << tm.Screen() << server->JobLog(1);
+    }
+    EXPECT_EQ(st.LogBytes(), st.log);
+  }
+}
+
+// A print service reached by host and port that takes the job and then stops answering at the
+// hand-over of the listing: the program gives up at the deadline, cancels the job on a connection of
+// its own, and says so, naming the service by host and port. A service frozen whole takes no cancel
+// then: the job is cancelled when the program ends if the service is back by then, and the line says
+// that it could not be if it is not.
+TEST(ListingOnPaper, AJobAbandonedAtTheHandOverIsCancelledOnAFreshConnectionAndTheLineSaysSo) {
+  REQUIRE_NO_PARALLEL_PORT();
+  enum class Stops { TheHandOversConnection, TheWholeServiceTillTheReport, TheWholeServiceToTheEnd };
+  const struct {
+    const char* what;
+    Stops stops;
+    const char* after_address;  // the line after the run, from the service's address on
+  } cases[] = {
+      {"the hand-over's connection stops answering", Stops::TheHandOversConnection,
+       " did not answer within 5 s; print queue office, job 1 was cancelled"},
+      {"the service freezes, and is back before the program ends", Stops::TheWholeServiceTillTheReport,
+       " did not answer within 5 s; print queue office, job 1 was cancelled"},
+      {"the service freezes to the end", Stops::TheWholeServiceToTheEnd,
+       " did not answer within 5 s; print queue office, job 1 could not be cancelled (the service did not "
+       "answer within 2 s) and may still print"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    START_PRINT_SERVER(server);
+    // A printer that is off: nothing the service is given prints behind the test's back.
+    const int printer_port = testing::FreeLoopbackPort();
+    ASSERT_NE(printer_port, 0);
+    server->AddForwardingQueue("office", "ipp://127.0.0.1:" + std::to_string(printer_port) + "/ipp/print");
+    Steady::time_point handed_over;
+    PrintServiceRelay relay(server->socket(), [&] {
+      handed_over = Steady::now();
+      if (c.stops == Stops::TheHandOversConnection) return true;
+      server->Freeze();
+      return false;
+    });
+    std::map<std::string, std::string> env = server->ClientEnvironment();
+    env["CUPS_SERVER"] = relay.address();
+    Station st(env, 3);
+    TmuxSession& tm = *st.tm;
+    ASSERT_TRUE(tm.WaitForText("3  RECORD'S")) << tm.Screen();
+    PrintToTheEnd(tm, 3);
+    const bool reported =
+        tm.WaitUntil([](const std::string& screen) { return ReportShown(screen, "Device timeout"); }, 25s);
+    const auto waited = Steady::now() - handed_over;
+    if (c.stops == Stops::TheWholeServiceTillTheReport) server->Thaw();
+    ASSERT_TRUE(relay.handed_over()) << tm.Screen();
+    ASSERT_TRUE(reported) << tm.Screen();
+    Figure(std::string(c.what) + ", the hand-over to the report", waited);
+    EXPECT_LT(waited, 12s);
+    if (c.stops == Stops::TheHandOversConnection) {
+      // Cancelled at the deadline already, while the report is shown.
+      EXPECT_EQ(server->JobState(1), 7) << server->JobLog(1);
+    }
+    EXPECT_EQ(PressUntilExit(tm, "Enter"), 1) << tm.Screen();
+    const std::string after = Unwrapped(tm.Screen());
+    EXPECT_NE(after.find("duvlog: the print service at " + relay.address() + c.after_address),
+              std::string::npos)
+        << after;
+    server->Thaw();
+    // What the line says holds: the job is cancelled, or is still there when it says it may print.
+    const std::optional<int> state = server->JobState(1);
+    ASSERT_TRUE(state) << server->JobLog(1);
+    if (c.stops == Stops::TheWholeServiceToTheEnd) {
+      EXPECT_LT(*state, 7) << server->JobLog(1);
+    } else {
+      EXPECT_EQ(*state, 7) << server->JobLog(1);
+    }
+    EXPECT_EQ(st.LogBytes(), st.log);
+  }
+}
+
+// A service named by host and port where nothing answers is named by both (the one that takes the
+// connection and then answers nothing is named so in the test of the hand-over above).
+TEST(ListingOnPaper, AServiceReachedByHostAndPortIsNamedByBoth) {
+  REQUIRE_NO_PARALLEL_PORT();
+  const int nothing_there = testing::FreeLoopbackPort();
+  ASSERT_NE(nothing_there, 0);
+  const std::string address = "127.0.0.1:" + std::to_string(nothing_there);
+  START_PRINT_SERVER(server);
+  std::map<std::string, std::string> env = server->ClientEnvironment();
+  env["CUPS_SERVER"] = address;
+  Station st(env, 3);
+  TmuxSession& tm = *st.tm;
+  OpenTheListingsChoice(tm, 3);
+  if (HasFatalFailure()) return;
+  tm.SendKeys("P");
+  ASSERT_TRUE(
+      tm.WaitUntil([](const std::string& screen) { return ReportShown(screen, "Device unavailable"); }, 20s))
+      << tm.Screen();
+  EXPECT_EQ(PressUntilExit(tm, "Enter"), 1) << tm.Screen();
+  EXPECT_NE(Unwrapped(tm.Screen()).find("duvlog: no print service answers at " + address), std::string::npos)
+      << tm.Screen();
 }
 
 // A print service that hangs (its server frozen) holds the program no longer than the printer's

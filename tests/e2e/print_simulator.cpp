@@ -123,8 +123,10 @@ bool PrintSimulator::StartPrinter(const std::vector<std::string>& formats, const
   return true;
 }
 
+void PrintSimulator::Release() { WriteFileBytes(dir_.path() / "release", ""); }
+
 void PrintSimulator::Stop() {
-  WriteFileBytes(dir_.path() / "release", "");  // a held document ends, and its command with it
+  Release();  // a held document ends, and its command with it
   StopDaemon(printer_pid_);
   printer_pid_ = -1;
   StopDaemon(bus_pid_);

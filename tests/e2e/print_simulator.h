@@ -40,6 +40,8 @@ class PrintSimulator {
   // this extension, once it is complete; nothing in time.
   std::optional<std::filesystem::path> WaitForDocument(
       int n, const std::string& extension, std::chrono::milliseconds timeout = kDefaultWait) const;
+  // Lets the documents held (Printing::holds) finish printing, as a slow printer does in the end.
+  void Release();
   // The files it has received so far.
   std::vector<std::filesystem::path> Documents() const;
   std::string Log() const;
