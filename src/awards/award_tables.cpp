@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdio>
 
 #include "core/text.h"
@@ -17,6 +18,11 @@ std::string BandName(std::size_t slot) {
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
+}
+
+void AppendPadded(std::string& text, std::string_view part, std::size_t width) {
+  text += part;
+  if (part.size() < width) text.append(width - part.size(), ' ');
 }
 
 std::string Number(long long n, int width) {
@@ -72,12 +78,14 @@ std::vector<CountRow> DxccRows(const AwardTally& tally) {
 
 std::vector<CountRow> GridRows(const AwardTally& tally) {
   std::array<CountRow, kBandSlots> bands{};
+  // Each square's bits one by one: a square is worked on few bands.
+  const auto add = [&bands](std::uint64_t bits, long long CountRow::*count) {
+    for (bits &= ~(std::uint64_t{1} << kNoBand); bits != 0; bits &= bits - 1)
+      ++(bands[static_cast<std::size_t>(std::countr_zero(bits))].*count);
+  };
   for (const BandBits& square : tally.squares) {
-    if (square.worked == 0) continue;
-    for (std::size_t slot = 0; slot < kNoBand; ++slot) {
-      bands[slot].worked += (square.worked >> slot) & 1;
-      bands[slot].confirmed += (square.confirmed >> slot) & 1;
-    }
+    add(square.worked, &CountRow::worked);
+    add(square.confirmed, &CountRow::confirmed);
   }
   std::vector<CountRow> rows;
   for (std::size_t slot = 0; slot < kNoBand; ++slot) {
@@ -167,21 +175,31 @@ std::string AwardTablesText(const AwardTally& tally, const CountryTable& countri
   if (!tally.uncounted.empty()) {
     text += "\nCOUNTED IN PART (" + std::to_string(tally.uncounted.size()) +
             (tally.uncounted.size() == 1 ? " contact)\n" : " contacts)\n");
+    // Written straight into the text: a large log has many.
+    text.reserve(text.size() + tally.uncounted.size() * 64);
     for (const UncountedContact& contact : tally.uncounted) {
-      std::string line =
-          "  record " + Padded(std::to_string(contact.record), 8) + Padded(contact.callsign, 11);
-      const std::size_t indent = line.size();
+      std::size_t line = text.size();
+      text += "  record ";
+      char number[24];
+      const auto written = std::to_chars(number, number + sizeof number, contact.record);
+      AppendPadded(text, std::string_view(number, static_cast<std::size_t>(written.ptr - number)), 8);
+      AppendPadded(text, contact.callsign, 11);
+      const std::size_t indent = text.size() - line;
       for (std::size_t r = 0; r < contact.why.size(); ++r) {
-        const std::string reason = contact.why[r] + (r + 1 < contact.why.size() ? ";" : "");
-        if (line.size() > indent && line.size() + 1 + reason.size() > 80) {
-          text += line + "\n";
-          line.assign(indent, ' ');
-        } else if (line.size() > indent) {
-          line += ' ';
+        const bool more = r + 1 < contact.why.size();
+        const std::size_t reason = contact.why[r].size() + (more ? 1 : 0);
+        const std::size_t so_far = text.size() - line;
+        if (so_far > indent && so_far + 1 + reason > 80) {
+          text += '\n';
+          line = text.size();
+          text.append(indent, ' ');
+        } else if (so_far > indent) {
+          text += ' ';
         }
-        line += reason;
+        text += contact.why[r];
+        if (more) text += ';';
       }
-      text += line + "\n";
+      text += '\n';
     }
   }
   return text;

@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <barrier>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -327,11 +328,9 @@ class PartCounter {
     }
   }
 
-  // The part's tally, its squares spread to every band.
-  PartTally& part() {
-    SpreadSquares();
-    return part_;
-  }
+  // The part counted: its squares spread to every band.
+  void Finish() { SpreadSquares(); }
+  PartTally& part() { return part_; }
 
  private:
   static constexpr std::size_t kRun = 256, kPrefetchAhead = 8;
@@ -487,6 +486,7 @@ class PartCounter {
   std::vector<ModeEntry> modes_ = std::vector<ModeEntry>(std::size_t{1} << kModeBits);
 };
 
+// All but the squares, which the parts add up side by side.
 void AddUp(PartTally& into, PartTally&& part) {
   AwardTally& a = into.tally;
   AwardTally& b = part.tally;
@@ -501,10 +501,6 @@ void AddUp(PartTally& into, PartTally&& part) {
     x.bands.confirmed |= y.bands.confirmed;
     x.groups_worked |= y.groups_worked;
     x.groups_confirmed |= y.groups_confirmed;
-  }
-  for (std::size_t i = 0; i < kGridSquares; ++i) {
-    a.squares[i].worked |= b.squares[i].worked;
-    a.squares[i].confirmed |= b.squares[i].confirmed;
   }
   for (std::size_t s = 0; s < kBandSlots; ++s)
     for (std::size_t g = 0; g < a.by_band_and_group[s].size(); ++g)
@@ -550,14 +546,29 @@ AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const 
   // The first part is counted on this thread, the others each on one of its own, which also makes
   // its counter: each counter's tables are half a megabyte to clear, better cleared side by side.
   // A failure (memory running out) is thrown again here, once every part has ended.
+  // Once all are counted, each part adds up its share of every part's squares into the first's.
   std::vector<std::optional<PartCounter>> counters(parts);
   std::vector<std::exception_ptr> failures(parts);
+  std::barrier counted(static_cast<std::ptrdiff_t>(parts));
   auto make_and_count = [&](std::size_t p) {
     try {
       counters[p].emplace(countries, marks, countries.entities().size());
       count_part(p, *counters[p]);
+      counters[p]->Finish();
     } catch (...) {
       failures[p] = std::current_exception();
+    }
+    counted.arrive_and_wait();
+    if (std::any_of(failures.begin(), failures.end(),
+                    [](const std::exception_ptr& f) { return f != nullptr; }))
+      return;
+    std::vector<BandBits>& into = counters[0]->part().tally.squares;
+    for (std::size_t other = 1; other < parts; ++other) {
+      const std::vector<BandBits>& from = counters[other]->part().tally.squares;
+      for (std::size_t i = kGridSquares * p / parts; i < kGridSquares * (p + 1) / parts; ++i) {
+        into[i].worked |= from[i].worked;
+        into[i].confirmed |= from[i].confirmed;
+      }
     }
   };
   {

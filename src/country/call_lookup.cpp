@@ -106,25 +106,31 @@ void CountryTable::FindStarts() {
       }
     }
   };
+  std::vector<std::size_t> met(entities_.size(), 0);  // the start + 1 each entity was last met at
+  std::vector<std::uint32_t> prefixes_below;
   for (int a = 0; a < kSlash; ++a) {
     for (int b = 0; b < kSlash; ++b) {
       const std::size_t at = StartIndex(a, b);
       const std::int32_t first = trie_[0].next[a];
       std::int32_t entity = first == 0 ? kNoEntity : entity_at(static_cast<std::size_t>(first));
       const std::int32_t second = first == 0 ? 0 : trie_[static_cast<std::size_t>(first)].next[b];
-      std::vector<std::uint32_t> prefixes_below;
+      prefixes_below.clear();
       if (second != 0) {
         if (trie_[static_cast<std::size_t>(second)].location >= 0)
           entity = entity_at(static_cast<std::size_t>(second));
         below(static_cast<std::size_t>(second), prefixes_below);
       }
-      const auto& exact = exact_entities[at];
+      // Each entity once, marked as met for this start.
       std::vector<std::uint32_t>& possible = start_entities_[at];
-      possible = prefixes_below;
-      for (const std::int32_t e : exact) possible.push_back(static_cast<std::uint32_t>(e));
-      if (entity >= 0) possible.push_back(static_cast<std::uint32_t>(entity));
-      std::sort(possible.begin(), possible.end());
-      possible.erase(std::unique(possible.begin(), possible.end()), possible.end());
+      possible.clear();
+      const auto add = [&](std::uint32_t e) {
+        if (met[e] == at + 1) return;
+        met[e] = at + 1;
+        possible.push_back(e);
+      };
+      for (const std::uint32_t e : prefixes_below) add(e);
+      for (const std::int32_t e : exact_entities[at]) add(static_cast<std::uint32_t>(e));
+      if (entity >= 0) add(static_cast<std::uint32_t>(entity));
     }
   }
 }
@@ -139,10 +145,44 @@ std::vector<char> CountryTable::StartsThatMayBe(const std::vector<char>& wanted)
 }
 
 std::optional<CallLocation> CountryTable::Exact(std::string_view call) const {
-  const std::size_t bit = FilterBit(call);
+  const std::uint64_t hash = CallHash64(call);
+  const std::size_t bit = FilterBit(hash);
   if (((exact_filter_[bit / 64] >> (bit % 64)) & 1) == 0) return std::nullopt;
-  if (const auto found = exact_.find(call); found != exact_.end()) return found->second;
+  if (const ExactCall* found = FindExact(call, hash)) return found->where;
   return std::nullopt;
+}
+
+// Open addressing, a step at a time from the hash's low bits (the filter takes its high ones).
+const CountryTable::ExactCall* CountryTable::FindExact(std::string_view call, std::uint64_t hash) const {
+  const std::size_t mask = exact_slots_.size() - 1;
+  for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    const std::uint32_t slot = exact_slots_[at];
+    if (slot == 0) return nullptr;
+    if (exact_[slot - 1].call == call) return &exact_[slot - 1];
+  }
+}
+
+// A call the file lists again keeps its first entry. The table is kept at most half full.
+void CountryTable::AddExact(std::string_view call, const CallLocation& where) {
+  const std::uint64_t hash = CallHash64(call);
+  std::size_t free = static_cast<std::size_t>(hash) & (exact_slots_.size() - 1);
+  for (; exact_slots_[free] != 0; free = (free + 1) & (exact_slots_.size() - 1))
+    if (exact_[exact_slots_[free] - 1].call == call) return;
+  const std::size_t bit = FilterBit(hash);
+  exact_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  exact_.push_back({std::string(call), where});
+  if (2 * exact_.size() > exact_slots_.size()) {
+    std::vector<std::uint32_t> larger(2 * exact_slots_.size());
+    const std::size_t mask = larger.size() - 1;
+    for (std::size_t i = 0; i < exact_.size(); ++i) {
+      std::size_t at = static_cast<std::size_t>(CallHash64(exact_[i].call)) & mask;
+      while (larger[at] != 0) at = (at + 1) & mask;
+      larger[at] = static_cast<std::uint32_t>(i + 1);
+    }
+    exact_slots_ = std::move(larger);
+    return;
+  }
+  exact_slots_[free] = static_cast<std::uint32_t>(exact_.size());
 }
 
 // The longest prefix the text begins with. For a whole call, KG4 is Guantanamo Bay only in a

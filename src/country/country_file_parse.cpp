@@ -1,5 +1,6 @@
 // Reading cty.dat and cty.csv into the table.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <string>
 #include <unordered_map>
@@ -17,9 +18,19 @@ FatalError Unreadable(std::string_view file, std::string_view text, std::size_t 
   return FatalError(Failure::CountryFileLine, file, std::to_string(line) + ": " + why);
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// TrimWhitespace, by hand: the library's search for a set of bytes costs a call a byte, and this
+// runs for every item of the file.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 template <typename Number>
 std::optional<Number> NumberIn(std::string_view text) {
-  text = TrimWhitespace(text);
+  text = Trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -54,7 +65,7 @@ class DatReader {
       for (std::string_view& field : fields) {
         const std::size_t colon = text_.find(':', pos_);
         if (colon == std::string_view::npos) throw Bad(start, "an entity's line needs 8 fields ended by ':'");
-        field = TrimWhitespace(text_.substr(pos_, colon - pos_));
+        field = Trimmed(text_.substr(pos_, colon - pos_));
         if (field.size() > kLongestField)
           throw Bad(start, "a field of the entity's line is " + std::to_string(field.size()) +
                                " bytes long, longer than any");
@@ -66,13 +77,14 @@ class DatReader {
       std::string_view list = text_.substr(pos_, end - pos_);
       pos_ = end + 1;
       while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        const std::string_view item = TrimWhitespace(list.substr(0, comma));
+        std::size_t comma = 0;
+        while (comma < list.size() && list[comma] != ',') ++comma;
+        const std::string_view item = Trimmed(list.substr(0, comma));
         if (item.size() > kLongestItem)
           throw Bad(static_cast<std::size_t>(item.data() - text_.data()),
                     "a prefix or call of " + std::to_string(item.size()) + " bytes, longer than any");
         if (!item.empty()) alias(item, where, static_cast<std::size_t>(item.data() - text_.data()));
-        if (comma == std::string_view::npos) break;
+        if (comma == list.size()) break;
         list.remove_prefix(comma + 1);
       }
     }
@@ -84,9 +96,7 @@ class DatReader {
 
  private:
   bool SkipSpace() {
-    while (pos_ < text_.size() &&
-           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' || text_[pos_] == '\n'))
-      ++pos_;
+    while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
     return pos_ < text_.size();
   }
 
@@ -169,7 +179,7 @@ std::unordered_map<std::string, int> DxccNumbers(std::string_view csv) {
   std::size_t at = 0;
   while (at < csv.size()) {
     const std::size_t end = std::min(csv.find('\n', at), csv.size());
-    const std::string_view line = TrimWhitespace(csv.substr(at, end - at));
+    const std::string_view line = Trimmed(csv.substr(at, end - at));
     if (!line.empty()) {
       const std::size_t first = line.find(',');
       const std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
@@ -179,7 +189,7 @@ std::unordered_map<std::string, int> DxccNumbers(std::string_view csv) {
                               : NumberIn<int>(line.substr(second + 1, third - second - 1));
       if (!number || *number < 0)
         throw Unreadable("cty.csv", csv, at, "the third field is not a DXCC number");
-      numbers.emplace(std::string(TrimWhitespace(line.substr(0, first))), *number);
+      numbers.emplace(std::string(Trimmed(line.substr(0, first))), *number);
     }
     at = end + 1;
   }
@@ -203,6 +213,7 @@ CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_
   // calls and 16,000 prefix nodes in 330 kB), so that neither grows by steps while it is read; a
   // small file gets little.
   table.exact_.reserve(std::min<std::size_t>(1 << 15, cty_dat.size() / 10));
+  table.exact_slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * table.exact_.capacity())), 0);
   table.trie_.reserve(std::min<std::size_t>(1 << 14, cty_dat.size() / 20 + 1));
   table.SizeExactFilter(cty_dat.size());
   DatReader reader(cty_dat, table.entities_);
@@ -231,9 +242,7 @@ CountryTable CountryTable::Parse(std::string_view cty_dat, std::string_view cty_
     const CallLocation where =
         marks == item.size() ? entity : WithOverrides(item.substr(marks), entity, reader, at);
     if (exact) {
-      table.exact_.emplace(call, where);
-      const std::size_t bit = table.FilterBit(call);
-      table.exact_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      table.AddExact(call, where);
     } else {
       table.AddPrefix(call, where);
     }

@@ -210,7 +210,21 @@ class CountryTable {
     using is_transparent = void;
     std::size_t operator()(std::string_view call) const { return std::hash<std::string_view>{}(call); }
   };
-  std::unordered_map<std::string, CallLocation, CallHash, std::equal_to<>> exact_;
+  // The exact calls, each as the file first gives it, and their places in an open table by hash:
+  // two blocks, not a node of memory for each call.
+  struct ExactCall {
+    std::string call;
+    CallLocation where;
+  };
+  std::vector<ExactCall> exact_;
+  std::vector<std::uint32_t> exact_slots_ = std::vector<std::uint32_t>(16);  // index + 1; 0 for none
+  static std::uint64_t CallHash64(std::string_view call) {
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return hash;
+  }
+  void AddExact(std::string_view call, const CallLocation& where);
+  const ExactCall* FindExact(std::string_view call, std::uint64_t hash) const;
   // Each entity's own prefix (the header's, when it has no '/'), which its entries need not list.
   std::unordered_map<std::string, CallLocation, CallHash, std::equal_to<>> main_prefixes_;
   // One bit per hash of each exact call: most calls are none, and are known not to be without a
@@ -220,9 +234,7 @@ class CountryTable {
   int filter_bits_log2_ = 6;  // one word, empty, until the file is read
   std::vector<std::uint64_t> exact_filter_ = std::vector<std::uint64_t>(1);
   void SizeExactFilter(std::size_t text_size);
-  std::size_t FilterBit(std::string_view call) const {
-    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-    for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  std::size_t FilterBit(std::uint64_t hash) const {
     return static_cast<std::size_t>(hash >> (64 - filter_bits_log2_));
   }
   std::optional<CallLocation> LookupUpper(std::string_view call) const;

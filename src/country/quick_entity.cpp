@@ -23,6 +23,27 @@ std::int32_t Merged(std::int32_t a, std::int32_t b) {
   return kMixed;
 }
 
+// A call's first sixteen characters in two words, the first character highest, nothing after its
+// end: in the order of the calls, and each character at hand. The starts it is asked about are
+// shorter.
+struct CallKey {
+  std::uint64_t high = 0, low = 0;
+  static CallKey Of(std::string_view call) {
+    CallKey key;
+    for (std::size_t i = 0; i < std::min<std::size_t>(call.size(), 16); ++i) {
+      const std::uint64_t byte = static_cast<unsigned char>(call[i]);
+      (i < 8 ? key.high : key.low) |= byte << (56 - 8 * (i % 8));
+    }
+    return key;
+  }
+  char At(std::size_t i) const {
+    return i >= 16 ? '\0' : static_cast<char>(((i < 8 ? high : low) >> (56 - 8 * (i % 8))) & 0xFF);
+  }
+  bool operator<(const CallKey& other) const {
+    return high != other.high ? high < other.high : low < other.low;
+  }
+};
+
 }  // namespace
 
 void CountryTable::BuildQuick() {
@@ -60,20 +81,20 @@ void CountryTable::BuildQuick() {
     for (const std::size_t bit : ElsewhereBits(call))
       elsewhere_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
-  std::sort(elsewhere.begin(), elsewhere.end());
-  // Of those from `from` to `to` that begin with `text` but for its last character, the ones that
-  // begin with all of it.
+  std::vector<CallKey> in_order;
+  in_order.reserve(elsewhere.size());
+  for (const std::string& call : elsewhere) in_order.push_back(CallKey::Of(call));
+  std::sort(in_order.begin(), in_order.end());
+  // Of those in `range`, which all begin with the start but for its last character, at `depth`,
+  // the ones that have `c` there.
   using Range = std::pair<std::size_t, std::size_t>;
-  const auto narrowed = [&elsewhere](Range range, const std::string& text) {
-    const auto begins = [&text](const std::string& call) { return call.compare(0, text.size(), text) < 0; };
-    const auto first =
-        std::partition_point(elsewhere.begin() + static_cast<std::ptrdiff_t>(range.first),
-                             elsewhere.begin() + static_cast<std::ptrdiff_t>(range.second), begins);
-    auto last = first;
-    while (last != elsewhere.begin() + static_cast<std::ptrdiff_t>(range.second) && last->starts_with(text))
-      ++last;
-    return Range{static_cast<std::size_t>(first - elsewhere.begin()),
-                 static_cast<std::size_t>(last - elsewhere.begin())};
+  const auto narrowed = [&in_order](Range range, std::size_t depth, char c) {
+    const auto from = in_order.begin() + static_cast<std::ptrdiff_t>(range.first);
+    const auto to = in_order.begin() + static_cast<std::ptrdiff_t>(range.second);
+    const auto first = std::partition_point(from, to, [&](const CallKey& key) { return key.At(depth) < c; });
+    const auto last = std::partition_point(first, to, [&](const CallKey& key) { return key.At(depth) == c; });
+    return Range{static_cast<std::size_t>(first - in_order.begin()),
+                 static_cast<std::size_t>(last - in_order.begin())};
   };
   const auto decided = [](std::int32_t entity, bool check_exact) {
     const std::int32_t value = entity < 0 ? kQuickEntityMask : entity;
@@ -99,7 +120,7 @@ void CountryTable::BuildQuick() {
         if (trie_[child].location >= 0) child_path = entity_at(child);
         all = Merged(child_path, below[child]);
       }
-      const Range below_text = narrowed(starting, text);
+      const Range below_text = narrowed(starting, text.size() - 1, text.back());
       std::int32_t& step = steps[static_cast<std::size_t>(symbol)];
       step = kQuickAsk;
       if (text.starts_with("KG4")) {
@@ -112,7 +133,7 @@ void CountryTable::BuildQuick() {
       text.pop_back();
     }
     // The exact call that is the start itself, if any, comes first of those that begin with it.
-    const bool listed = starting.first != starting.second && elsewhere[starting.first] == text;
+    const bool listed = starting.first != starting.second && in_order[starting.first].At(text.size()) == '\0';
     steps[kEndOfCall] = text.empty() ? kQuickAsk : decided(path, listed);
     if (text.empty()) {
       quick_[0] = steps;
@@ -122,7 +143,7 @@ void CountryTable::BuildQuick() {
     if (fresh) quick_.push_back(steps);
     return known->second;
   };
-  row(row, 0, kNoEntity, Range{0, elsewhere.size()});
+  row(row, 0, kNoEntity, Range{0, in_order.size()});
   BuildFieldStarts(elsewhere);
 }
 
