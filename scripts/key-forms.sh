@@ -7,11 +7,16 @@
 #                                                x konsole --nofork -e; x urxvt -e; x st -e
 #   scripts/key-forms.sh tmux                    tmux's own forms, keys by tmux's names (send-keys)
 #   scripts/key-forms.sh screen                  screen run in such a tmux pane
+#   scripts/key-forms.sh console                 the Linux console: Debian's kernel on an emulated
+#                                                PC (VGA text, PS/2 keyboard, its built-in keymap),
+#                                                keys by QEMU's names (sendkey)
 # Prints one line a key: its name, then the bytes in application mode and in numeric mode.
-# Needs xvfb and xdotool (the tests' packages), and the terminal itself.
+# Needs xvfb and xdotool (the tests' packages), and the terminal itself; the console needs
+# qemu-system-x86 and busybox-static, and fetches the kernel with apt-get download once, into
+# ${XDG_CACHE_HOME:-~/.cache}/duvlog-key-forms.
 set -euo pipefail
 
-kind=${1:?usage: $0 x TERMINAL-COMMAND... | tmux | screen}
+kind=${1:?usage: $0 x TERMINAL-COMMAND... | tmux | screen | console}
 shift
 work=$(mktemp -d)
 started=()
@@ -40,6 +45,14 @@ if [ "$kind" = x ]; then
   keys+=(KP_Insert KP_Delete KP_Home KP_End KP_Prior KP_Next KP_Up KP_Down KP_Left KP_Right KP_Begin
          KP_Enter KP_Add KP_Subtract KP_Multiply KP_Divide shift+KP_Delete shift+KP_Insert ctrl+KP_End
          Num_Lock KP_0 KP_1 KP_5 KP_7 KP_9 KP_Decimal KP_Enter Num_Lock)
+elif [ "$kind" = console ]; then
+  edit=(insert delete home end pgup pgdn up down left right)
+  keys=("${edit[@]}")
+  for modifier in shift ctrl; do for k in "${edit[@]}"; do keys+=("$modifier-$k"); done; done
+  # The keypad without NumLock (the console starts with it off), then with it.
+  keys+=(kp_0 kp_decimal kp_7 kp_1 kp_9 kp_3 kp_8 kp_2 kp_4 kp_6 kp_5 kp_enter kp_add kp_subtract
+         kp_multiply kp_divide shift-kp_decimal ctrl-kp_1
+         num_lock kp_0 kp_1 kp_5 kp_7 kp_9 kp_decimal kp_enter num_lock)
 else
   edit=(IC DC Home End PPage NPage Up Down Left Right)
   keys=("${edit[@]}")
@@ -95,6 +108,57 @@ run_mode() {
   fi
 }
 
-run_mode application "$@" >"$work/application.keys"
-run_mode numeric "$@" >"$work/numeric.keys"
-paste "$work/application.keys" "$work/numeric.keys" | awk -F'\t' '$1 != "Num_Lock" { printf "%-16s %-16s %s\n", $1, $2, $4 }'
+# The console: one boot, its program on the first console recording to the serial line a read
+# (one key's bytes) a line, and q switching the keypad to numeric mode.
+run_console() {
+  local cache=${XDG_CACHE_HOME:-$HOME/.cache}/duvlog-key-forms
+  if ! ls "$cache"/kernel/boot/vmlinuz-* >/dev/null 2>&1; then
+    rm -rf "$cache" && mkdir -p "$cache/debs"
+    (cd "$cache/debs" && apt-get download linux-image-amd64 >/dev/null 2>&1)
+    local image
+    image=$(dpkg-deb -f "$cache"/debs/linux-image-amd64_*.deb Depends | grep -o 'linux-image-[^ ,]*' | head -1)
+    (cd "$cache/debs" && apt-get download "$image" >/dev/null 2>&1)
+    dpkg-deb -x "$cache"/debs/"$image"_*.deb "$cache/kernel" && rm -rf "$cache/debs"
+  fi
+  local initrd=$work/initrd out=$work/serial
+  mkdir -p "$initrd"/{bin,dev,proc,sys}
+  cp /bin/busybox "$initrd/bin/busybox"
+  cat >"$initrd/init" <<'INIT'
+#!/bin/busybox sh
+/bin/busybox --install -s /bin
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+exec </dev/tty1 >/dev/tty1 2>&1
+stty raw -echo
+printf '\033[?1h\033='
+echo ready >/dev/ttyS0
+while chunk=$(dd bs=64 count=1 2>/dev/null | od -An -tx1 | tr -d ' \n') && [ -n "$chunk" ]; do
+  if [ "$chunk" = 71 ]; then printf '\033>'; echo numeric >/dev/ttyS0; else echo "$chunk" >/dev/ttyS0; fi
+done
+INIT
+  chmod +x "$initrd/init"
+  (cd "$initrd" && find . | /bin/busybox cpio -o -H newc 2>/dev/null | gzip -1 >"$work/initrd.gz")
+  mkfifo "$work/monitor"
+  : >"$out"
+  qemu-system-x86_64 -accel tcg -m 256 -smp 1 -nodefaults -display none -vga std -no-reboot \
+    -kernel "$(ls "$cache"/kernel/boot/vmlinuz-* | head -1)" -initrd "$work/initrd.gz" \
+    -append "panic=-1 quiet" -serial "file:$out" -monitor stdio <"$work/monitor" >/dev/null 2>&1 &
+  started+=($!)
+  exec 3>"$work/monitor"
+  for _ in $(seq 1200); do grep -q ready "$out" && break; sleep 0.1; done
+  sendkey() { echo "sendkey $1" >&3; }
+  press_all sendkey "$out" >"$work/application.keys"
+  sendkey q
+  for _ in $(seq 100); do grep -q numeric "$out" && break; sleep 0.1; done
+  press_all sendkey "$out" >"$work/numeric.keys"
+  exec 3>&-
+}
+
+if [ "$kind" = console ]; then
+  run_console
+else
+  run_mode application "$@" >"$work/application.keys"
+  run_mode numeric "$@" >"$work/numeric.keys"
+fi
+paste "$work/application.keys" "$work/numeric.keys" | awk -F'\t' 'tolower($1) != "num_lock" { printf "%-16s %-16s %s\n", $1, $2, $4 }'

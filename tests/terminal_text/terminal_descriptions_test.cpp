@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/input_events.h"
@@ -213,7 +214,7 @@ std::string ReadAsTheKeyboardDoes(const std::map<std::string, std::string>& sequ
 // keypad (the form a terminfo entry lists) and with the numeric keypad, which the program asks for
 // and whose forms an entry may not know, and the key each is.
 struct ModalKey {
-  const char* key;
+  std::string key;
   std::string application;
   std::string application_key;
   std::string numeric;
@@ -281,7 +282,7 @@ std::vector<ModalEntry> ModalEntries() {
   };
 }
 
-ModalKey Both(const char* key, const std::string& bytes, const std::string& pc_key) {
+ModalKey Both(const std::string& key, const std::string& bytes, const std::string& pc_key) {
   return {key, bytes, pc_key, bytes, pc_key};
 }
 
@@ -290,12 +291,13 @@ std::vector<ModalKey> Joined(std::vector<ModalKey> keys, const std::vector<Modal
   return keys;
 }
 
-// The terminals themselves, run here: each started on a private X server with a program that puts
-// the keypad in one mode or the other (ESC [ ? 1 h ESC =, then ESC > for numeric) and records what
-// arrives, and the keys pressed with xdotool, by X's key names (KP_Home is the keypad's 7 without
-// NumLock, KP_7 with it). Debian 12's xterm 379, sakura 3.8.6 on vte 0.70, konsole 22.12, rxvt-unicode
-// 9.30 and st 0.9. A key a terminal keeps for itself (Shift+Insert pastes, Shift+PgUp scrolls, konsole's
-// Shift+arrows) sent nothing and has no row. scripts/key-forms.sh records them again.
+// The terminals themselves, run here (the console and tmux as said below). Each X terminal started
+// on a private X server with a program that puts the keypad in one mode or the other (ESC [ ? 1 h
+// ESC =, then ESC > for numeric) and records what arrives, the keys pressed with xdotool by X's key
+// names (KP_Home is the keypad's 7 without NumLock, KP_7 with it): Debian 12's xterm 379, sakura
+// 3.8.6 on vte 0.70, konsole 22.12, rxvt-unicode 9.30 and st 0.9. A key a terminal keeps for itself
+// (Shift+Insert pastes, Shift+PgUp scrolls, konsole's Shift+arrows) sent nothing and has no row.
+// scripts/key-forms.sh records them all again.
 std::vector<ModalEntry> ModalEntriesRunHere() {
   // What xterm, vte and konsole all sent, and alike in both modes.
   const std::vector<ModalKey> x_common = {
@@ -491,14 +493,51 @@ std::vector<ModalEntry> ModalEntriesRunHere() {
   }
   tmux.push_back({"KPEnter", "\x1bOM", "\r", "\n", "\r"});
   screen.push_back(Both("KPEnter", "\x1bOM", "\r"));
+  // The Linux console: Debian 12's kernel (6.1) on an emulated PC, VGA text and a PS/2 keyboard, its
+  // built-in keymap, the keys sent by QEMU's names. Shift and Ctrl give the editing and cursor keys
+  // nothing of their own (Shift+PgUp scrolls back). With the application keypad its keys are a
+  // VT100's: digits, and the signs' row PF2 to PF4 (F2 to F4) with its comma for +.
+  std::vector<ModalKey> console;
+  const std::tuple<const char*, std::string, std::string> plain[] = {
+      {"insert", "\x1b[2~", X(82)}, {"delete", "\x1b[3~", X(83)}, {"home", "\x1b[1~", X(71)},
+      {"end", "\x1b[4~", X(79)},    {"pgup", "\x1b[5~", X(73)},   {"pgdn", "\x1b[6~", X(81)},
+      {"up", "\x1bOA", X(72)},      {"down", "\x1bOB", X(80)},    {"left", "\x1bOD", X(75)},
+      {"right", "\x1bOC", X(77)},
+  };
+  for (const auto& [name, sent, key] : plain) {
+    console.push_back(Both(name, sent, key));
+    console.push_back(Both(std::string("ctrl-") + name, sent, key));
+    if (std::string(name) != "pgup" && std::string(name) != "pgdn")
+      console.push_back(Both(std::string("shift-") + name, sent, key));
+  }
+  const std::vector<ModalKey> console_keypad = {
+      {"kp_0", "\x1bOp", "0", "\x1b[2~", X(82)},
+      {"kp_decimal", "\x1bOn", ".", "\x1b[3~", X(83)},
+      {"kp_7", "\x1bOw", "7", "\x1b[1~", X(71)},
+      {"kp_1", "\x1bOq", "1", "\x1b[4~", X(79)},
+      {"kp_9", "\x1bOy", "9", "\x1b[5~", X(73)},
+      {"kp_3", "\x1bOs", "3", "\x1b[6~", X(81)},
+      {"kp_8", "\x1bOx", "8", "\x1bOA", X(72)},
+      {"kp_4", "\x1bOt", "4", "\x1bOD", X(75)},
+      {"kp_5", "\x1bOu", "5", "\x1b[G", X(76)},
+      {"kp_enter", "\x1bOM", "\r", "\r", "\r"},
+      {"kp_add", "\x1bOl", ",", "+", "+"},
+      {"kp_subtract", "\x1bOS", X(62), "-", "-"},
+      {"kp_multiply", "\x1bOR", X(61), "*", "*"},
+      {"kp_divide", "\x1bOQ", X(60), "/", "/"},
+      Both("shift-kp_decimal", "\x1b[3~", X(83)),
+      {"ctrl-kp_1", "\x1bOq", "1", "\x1b[4~", X(79)},
+      // With NumLock.
+      {"kp_0", "\x1bOp", "0", "0", "0"},
+      {"kp_5", "\x1bOu", "5", "5", "5"},
+      {"kp_decimal", "\x1bOn", ".", ".", "."},
+  };
+  console.insert(console.end(), console_keypad.begin(), console_keypad.end());
   return {
-      {"xterm-256color", xterm},
-      {"xterm-xfree86", xterm},
-      {"vte-256color", Joined(Joined(x_common, ss3_signs), shift_arrows)},
-      {"konsole", konsole},
-      {"rxvt-unicode", rxvt},
-      {"st-256color", st},
-      {"tmux-256color", tmux},
+      {"linux", console},          {"xterm-256color", xterm},
+      {"xterm-xfree86", xterm},    {"vte-256color", Joined(Joined(x_common, ss3_signs), shift_arrows)},
+      {"konsole", konsole},        {"rxvt-unicode", rxvt},
+      {"st-256color", st},         {"tmux-256color", tmux},
       {"screen-256color", screen},
   };
 }
