@@ -35,7 +35,9 @@ class LineOnScreen {
     for (std::size_t i = same; i < cells; ++i) {
       Place place = PlaceOf(i);
       if (place.row < 1) continue;  // scrolled off the top
-      console_.Locate(place.row, place.column);
+      // Along a row each write leaves the cursor on the next cell; each row is begun anew, as the
+      // cursor stands past column 80 after the row before.
+      if (i == same || place.column == 1) console_.Locate(place.row, place.column);
       console_.WriteChar(i < text.size() ? static_cast<unsigned char>(text[i]) : ' ');
     }
     on_screen_ = text;

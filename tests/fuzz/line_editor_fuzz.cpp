@@ -3,6 +3,7 @@
 // position is inside it, the console's cursor stands where that position is on the screen (and on
 // the screen), and the cells from the line's start show the line. The sequence always ends with
 // Enter and an empty line, so PromptLine must return (or, after Ctrl+C, break).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,9 @@ namespace {
 // The checks' own code is not what is explored: its branches and comparisons are not fed to the
 // fuzzer (which would count a new path through a check as new ground), and it costs the run little.
 #define NOT_EXPLORED __attribute__((no_sanitize("coverage")))
+// The same, and the check's own reads of the screen left unchecked: it reads every cell of the line
+// at every key, in bounds it has checked itself.
+#define NOT_EXPLORED_NOR_CHECKED __attribute__((no_sanitize("coverage", "address")))
 
 NOT_EXPLORED void Check(bool ok) {
   if (!ok) std::abort();
@@ -113,15 +117,33 @@ class CheckingKeyboard : public duv::Keyboard {
     }
     Check(column == expected_column);
     const int first_row = row - static_cast<int>(segment);  // rows 1 to 24 may have scrolled
-    const duv::Cell* cells = &con.grid()[0][0];             // row by row, as the screen reads
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const std::size_t at = static_cast<std::size_t>(start_column_ - 1) + i;
+    // The rows the line reaches are on the screen.
+    if (!text.empty())
+      Check(first_row + static_cast<int>((static_cast<std::size_t>(start_column_ - 1) + text.size() - 1) /
+                                         duv::kColumns) <=
+            duv::kRows);
+    Check(LineShown(&con.grid()[0][0], text.data(), text.size(), start_column_, first_row));
+  }
+
+  // Whether the cells from the line's start, row by row as the screen reads, hold the text; rows
+  // scrolled off the top are passed over. Plain loads only, no call: it runs at every key.
+  NOT_EXPLORED_NOR_CHECKED static bool LineShown(const duv::Cell* cells, const char* text, std::size_t size,
+                                                 int start_column, int first_row) {
+    std::size_t at = static_cast<std::size_t>(start_column - 1);  // from the first row's first cell
+    for (std::size_t i = 0; i < size;) {
       const int r = first_row + static_cast<int>(at / duv::kColumns);
-      if (r < 1) continue;
-      Check(r <= duv::kRows);
-      Check(cells[static_cast<std::size_t>(r - 1) * duv::kColumns + at % duv::kColumns].ch ==
-            static_cast<unsigned char>(text[i]));
+      const std::size_t column = at % duv::kColumns;
+      const std::size_t run = std::min(size - i, duv::kColumns - column);  // to the row's end
+      if (r >= 1) {
+        const duv::Cell* row = cells + static_cast<std::size_t>(r - 1) * duv::kColumns + column;
+        bool same = true;
+        for (std::size_t k = 0; k < run; ++k) same &= row[k].ch == static_cast<unsigned char>(text[i + k]);
+        if (!same) return false;
+      }
+      i += run;
+      at += run;
     }
+    return true;
   }
 
   std::vector<std::string> keys_;
