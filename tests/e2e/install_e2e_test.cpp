@@ -253,11 +253,13 @@ void PrintTo(const DesktopTerminal& terminal, std::ostream* out) { *out << termi
 
 class DesktopWindow : public ::testing::TestWithParam<DesktopTerminal> {};
 
-// Started from the desktop as the entry says, in the desktop's terminal at its default size (80x24
-// for most): the logbook opens on its main menu, so the operator's keys enter a contact at once; behind
-// a request to enlarge the window they would be dropped (xterm and st ignore it).
-TEST_P(DesktopWindow, TheDesktopEntryOpensOnTheMainMenuAtTheTerminalsDefaultSize) {
-  const DesktopTerminal& terminal = GetParam();
+// Opens the logbook from the desktop as the entry says, in `terminal` as the desktop's terminal at
+// its default size, and sends it the operator's keys, each step one xdotool command ("type" or
+// "key" and its arguments), typed ahead: every key goes to the screen it was typed for. The contact
+// they enter is saved: `saved` is how its record begins. Then 5 quits, which closes the window.
+void EnterAContactInTheDesktopsWindow(const DesktopTerminal& terminal,
+                                      const std::vector<std::vector<std::string>>& steps,
+                                      const std::string& saved) {
   Installed in;
   ASSERT_EQ(in.install.status, 0) << in.install.out << in.install.err;
   PrivateDisplay display(in.scratch.path());
@@ -289,21 +291,42 @@ TEST_P(DesktopWindow, TheDesktopEntryOpensOnTheMainMenuAtTheTerminalsDefaultSize
   ASSERT_EQ(found.status, 0) << "no window\n" << ReadFileBytes(in.scratch.path() / "window-output");
   const std::string window = Lines(found.out).front();
   EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, in.scratch.path(), x).status, 0);
-  // The main menu, then the form, typed ahead: every key goes to the screen it was typed for.
-  EXPECT_EQ(RunProgram({"xdotool", "type", "--delay", "40", "11k1abc\nfn42\n\n\n14.074\nft8\ny\n"},
-                       in.scratch.path(), x)
-                .status,
-            0);
+  for (const std::vector<std::string>& step : steps) {
+    std::vector<std::string> argv{"xdotool", step.front(), "--delay", "40"};
+    argv.insert(argv.end(), step.begin() + 1, step.end());
+    EXPECT_EQ(RunProgram(argv, in.scratch.path(), x).status, 0) << step.front() << " " << step.back();
+  }
   const fs::path record = in.home / "record.dat";
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (std::chrono::steady_clock::now() < deadline &&
          (!fs::exists(record) || ReadFileBytes(record).size() < kRecordBytes))
     std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(fs::exists(record)) << "the logbook did not start in the home folder";
-  EXPECT_EQ(ReadFileBytes(record).substr(0, 15), "K1ABC     FN42 ") << "the keys did not reach the main menu";
+  EXPECT_EQ(ReadFileBytes(record).substr(0, saved.size()), saved);
   // Quitting closes the window.
   EXPECT_EQ(RunProgram({"xdotool", "type", "5"}, in.scratch.path(), x).status, 0);
   EXPECT_EQ(testing::Reap(started, std::chrono::steady_clock::now() + 20s), 0);
+}
+
+// Started from the desktop in the terminal at its default size (80x24 for most), the logbook opens
+// on its main menu, so the operator's keys enter a contact at once; behind a request to enlarge the
+// window they would be dropped (xterm and st ignore it).
+TEST_P(DesktopWindow, TheDesktopEntryOpensOnTheMainMenuAtTheTerminalsDefaultSize) {
+  EnterAContactInTheDesktopsWindow(GetParam(), {{"type", "11k1abc\nfn42\n\n\n14.074\nft8\ny\n"}},
+                                   "K1ABC     FN42 ");
+}
+
+// Home, Delete, Insert, Right and Ctrl+End pressed in the terminal itself edit the call sign alike
+// in each, whatever forms it sends for them with the keypad in numeric mode, as the logbook keeps it
+// (st's own: ESC [ P, ESC [ 4 h, ESC [ J).
+TEST_P(DesktopWindow, TheEditingKeysEditATypedLineAlike) {
+  EnterAContactInTheDesktopsWindow(GetParam(),
+                                   {{"type", "11w1abc"},
+                                    {"key", "Home", "Delete", "Insert"},
+                                    {"type", "k"},
+                                    {"key", "Right", "Right", "ctrl+End"},
+                                    {"type", "z\nfn42\n\n\n14.074\nft8\ny\n"}},
+                                   "K1AZ      FN42 ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Installed, DesktopWindow,
