@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -73,10 +74,15 @@ void WriteLog(const fs::path& path, long long records) {
     call.resize(10, ' ');
     std::string grid{static_cast<char>('A' + next(18)), static_cast<char>('A' + next(18)),
                      static_cast<char>('0' + next(10)), static_cast<char>('0' + next(10)), ' '};
+    // The MHz as a radio fills it in, to 100 Hz within a band's first 50 kHz: tens of thousands
+    // of distinct texts, as a log of many sessions holds.
+    static constexpr unsigned kBandStartsKhz[] = {1800, 3500, 7000, 10100, 14000, 18068, 21000, 24890, 28000};
+    char mhz[16];
+    const unsigned khz = kBandStartsKhz[next(std::size(kBandStartsKhz))];
+    std::snprintf(mhz, sizeof mhz, "%u.%04u", khz / 1000, (khz % 1000) * 10 + next(500));
     char rest[31];
-    std::snprintf(rest, sizeof rest, "%02u-%02u-20%02u%02u:%02u:%02u%-7s%s%c", 1 + next(12), 1 + next(28),
-                  10 + next(16), next(24), next(60), next(60), next(2) != 0 ? "14.074" : "7.030",
-                  modes[next(5)], next(3) != 0 ? 'Y' : 'N');
+    std::snprintf(rest, sizeof rest, "%02u-%02u-20%02u%02u:%02u:%02u%-7.7s%s%c", 1 + next(12), 1 + next(28),
+                  10 + next(16), next(24), next(60), next(60), mhz, modes[next(5)], next(3) != 0 ? 'Y' : 'N');
     chunk += call;
     chunk += grid;
     chunk.append(rest, 30);

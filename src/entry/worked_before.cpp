@@ -50,6 +50,38 @@ std::uint64_t MhzKey(const char* mhz) {
   if constexpr (std::endian::native == std::endian::little) return key & 0x00FFFFFFFFFFFFFFULL;
   return key & 0xFFFFFFFFFFFFFF00ULL;
 }
+// The MHz field's first five bytes, with each of the last two bytes by its kind only (blank, digit,
+// other): radio-filled MHz texts are many, but few of these keys, and a key whose every text gives
+// one band (see TermMemo::Decides) stands for all of them in the sieve.
+enum class TailByte : std::uint64_t { kBlank = 1, kDigit = 2, kOther = 3 };
+constexpr TailByte KindOf(char byte) {
+  if (byte == ' ' || byte == '\0') return TailByte::kBlank;
+  return static_cast<unsigned char>(byte - '0') < 10 ? TailByte::kDigit : TailByte::kOther;
+}
+// By table, not by tests: a log's texts mix lengths, and the sieve must not branch on them.
+constexpr std::array<std::uint8_t, 256> kTailKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int byte = 0; byte < 256; ++byte)
+    kinds[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(KindOf(static_cast<char>(byte)));
+  return kinds;
+}();
+std::uint64_t CoarseKey(const char* mhz) {
+  // One load of 8 bytes masked to the first 5 (a copy of 5 into a word would stall the load that
+  // reads the word back), the kinds of bytes 5 and 6 where bytes 5 to 7 were.
+  std::uint64_t word = 0;
+  std::memcpy(&word, mhz, 8);
+  const std::uint64_t kinds = std::uint64_t{kTailKinds[static_cast<unsigned char>(mhz[5])]} |
+                              std::uint64_t{kTailKinds[static_cast<unsigned char>(mhz[6])]} << 8;
+  if constexpr (std::endian::native == std::endian::little) return (word & 0xFFFFFFFFFFULL) | kinds << 40;
+  return (word & 0xFFFFFFFFFF000000ULL) | kinds;
+}
+// A key's slot among 2^bits. A multiply alone sends keys that differ only in a few middle bytes,
+// as a log's MHz texts do, to the same slots; the high bits are folded down first.
+template <int kBits>
+std::size_t SlotOf(std::uint64_t key) {
+  key ^= key >> 29;
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
+}
 std::uint64_t ModeKey(const char* mode) {
   std::uint32_t key = 0;
   std::memcpy(&key, mode, 4);
@@ -73,6 +105,15 @@ class TermMemo {
     return static_cast<std::size_t>(slot.value);
   }
 
+  // Whether every MHz text with the field's CoarseKey gives the band this one does: then a record
+  // with that key adds to the country's bands exactly when this one does.
+  bool Decides(const char* mhz) {
+    const std::uint64_t key = CoarseKey(mhz);
+    Slot& slot = coarse_[SlotOf<kCoarseBits>(key)];
+    if (!slot.filled || slot.key != key) slot = {key, true, EveryTextAlike(mhz) ? 1 : 0};
+    return slot.value != 0;
+  }
+
   std::optional<int> Group(const char* mode) {
     const std::uint64_t key = ModeKey(mode);
     Slot& slot = groups_[Spread(key)];
@@ -92,12 +133,41 @@ class TermMemo {
     bool filled = false;
     int value = -1;
   };
-  static std::size_t Spread(std::uint64_t key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 56);
+  static std::size_t Spread(std::uint64_t key) { return SlotOf<8>(key); }
+  // Every text the field's last two bytes may make within their kinds, asked of the band table.
+  bool EveryTextAlike(const char* mhz) const {
+    static constexpr char kBlanks[] = {' ', '\0'};
+    static constexpr char kDigits[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    const auto choices = [](char byte) -> std::string_view {
+      switch (KindOf(byte)) {
+        case TailByte::kBlank:
+          return {kBlanks, std::size(kBlanks)};
+        case TailByte::kDigit:
+          return {kDigits, std::size(kDigits)};
+        case TailByte::kOther:
+          break;
+      }
+      return {};
+    };
+    const std::string_view fifth = choices(mhz[5]), sixth = choices(mhz[6]);
+    if (fifth.empty() || sixth.empty()) return false;
+    char text[7];
+    std::memcpy(text, mhz, 7);
+    const auto first = terms_.band_slot(Trimmed(text, 7));
+    for (const char a : fifth) {
+      for (const char b : sixth) {
+        text[5] = a;
+        text[6] = b;
+        if (terms_.band_slot(Trimmed(text, 7)) != first) return false;
+      }
+    }
+    return true;
   }
+  static constexpr int kCoarseBits = 12;
   const StationTerms& terms_;
   std::array<Slot, 256> bands_{};
   std::array<Slot, 256> groups_{};
+  std::array<Slot, std::size_t{1} << kCoarseBits> coarse_{};
 };
 
 // The call as the log would hold it: upper case, trimmed, cut to the field's width.
@@ -110,21 +180,28 @@ std::string FieldCall(std::string_view call) {
 
 // The MHz texts (or the mode texts) met so far whose band (group) the country was already worked on,
 // or that give none: a record of one of each adds nothing to the country, whatever its call. Each
-// text is kept in one slot by its key; a slot taken by another text only sends a record the long way.
+// text is kept in a set of two slots chosen by its key, one cache line's pair; a third text of a
+// set puts the second out, which only sends a record of that one the long way.
+template <int kBits>
 class KnownTexts {
  public:
-  bool Holds(std::uint64_t key) const { return keys_[Spread(key)] == key; }
-  void Add(std::uint64_t key) { keys_[Spread(key)] = key; }
+  bool Holds(std::uint64_t key) const {
+    const std::size_t set = 2 * SlotOf<kBits>(key);
+    const bool in_first = keys_[set] == key, in_second = keys_[set + 1] == key;
+    return in_first | in_second;
+  }
+  void Add(std::uint64_t key) {
+    const std::size_t set = 2 * SlotOf<kBits>(key);
+    if (keys_[set] == key || keys_[set + 1] == key) return;
+    (keys_[set] == kEmpty ? keys_[set] : keys_[set + 1]) = key;
+  }
 
  private:
-  static constexpr std::size_t kBits = 10;
-  // No key is all ones: an MHz key has a byte masked off, a mode key is 4 bytes wide.
+  // No key is all ones: an MHz key has a byte masked off, a coarse key's last bytes are kinds, a
+  // mode key is 4 bytes wide.
   static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-  static std::size_t Spread(std::uint64_t key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
-  }
-  std::array<std::uint64_t, std::size_t{1} << kBits> keys_ = [] {
-    std::array<std::uint64_t, std::size_t{1} << kBits> empty{};
+  alignas(64) std::array<std::uint64_t, std::size_t{2} << kBits> keys_ = [] {
+    std::array<std::uint64_t, std::size_t{2} << kBits> empty{};
     empty.fill(kEmpty);
     return empty;
   }();
@@ -151,7 +228,10 @@ class StationMatch {
   template <bool kBase>
   bool MayBe(std::uint64_t head, std::uint64_t tail) const {
     bool alike = ((head | kCaseBits) == head_) & ((tail | kCaseBits) == tail_);
-    if constexpr (kBase) alike |= SlashInWord(head) | SlashInWord(tail);
+    if constexpr (kBase) {
+      const bool slash_in_head = SlashInWord(head), slash_in_tail = SlashInWord(tail);
+      alike |= slash_in_head | slash_in_tail;
+    }
     return alike;
   }
 
@@ -205,10 +285,10 @@ class Sieve {
   const char* Next(const char* at, const char* end) const {
     // Four records at a time while all four are passed.
     while (end - at >= 4 * static_cast<std::ptrdiff_t>(kRecordSize)) {
-      const bool all = Passed<kBase, kCountry>(at) & Passed<kBase, kCountry>(at + kRecordSize) &
-                       Passed<kBase, kCountry>(at + 2 * kRecordSize) &
-                       Passed<kBase, kCountry>(at + 3 * kRecordSize);
-      if (!all) break;
+      const bool first = Passed<kBase, kCountry>(at), second = Passed<kBase, kCountry>(at + kRecordSize),
+                 third = Passed<kBase, kCountry>(at + 2 * kRecordSize),
+                 fourth = Passed<kBase, kCountry>(at + 3 * kRecordSize);
+      if (!(first & second & third & fourth)) break;
       at += 4 * kRecordSize;
     }
     for (; at != end; at += kRecordSize) {
@@ -229,7 +309,8 @@ class Sieve {
     const std::uint64_t tail = Word8(at + kCall + 2);
     const bool station = station_.MayBe<kBase>(Word8(at + kCall), tail);
     if constexpr (kCountry == Country::kNew) return !station & Elsewhere(at + kCall, tail);
-    const bool known = mhz_.Holds(MhzKey(at + kMhz));
+    // Most records' texts are known by their coarse key: the whole text is asked only if not.
+    const bool known = coarse_.Holds(CoarseKey(at + kMhz)) || mhz_.Holds(MhzKey(at + kMhz));
     if constexpr (kCountry == Country::kEveryGroup) return !station & known;
     return !station & known & modes_.Holds(ModeKey(at + kMode));
   }
@@ -238,12 +319,18 @@ class Sieve {
   // slash after them may make any call a place of the country (DL1ABC/W6).
   bool Elsewhere(const char* call, std::uint64_t tail) const {
     const std::size_t start = StartOf(call);
-    return no_country_ | (((starts_[start / 64] >> (start % 64) & 1u) == 0) & !SlashInWord(tail));
+    const bool no_slash = !SlashInWord(tail);
+    return no_country_ | (((starts_[start / 64] >> (start % 64) & 1u) == 0) & no_slash);
   }
 
-  // The record's MHz (mode) adds nothing to the country from now on.
-  void Settled(const char* record, bool mhz, bool mode) {
-    if (mhz) mhz_.Add(MhzKey(record + kMhz));
+  // The record's MHz (mode) adds nothing to the country from now on; `coarse`, nor does any MHz text
+  // of its coarse key.
+  void Settled(const char* record, bool mhz, bool coarse, bool mode) {
+    if (mhz && coarse) {
+      coarse_.Add(CoarseKey(record + kMhz));
+    } else if (mhz) {
+      mhz_.Add(MhzKey(record + kMhz));
+    }
     if (mode) modes_.Add(ModeKey(record + kMode));
   }
 
@@ -255,7 +342,8 @@ class Sieve {
   }
   const StationMatch& station_;
   bool no_country_;
-  KnownTexts mhz_, modes_;
+  KnownTexts<10> mhz_, coarse_;
+  KnownTexts<8> modes_;
   std::array<std::uint64_t, 65536 / 64> starts_{};  // one bit per two first bytes
 };
 
@@ -362,7 +450,8 @@ StationHistory ScanForStation(LogStore& log, const WorkedBefore& setup, std::str
       }
     }
     if (history.country_worked) {
-      sieve.Settled(record, !band || (history.country_bands >> *band & 1u) != 0,
+      const bool mhz_settled = !band || (history.country_bands >> *band & 1u) != 0;
+      sieve.Settled(record, mhz_settled, mhz_settled && memo.Decides(record + kMhz),
                     !group || (history.country_groups >> *group & 1u) != 0);
     }
     if (!station) return;

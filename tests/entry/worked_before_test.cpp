@@ -241,8 +241,12 @@ TEST(WorkedBefore, TheScanFindsWhatLookingAtEveryRecordFinds) {
       "3D2AG/P",   "3D2ABC",   "IT9ABC",  "G4ABC",    "GM4ABC",    "ZL1ABC",   "VP2EXX",   "ET3AA/YOTA",
       "Q9ZZZ",     "",         "1",       "/",        "K",         "KC4AAA",   "4U1UN",    "PA3XYZ",
   };
-  const char* mhz[] = {"7.074",  "7.03",  "14.074", "14.195", "21.030", "28.5",   "3.573",   "1.840",
-                       "50.313", "145.5", "0",      "abc",    "",       "10.136", "14.0740", "144"};
+  const char* mhz[] = {"7.074", "7.03", "14.074", "14.195", "21.030", "28.5", "3.573", "1.840", "50.313",
+                       "145.5", "0", "abc", "", "10.136", "14.0740", "144",
+                       // near the bands' edges, where five bytes do not tell the band
+                       "18.068", "18.067", "18.0679", "18.06", "14.350", "14.35", "14.3501", "14.351", "10.1",
+                       "10.099", "3.4999", "3.5", "29.70", "29.700", "29.701", "14.07 4", "14.07x", "1.9999",
+                       "7.3"};
   const char* modes[] = {"FT8", "ft8",   "SSB",  "USB",  "lsb", "CW",   "cw", "RTTY", "FM",
                          "PSK", "PSK31", "JT65", "XXXX", "",    "SSTV", "AM", "FT4",  "MFSK"};
   const char* marks[] = {"Y", "N", "L", "", "E", "y"};
