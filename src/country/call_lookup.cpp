@@ -92,34 +92,11 @@ void CountryTable::FindStarts() {
     return location < 0 ? kNoEntity
                         : static_cast<std::int32_t>(locations_[static_cast<std::size_t>(location)].entity);
   };
-  // The entities of the prefixes below `node`, added to `found`.
-  const auto below = [this, &entity_at](std::size_t node, std::vector<std::uint32_t>& found) {
-    std::vector<std::size_t> open{node};
-    while (!open.empty()) {
-      const std::size_t at = open.back();
-      open.pop_back();
-      for (const std::int32_t next : trie_[at].next) {
-        if (next == 0 || next == trie_[at].next[kSlash]) continue;
-        if (trie_[static_cast<std::size_t>(next)].location >= 0)
-          found.push_back(static_cast<std::uint32_t>(entity_at(static_cast<std::size_t>(next))));
-        open.push_back(static_cast<std::size_t>(next));
-      }
-    }
-  };
   std::vector<std::size_t> met(entities_.size(), 0);  // the start + 1 each entity was last met at
-  std::vector<std::uint32_t> prefixes_below;
+  std::vector<std::size_t> open;
   for (int a = 0; a < kSlash; ++a) {
     for (int b = 0; b < kSlash; ++b) {
       const std::size_t at = StartIndex(a, b);
-      const std::int32_t first = trie_[0].next[a];
-      std::int32_t entity = first == 0 ? kNoEntity : entity_at(static_cast<std::size_t>(first));
-      const std::int32_t second = first == 0 ? 0 : trie_[static_cast<std::size_t>(first)].next[b];
-      prefixes_below.clear();
-      if (second != 0) {
-        if (trie_[static_cast<std::size_t>(second)].location >= 0)
-          entity = entity_at(static_cast<std::size_t>(second));
-        below(static_cast<std::size_t>(second), prefixes_below);
-      }
       // Each entity once, marked as met for this start.
       std::vector<std::uint32_t>& possible = start_entities_[at];
       possible.clear();
@@ -128,7 +105,25 @@ void CountryTable::FindStarts() {
         met[e] = at + 1;
         possible.push_back(e);
       };
-      for (const std::uint32_t e : prefixes_below) add(e);
+      const std::int32_t first = trie_[0].next[a];
+      std::int32_t entity = first == 0 ? kNoEntity : entity_at(static_cast<std::size_t>(first));
+      const std::int32_t second = first == 0 ? 0 : trie_[static_cast<std::size_t>(first)].next[b];
+      if (second != 0) {
+        if (trie_[static_cast<std::size_t>(second)].location >= 0)
+          entity = entity_at(static_cast<std::size_t>(second));
+        // The entities of the prefixes below it.
+        open.assign(1, static_cast<std::size_t>(second));
+        while (!open.empty()) {
+          const std::size_t node = open.back();
+          open.pop_back();
+          for (const std::int32_t next : trie_[node].next) {
+            if (next == 0 || next == trie_[node].next[kSlash]) continue;
+            if (trie_[static_cast<std::size_t>(next)].location >= 0)
+              add(static_cast<std::uint32_t>(entity_at(static_cast<std::size_t>(next))));
+            open.push_back(static_cast<std::size_t>(next));
+          }
+        }
+      }
       for (const std::int32_t e : exact_entities[at]) add(static_cast<std::uint32_t>(e));
       if (entity >= 0) add(static_cast<std::uint32_t>(entity));
     }
@@ -152,37 +147,46 @@ std::optional<CallLocation> CountryTable::Exact(std::string_view call) const {
   return std::nullopt;
 }
 
-// Open addressing, a step at a time from the hash's low bits (the filter takes its high ones).
+// Open addressing, a step at a time from the hash's low bits (the filter takes its high ones); each
+// slot holds its call's place and the hash's high half, so that a call is compared only with one
+// that is most likely itself.
+std::uint64_t CountryTable::ExactSlot(std::uint64_t hash, std::size_t index) {
+  return (hash & 0xFFFFFFFF00000000u) | (index + 1);
+}
+
 const CountryTable::ExactCall* CountryTable::FindExact(std::string_view call, std::uint64_t hash) const {
   const std::size_t mask = exact_slots_.size() - 1;
   for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
-    const std::uint32_t slot = exact_slots_[at];
+    const std::uint64_t slot = exact_slots_[at];
     if (slot == 0) return nullptr;
-    if (exact_[slot - 1].call == call) return &exact_[slot - 1];
+    const ExactCall& exact = exact_[(slot & 0xFFFFFFFFu) - 1];
+    if ((slot ^ hash) >> 32 == 0 && exact.call == call) return &exact;
   }
 }
 
 // A call the file lists again keeps its first entry. The table is kept at most half full.
 void CountryTable::AddExact(std::string_view call, const CallLocation& where) {
   const std::uint64_t hash = CallHash64(call);
-  std::size_t free = static_cast<std::size_t>(hash) & (exact_slots_.size() - 1);
-  for (; exact_slots_[free] != 0; free = (free + 1) & (exact_slots_.size() - 1))
-    if (exact_[exact_slots_[free] - 1].call == call) return;
+  if (FindExact(call, hash) != nullptr) return;
   const std::size_t bit = FilterBit(hash);
   exact_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
   exact_.push_back({std::string(call), where});
   if (2 * exact_.size() > exact_slots_.size()) {
-    std::vector<std::uint32_t> larger(2 * exact_slots_.size());
+    std::vector<std::uint64_t> larger(2 * exact_slots_.size());
     const std::size_t mask = larger.size() - 1;
     for (std::size_t i = 0; i < exact_.size(); ++i) {
-      std::size_t at = static_cast<std::size_t>(CallHash64(exact_[i].call)) & mask;
+      const std::uint64_t each = CallHash64(exact_[i].call);
+      std::size_t at = static_cast<std::size_t>(each) & mask;
       while (larger[at] != 0) at = (at + 1) & mask;
-      larger[at] = static_cast<std::uint32_t>(i + 1);
+      larger[at] = ExactSlot(each, i);
     }
     exact_slots_ = std::move(larger);
     return;
   }
-  exact_slots_[free] = static_cast<std::uint32_t>(exact_.size());
+  const std::size_t mask = exact_slots_.size() - 1;
+  std::size_t at = static_cast<std::size_t>(hash) & mask;
+  while (exact_slots_[at] != 0) at = (at + 1) & mask;
+  exact_slots_[at] = ExactSlot(hash, exact_.size() - 1);
 }
 
 // The longest prefix the text begins with. For a whole call, KG4 is Guantanamo Bay only in a

@@ -217,7 +217,8 @@ class CountryTable {
     CallLocation where;
   };
   std::vector<ExactCall> exact_;
-  std::vector<std::uint32_t> exact_slots_ = std::vector<std::uint32_t>(16);  // index + 1; 0 for none
+  std::vector<std::uint64_t> exact_slots_ = std::vector<std::uint64_t>(16);  // ExactSlot; 0 for none
+  static std::uint64_t ExactSlot(std::uint64_t hash, std::size_t index);
   static std::uint64_t CallHash64(std::string_view call) {
     std::uint64_t hash = 14695981039346656037u;  // FNV-1a
     for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;

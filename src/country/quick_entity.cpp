@@ -157,34 +157,51 @@ void CountryTable::BuildFieldStarts(const std::vector<std::string>& elsewhere) {
     field_odd_[c] = blank || (symbol >= 0 && symbol != kSlash) ? 0 : 1;
   }
   // Each start walks the quick answer's rows as QuickEntity does, on a call of at least two
-  // characters.
+  // characters; a start its first one or two decide fills its whole run of the table at once.
   field_starts_.assign(kFieldSymbols * kFieldSymbols * kFieldSymbols, kFieldAsk);
-  for (std::size_t at = 0; at < field_starts_.size(); ++at) {
-    const std::size_t symbols[] = {at / (kFieldSymbols * kFieldSymbols), at / kFieldSymbols % kFieldSymbols,
-                                   at % kFieldSymbols};
+  // One step from `node` on `symbol` at `depth`: the field's value when the walk ends there, or
+  // the row to go on in.
+  struct Walk {
+    bool ends = true;
+    std::uint16_t step = kFieldAsk;
     std::size_t node = 0;
-    std::uint16_t step = kFieldDeeper;
-    for (std::size_t depth = 0; depth < std::size(symbols); ++depth) {
-      const std::size_t symbol = symbols[depth];
-      if (symbol == kFieldOther || (symbol == kFieldEnd && depth < 2)) {
-        step = kFieldAsk;
-        break;
-      }
-      const std::int32_t next = quick_[node][symbol == kFieldEnd ? kEndOfCall : symbol];
-      if (next == kQuickAsk) {
-        step = kFieldAsk;
-        break;
-      }
-      if (next < 0) {
-        node = static_cast<std::size_t>(-next - 1);
+  };
+  const auto walk = [this](std::size_t node, std::size_t symbol, std::size_t depth) {
+    Walk to;
+    if (symbol == kFieldOther || (symbol == kFieldEnd && depth < 2)) return to;
+    const std::int32_t next = quick_[node][symbol == kFieldEnd ? kEndOfCall : symbol];
+    if (next == kQuickAsk) return to;
+    if (next < 0) {
+      to.ends = false;
+      to.node = static_cast<std::size_t>(-next - 1);
+      return to;
+    }
+    const std::int32_t entity = next & kQuickEntityMask;
+    to.step = entity == kQuickEntityMask ? kFieldNoEntity : static_cast<std::uint16_t>(entity);
+    if ((next & kQuickCheckExact) != 0) to.step |= kFieldCheckExact;
+    return to;
+  };
+  const auto fill = [this](std::size_t from, std::size_t count, std::uint16_t step) {
+    std::fill_n(field_starts_.begin() + static_cast<std::ptrdiff_t>(from), count, step);
+  };
+  for (std::size_t a = 0; a < kFieldSymbols; ++a) {
+    const Walk first = walk(0, a, 0);
+    if (first.ends) {
+      fill(a * kFieldSymbols * kFieldSymbols, kFieldSymbols * kFieldSymbols, first.step);
+      continue;
+    }
+    for (std::size_t b = 0; b < kFieldSymbols; ++b) {
+      const Walk second = walk(first.node, b, 1);
+      const std::size_t row = (a * kFieldSymbols + b) * kFieldSymbols;
+      if (second.ends) {
+        fill(row, kFieldSymbols, second.step);
         continue;
       }
-      const std::int32_t entity = next & kQuickEntityMask;
-      step = entity == kQuickEntityMask ? kFieldNoEntity : static_cast<std::uint16_t>(entity);
-      if ((next & kQuickCheckExact) != 0) step |= kFieldCheckExact;
-      break;
+      for (std::size_t c = 0; c < kFieldSymbols; ++c) {
+        const Walk third = walk(second.node, c, 2);
+        field_starts_[row + c] = third.ends ? third.step : kFieldDeeper;
+      }
     }
-    field_starts_[at] = step;
   }
   for (const std::string& call : elsewhere) {
     if (call.size() > kFieldWidth) continue;  // no field holds it

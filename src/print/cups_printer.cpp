@@ -69,23 +69,6 @@ std::string Seconds(std::chrono::milliseconds limit) {
   return std::to_string((limit.count() + 999) / 1000) + " s";
 }
 
-// Cancels a job that failed on its way, on a connection of its own (the one the job went on may be
-// in the middle of a request the service never answered); whether the service took the cancel.
-bool CancelJob(const std::string& queue, int job, std::string* why = nullptr) {
-  Steady::time_point deadline = Steady::now() + kCancelLimit;
-  Connection http = Connect(&deadline);
-  // The library's own return value has meant success one way and then the other across its
-  // versions; its last status says which.
-  if (http) {
-    cupsCancelJob2(http.get(), queue.c_str(), job, 0);
-    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) return true;
-  }
-  if (why != nullptr)
-    *why = !http || Steady::now() >= deadline ? "the service did not answer within " + Seconds(kCancelLimit)
-                                              : std::string(cupsLastErrorString());
-  return false;
-}
-
 constexpr std::chrono::milliseconds kFollowStep{100};
 
 std::string Keywords(ipp_t* response, const char* name) {
@@ -119,6 +102,40 @@ Response Ask(http_t* http, ipp_op_t operation, const char* uri_name, const char*
   Response response(cupsDoRequest(http, request, "/"));
   if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) return nullptr;
   return response;
+}
+
+// What became of a job asked to be cancelled.
+enum class Cancelled {
+  Now,             // the service took the cancel, or had cancelled the job already
+  EndedUnprinted,  // the job had ended unprinted otherwise (aborted)
+  Printed,         // too late: it had printed
+  Not,             // the service did not answer, or refused (`why` says which)
+};
+
+// Cancels a job that failed on its way, on a connection of its own (the one the job went on may be
+// in the middle of a request the service never answered).
+Cancelled CancelJob(const std::string& queue, int job, std::string* why = nullptr) {
+  Steady::time_point deadline = Steady::now() + kCancelLimit;
+  Connection http = Connect(&deadline);
+  // The library's own return value has meant success one way and then the other across its
+  // versions; its last status says which.
+  if (http) {
+    cupsCancelJob2(http.get(), queue.c_str(), job, 0);
+    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) return Cancelled::Now;
+  }
+  if (!http || Steady::now() >= deadline) {
+    if (why != nullptr) *why = "the service did not answer within " + Seconds(kCancelLimit);
+    return Cancelled::Not;
+  }
+  if (why != nullptr) *why = cupsLastErrorString();
+  // A job that has ended cannot be cancelled: how it ended tells the rest.
+  Response answer =
+      Ask(http.get(), IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/%s", std::to_string(job), {"job-state"});
+  const int state = answer ? ippGetInteger(ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM), 0) : 0;
+  if (state == IPP_JSTATE_CANCELED) return Cancelled::Now;
+  if (state == IPP_JSTATE_ABORTED) return Cancelled::EndedUnprinted;
+  if (state == kJobCompleted) return Cancelled::Printed;
+  return Cancelled::Not;
 }
 
 // A new job on the queue, asked for on this connection alone (cupsCreateJob would look the queue up
@@ -208,10 +225,20 @@ std::string CupsPrinter::Account() const {
     // The service did not take the cancel when the job failed: it is asked again, so that a job
     // left half handed over is not left in its queue for as long as the service keeps one.
     std::string why;
-    if (!CancelJob(queue_of_abandoned_, abandoned_job_, &why))
-      return account_ + "; " + abandoned_name_ + " could not be cancelled (" + Shown(why, 160) +
-             ") and may still print";
-    account_ += "; " + abandoned_name_ + " was cancelled";
+    switch (CancelJob(queue_of_abandoned_, abandoned_job_, &why)) {
+      case Cancelled::Now:
+        account_ += "; " + abandoned_name_ + " was cancelled";
+        break;
+      case Cancelled::EndedUnprinted:
+        account_ += "; " + abandoned_name_ + " ended unprinted";
+        break;
+      case Cancelled::Printed:
+        account_ += "; " + abandoned_name_ + " was printed after all";
+        break;
+      case Cancelled::Not:
+        return account_ + "; " + abandoned_name_ + " could not be cancelled (" + Shown(why, 160) +
+               ") and may still print";
+    }
     abandoned_job_ = 0;
   }
   if (unprinted_job_ == 0) return account_;
@@ -241,13 +268,22 @@ void CupsPrinter::Fail(Failure failure, std::string account) {
 void CupsPrinter::FailAndCancel(Failure failure, std::string account, int job, const std::string& named) {
   // The job is named once: "job 9 will not be printed (...); it was cancelled".
   const std::string subject = account.starts_with(named) ? "it" : named;
-  if (CancelJob(queue_, job)) {
-    abandoned_job_ = 0;
-    account += "; " + subject + " was cancelled";
-  } else {
-    abandoned_job_ = job;
-    abandoned_name_ = subject;
-    queue_of_abandoned_ = queue_;
+  abandoned_job_ = 0;
+  switch (CancelJob(queue_, job)) {
+    case Cancelled::Now:
+      account += "; " + subject + " was cancelled";
+      break;
+    case Cancelled::EndedUnprinted:
+      account += "; " + subject + " ended unprinted";
+      break;
+    case Cancelled::Printed:
+      account += "; " + subject + " was printed after all";
+      break;
+    case Cancelled::Not:
+      abandoned_job_ = job;
+      abandoned_name_ = subject;
+      queue_of_abandoned_ = queue_;
+      break;
   }
   Fail(failure, std::move(account));
 }
