@@ -20,7 +20,12 @@ kind=${1:?usage: $0 x TERMINAL-COMMAND... | tmux | screen | console}
 shift
 work=$(mktemp -d)
 started=()
-trap 'for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+stop_all() {
+  local pid
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap stop_all EXIT
 
 # The program in the terminal: puts the keypad in one mode and writes each byte it reads, in hex,
 # a line each.
@@ -86,7 +91,8 @@ run_mode() {
     started+=("$xvfb")
     exec 5>&-
     for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(cat "$work/display")"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
     "$@" "$work/record" "$mode" "$out" >"$work/terminal.log" 2>&1 &
     local terminal=$!
     started+=("$terminal")
@@ -101,7 +107,7 @@ run_mode() {
   else
     local socket="key-forms-$$" command="$work/record $mode $out"
     [ "$kind" = screen ] && command="env SCREENDIR=$work/screen screen -q -c /dev/null $command"
-    mkdir -p -m 700 "$work/screen"
+    mkdir -p "$work/screen" && chmod 700 "$work/screen"
     tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "$command"
     press_all "tmux -L $socket send-keys --" "$out"
     tmux -L "$socket" kill-server
@@ -139,10 +145,11 @@ done
 INIT
   chmod +x "$initrd/init"
   (cd "$initrd" && find . | /bin/busybox cpio -o -H newc 2>/dev/null | gzip -1 >"$work/initrd.gz")
+  local kernels=("$cache"/kernel/boot/vmlinuz-*)
   mkfifo "$work/monitor"
   : >"$out"
   qemu-system-x86_64 -accel tcg -m 256 -smp 1 -nodefaults -display none -vga std -no-reboot \
-    -kernel "$(ls "$cache"/kernel/boot/vmlinuz-* | head -1)" -initrd "$work/initrd.gz" \
+    -kernel "${kernels[0]}" -initrd "$work/initrd.gz" \
     -append "panic=-1 quiet" -serial "file:$out" -monitor stdio <"$work/monitor" >/dev/null 2>&1 &
   started+=($!)
   exec 3>"$work/monitor"
