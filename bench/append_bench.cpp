@@ -28,7 +28,8 @@ constexpr int kEach = 400;  // contacts each writer adds
 
 duv::ContactRecord Contact(int writer, int i) {
   duv::ContactRecord record{};
-  std::string bytes = "W" + std::to_string(writer) + "X" + std::to_string(i);
+  std::string bytes = "W";
+  bytes.append(std::to_string(writer)).append("X").append(std::to_string(i));
   bytes.resize(duv::kRecordSize, ' ');
   bytes.copy(reinterpret_cast<char*>(&record), duv::kRecordSize);
   return record;
