@@ -2,8 +2,13 @@
 // queue as one PDF job, and a queue that cannot print it is reported, never passed off as printed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+
 #include "listing_print_server.h"
+#include "print_service_relay.h"
 #include "print_simulator.h"
+#include "support/local_sockets.h"
 #include "support/scratch_dir.h"
 #include "support/test_station.h"
 
@@ -20,10 +25,11 @@ struct AwardsPrintTest : ::testing::Test {
     WriteFileBytes(dir / "record.dat",
                    testing::RecordBytes("W1AW", "FN31", "03-05-1994", "12:00:00", "50.1", "CW", "Y"));
   }
-  int Print(std::string& output) const {
+  int Print(std::string& output) const { return Print(server->ClientEnvironment(), output); }
+  int Print(const std::map<std::string, std::string>& env, std::string& output) const {
     return RunCommand(
-        {"sh", "-c", "cd \"$0\" && exec \"$1\" --print", dir.path().string(), DUVLOG_AWARDS_BINARY},
-        server->ClientEnvironment(), output, std::chrono::seconds(30));
+        {"sh", "-c", "cd \"$0\" && exec \"$1\" --print", dir.path().string(), DUVLOG_AWARDS_BINARY}, env,
+        output, std::chrono::seconds(30));
   }
   TempDir dir;
   std::unique_ptr<PrintServer> server;
@@ -101,6 +107,67 @@ TEST_F(AwardsPrintTest, APrinterThatIsOffIsToldAndTheRunFails) {
   std::string output;
   EXPECT_EQ(Print(output), 1) << output;
   EXPECT_NE(output.find("duvlog-awards: the page is not printed: "), std::string::npos) << output;
+}
+
+// A service reached by host and port that takes the job and then stops answering at the hand-over
+// of the page: the job is cancelled on a connection of its own at the deadline, and the run ends with
+// status 1 naming the service by its address and saying what became of the job. A service that
+// answers nothing more at all cannot cancel it, and the run says the job may still print.
+TEST_F(AwardsPrintTest, AJobAbandonedAtTheHandOverIsCancelledOnAFreshConnectionAndTheRunSaysSo) {
+  using Steady = std::chrono::steady_clock;
+  const struct {
+    const char* what;
+    bool whole_service;  // the service freezes to the end, not only the hand-over's connection
+    const char* after_address;
+  } cases[] = {
+      {"the hand-over's connection stops answering", false,
+       " did not answer within 5 s; print queue office, job 1 was cancelled)\n"},
+      {"the service freezes to the end", true,
+       " did not answer within 5 s; print queue office, job 1 could not be cancelled (the service did not "
+       "answer within 2 s) and may still print)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.reset();
+    try {
+      server = std::make_unique<PrintServer>();
+    } catch (const PrintServerError& e) {
+      FAIL() << "cannot run a print service for the test: " << e.what();
+    }
+    // A printer that is off: nothing the service is given prints behind the test's back.
+    const int printer_port = testing::FreeLoopbackPort();
+    ASSERT_NE(printer_port, 0);
+    server->AddForwardingQueue("office", "ipp://127.0.0.1:" + std::to_string(printer_port) + "/ipp/print");
+    PrintServiceRelay relay(server->socket(), [&] {
+      if (!c.whole_service) return true;
+      server->Freeze();
+      return false;
+    });
+    std::map<std::string, std::string> env = server->ClientEnvironment();
+    env["CUPS_SERVER"] = relay.address();
+    std::string output;
+    const Steady::time_point started = Steady::now();
+    const int status = Print(env, output);
+    const auto took = Steady::now() - started;
+    server->Thaw();
+    ASSERT_TRUE(relay.handed_over()) << output;
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_LT(took, std::chrono::seconds(15)) << output;
+    EXPECT_NE(output.find("duvlog-awards: the page was not printed: Device timeout (the print service at " +
+                          relay.address() + c.after_address),
+              std::string::npos)
+        << output;
+    // What the run says holds: the job is cancelled, or is still there when it says it may print.
+    const std::optional<int> state = server->JobState(1);
+    ASSERT_TRUE(state) << server->JobLog(1);
+    if (c.whole_service) {
+      EXPECT_LT(*state, 7) << server->JobLog(1);
+    } else {
+      EXPECT_EQ(*state, 7) << server->JobLog(1);
+    }
+    std::printf("figure: awards, %s, the run: %lld ms\n", c.what,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  }
 }
 
 }  // namespace
