@@ -53,15 +53,18 @@ void ImportPlanner::AddLogRecord(const ContactRecord& record, long long number) 
 }
 
 bool ImportPlanner::Take(const ImportedContact& contact) {
-  const std::string record = "record " + std::to_string(contact.file_record) + ": ";
+  const auto record = [&] { return "record " + std::to_string(contact.file_record) + ": "; };
   if (!contact.refused.empty()) {
-    if (plan_.refused.size() < kReportLines) plan_.refused.push_back(record + contact.refused);
+    if (plan_.refused.size() < kReportLines) plan_.refused.push_back(record() + contact.refused);
     ++plan_.refused_count;
     return false;
   }
   // Where each contact already stands: a log record (> 0) or an earlier record of the file (< 0).
-  const auto at = FindSame(index_, contact);
-  if (!at) index_.Add(contact.record, -contact.file_record);
+  const ContactKey key = ContactKeyOf(contact.record);
+  auto at = index_.Find(key);
+  for (std::size_t i = 0; !at && i < contact.also_reads_as.size(); ++i)
+    at = index_.Find(contact.also_reads_as[i]);
+  if (!at) index_.Add(key, -contact.file_record);
   if (at) {
     if (plan_.duplicates.size() < kReportLines) {
       plan_.duplicates.push_back(
@@ -73,7 +76,7 @@ bool ImportPlanner::Take(const ImportedContact& contact) {
   ++plan_.taken;
   if (!contact.call_as_given.empty()) {
     if (plan_.calls_cut.size() < kReportLines)
-      plan_.calls_cut.push_back(record + Shown(contact.call_as_given) + " kept as " +
+      plan_.calls_cut.push_back(record() + Shown(contact.call_as_given) + " kept as " +
                                 Trimmed(std::string(FieldBytes(contact.record, kCallsignField))));
     ++plan_.calls_cut_count;
   }

@@ -1,7 +1,8 @@
 // duvlog-adif import: the file read once, record by record, each checked and converted as it comes;
-// the new contacts appended under the log's lock in large writes as the reading goes on. Anything
-// that goes wrong before the end (a malformed record, a full disk, a signal) cuts the log back to
-// its length before the import: all of the file's contacts or none.
+// the new contacts gathered (logstore/log_append.h) and, once the whole file has been read, appended
+// under the log's lock in large writes. Anything that goes wrong before the end (a malformed record,
+// a full disk, a signal) leaves the log as it was before the import: all of the file's contacts or
+// none.
 #include <fcntl.h>
 
 #include <cerrno>

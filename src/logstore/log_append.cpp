@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "logstore/page_aligned.h"
@@ -33,7 +35,8 @@ int ForEachRecord(FileApi& files, int fd, long long count,
   return 0;
 }
 
-LogAppend::LogAppend(FileApi& files, LogWriter who) : files_(files), who_(who) {}
+LogAppend::LogAppend(FileApi& files, LogWriter who, FileApi& spill_files)
+    : files_(files), who_(who), pending_(spill_files) {}
 
 LogAppend::~LogAppend() {
   if (fd_.IsOpen() && !done_) CutBack();
@@ -80,6 +83,12 @@ LogAppend::Opened LogAppend::Open(const std::string& path, bool fuse_allowed) {
   if (whole < 0) return give_up(Opened::kFailed, errno);
   fd_ = std::move(fd);
   records_before_ = whole;
+  // Beside the log, on its file system, the room its records will take; else where temporary
+  // files go.
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const char* temporary = std::getenv("TMPDIR");
+  pending_.SpillInto({folder.empty() ? std::string(".") : folder.string(),
+                      temporary != nullptr && *temporary != '\0' ? temporary : "/tmp"});
   return Opened::kOpen;
 }
 
@@ -89,7 +98,7 @@ int LogAppend::ForEachRecordBefore(const std::function<void(const ContactRecord&
 }
 
 int LogAppend::Add(const ContactRecord& record) {
-  pending_.push_back(record);
+  pending_.Add(record);
   return 0;
 }
 
@@ -108,13 +117,14 @@ int LogAppend::Commit(const Recheck& recheck, const LockWait& wait) {
   if (appended.error != 0) return Fail(appended.error);
   records_after_ = appended.records;
   passed_over_ = appended.passed_over;
+  pending_.Clear();
   done_ = true;
   fd_.Close();
   return 0;
 }
 
 int LogAppend::CutBack() {
-  pending_.clear();
+  pending_.Clear();
   done_ = true;
   if (created_ && fd_.IsOpen()) {
     // Removed under the tail lock, and only while nobody has written to it.

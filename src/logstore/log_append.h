@@ -1,6 +1,7 @@
 // Many records added to the end of the log at once, all of them or none: the import's way in.
 //
-// The records are gathered first, without any lock, while the import reads and plans; Commit then
+// The records are gathered first, without any lock, while the import reads and plans (a block in
+// memory, the rest in a file of their own: logstore/pending_records.h); Commit then
 // adds them through the shared append (logstore/shared_log.h), under the tail lock for the write
 // alone, after handing the import whatever other writers added meanwhile so that it can pass over
 // what it would add twice. A failed write leaves the log as the lock found it, others' records
@@ -19,6 +20,7 @@
 #include "logstore/file_api.h"
 #include "logstore/log_locks.h"
 #include "logstore/owned_fd.h"
+#include "logstore/pending_records.h"
 #include "logstore/shared_log.h"
 
 namespace duv {
@@ -38,7 +40,9 @@ class LogAppend {
     kFailed,
   };
 
-  explicit LogAppend(FileApi& files = PosixFiles(), LogWriter who = LogWriter::kImport);
+  // The log through `files`; the records gathered for it through `spill_files`.
+  explicit LogAppend(FileApi& files = PosixFiles(), LogWriter who = LogWriter::kImport,
+                     FileApi& spill_files = PosixFiles());
   ~LogAppend();  // a log this append made and left empty is removed
   LogAppend(const LogAppend&) = delete;
   LogAppend& operator=(const LogAppend&) = delete;
@@ -47,7 +51,9 @@ class LogAppend {
   Opened Open(const std::string& path, bool fuse_allowed = false);
 
   long long records_before() const { return records_before_; }
-  long long added() const { return static_cast<long long>(pending_.size()); }
+  long long added() const { return pending_.size(); }
+  // Of those, how many wait in the file beside the log rather than in memory.
+  long long spilled() const { return pending_.spilled(); }
   // The records the log held after Commit; who held the tail when Commit timed out.
   long long records_after() const { return records_after_; }
   long long passed_over() const { return passed_over_; }
@@ -93,7 +99,7 @@ class LogAppend {
   long long records_after_ = 0;
   long long passed_over_ = 0;
   LockHolder holder_ = LockHolder::kNobody;
-  std::vector<ContactRecord> pending_;
+  PendingRecords pending_;
   int error_ = 0;
   int cut_back_error_ = 0;
   long long may_remain_ = 0;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
 #include <vector>
 
 #include "logstore/owned_fd.h"
+#include "logstore/page_aligned.h"
 
 namespace duv {
 namespace {
@@ -106,6 +108,12 @@ off_t SizeBetweenAppends(FileApi& files, int fd, const LockWait& wait) {
 
 Appended AppendRecords(FileApi& files, int fd, LogWriter who, std::span<const ContactRecord> records,
                        const AppendOptions& options) {
+  SpanBlocks blocks(records);
+  return AppendRecords(files, fd, who, blocks, options);
+}
+
+Appended AppendRecords(FileApi& files, int fd, LogWriter who, RecordBlocks& records,
+                       const AppendOptions& options) {
   Appended done;
   HeldLock tail;
   if (const int error = TakeTail(fd, who, true, options.wait, tail, &done.holder)) {
@@ -126,53 +134,75 @@ Appended AppendRecords(FileApi& files, int fd, LogWriter who, std::span<const Co
       return done;
     }
   }
-  std::vector<ContactRecord> kept;
-  if (options.keep) {
-    for (const ContactRecord& record : records) {
-      if (options.keep(record))
-        kept.push_back(record);
-      else
-        ++done.passed_over;
-    }
-    records = kept;
-  }
   if (options.under_lock) options.under_lock(whole + 1);
-  if (records.empty()) return done;
 
   const off_t end = whole * kRecordBytes;
-  std::size_t reached = 0;  // records handed to a write so far
+  long long written = 0;  // records the writes so far carried
+  long long reached = 0;  // records handed to a write so far
   auto fail = [&](int error) {
     // Nothing of this append stays: back to the end the lock found, the others' records untouched.
-    if (RetryInterrupted([&] { return files.Truncate(fd, end); }) != 0 ||
-        RetryInterrupted([&] { return files.Sync(fd); }) != 0) {
+    if (reached > 0 && (RetryInterrupted([&] { return files.Truncate(fd, end); }) != 0 ||
+                        RetryInterrupted([&] { return files.Sync(fd); }) != 0)) {
       done.cut_back_error = errno;
-      done.may_remain = static_cast<long long>(reached);
+      done.may_remain = reached;
     }
     done.error = error;
     done.records = whole;
     return done;
   };
   off_t unsynced = 0;
-  for (std::size_t first = 0; first < records.size(); first += kBlockRecords) {
-    if (first > 0 && options.stop && options.stop()) return fail(EINTR);
-    const std::size_t count = std::min(kBlockRecords, records.size() - first);
-    const off_t at = end + static_cast<off_t>(first) * kRecordBytes;
-    reached = first + count;
-    if (const int error = WriteAll(files, fd, reinterpret_cast<const char*>(records.data() + first),
-                                   count * kRecordSize, at, options.carry_on_short_writes))
-      return fail(error);
-    unsynced += static_cast<off_t>(count) * kRecordBytes;
+  auto write = [&](std::span<const ContactRecord> part) -> int {
+    if (written > 0 && options.stop && options.stop()) return EINTR;
+    const off_t at = end + static_cast<off_t>(written) * kRecordBytes;
+    reached = written + static_cast<long long>(part.size());
+    if (const int error = WriteAll(files, fd, reinterpret_cast<const char*>(part.data()),
+                                   part.size() * kRecordSize, at, options.carry_on_short_writes))
+      return error;
+    written = reached;
+    unsynced += static_cast<off_t>(part.size()) * kRecordBytes;
     if (unsynced >= options.checkpoint_bytes) {
-      if (RetryInterrupted([&] { return files.Sync(fd); }) != 0) return fail(errno);
+      if (RetryInterrupted([&] { return files.Sync(fd); }) != 0) return errno;
       unsynced = 0;
     }
+    return 0;
+  };
+  // The records kept, gathered into writes of a block each; without `keep` each block is written
+  // from where it stands.
+  PageVector<ContactRecord> kept;
+  for (;;) {
+    std::span<const ContactRecord> block;
+    if (const int error = records.Next(block)) return fail(error);
+    if (block.empty()) break;
+    if (!options.keep) {
+      for (std::size_t first = 0; first < block.size(); first += kBlockRecords) {
+        if (const int error = write(block.subspan(first, std::min(kBlockRecords, block.size() - first))))
+          return fail(error);
+      }
+      continue;
+    }
+    for (const ContactRecord& record : block) {
+      if (!options.keep(record)) {
+        ++done.passed_over;
+        continue;
+      }
+      if (kept.capacity() == 0) kept.reserve(std::min(kBlockRecords, block.size()));
+      kept.push_back(record);
+      if (kept.size() == kBlockRecords) {
+        if (const int error = write(kept)) return fail(error);
+        kept.clear();
+      }
+    }
   }
+  if (!kept.empty()) {
+    if (const int error = write(kept)) return fail(error);
+  }
+  if (written == 0) return done;
   const int synced = RetryInterrupted([&] { return files.Sync(fd); }) == 0 ? 0 : errno;
   if (synced != 0 && options.cut_back_unsynced) return fail(synced);
   done.error = synced;
   done.first = whole + 1;
-  done.written = static_cast<long long>(records.size());
-  done.records = whole + done.written;
+  done.written = written;
+  done.records = whole + written;
   return done;
 }
 

@@ -13,6 +13,7 @@
 #include "logstore/contact_record.h"
 #include "logstore/file_api.h"
 #include "logstore/log_locks.h"
+#include "logstore/pending_records.h"
 
 namespace duv {
 
@@ -59,7 +60,8 @@ struct AppendOptions {
   // to `meanwhile`, under the lock and before anything is written, record `known` + 1 first.
   long long known = -1;
   std::function<void(const ContactRecord& record, long long number)> meanwhile;
-  // Asked for each record to add, once `meanwhile` has had its records: false passes it over.
+  // Asked for each record to add, in order, once `meanwhile` has had its records: false passes it
+  // over.
   std::function<bool(const ContactRecord& record)> keep;
   // Sync every this many bytes as well as at the end, so that a crash leaves at most this much unsure.
   off_t checkpoint_bytes = off_t{64} * 1024 * 1024;
@@ -92,6 +94,10 @@ struct Appended {
 
 // Adds `records` at the true end of the open, joined log `fd`, durable before the lock is let go.
 Appended AppendRecords(FileApi& files, int fd, LogWriter who, std::span<const ContactRecord> records,
+                       const AppendOptions& options = {});
+// The same for records handed over a block at a time; a block that cannot be read fails the append
+// as a write would.
+Appended AppendRecords(FileApi& files, int fd, LogWriter who, RecordBlocks& records,
                        const AppendOptions& options = {});
 
 }  // namespace duv

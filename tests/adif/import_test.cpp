@@ -342,6 +342,33 @@ TEST(Import, TheIndexFindsEveryContactAgainThroughItsGrowth) {
   EXPECT_EQ(index.FindOrAdd(contact(7, "k/"), -3), -2);
 }
 
+// A stored frequency stands for its band when it reads whole as a number in one, at the band's very
+// edges too; any other text stands only for itself.
+TEST(Import, TheFrequencyTextsOfOneBandAreOneBand) {
+  struct Case {
+    const char* logged;
+    const char* asked;
+    bool same;
+  };
+  const Case cases[] = {
+      {"14.074", "14.35", true},    {"14.074", "14.", true},    {"14.074", "1.4E1", true},
+      {"14.074", "14.3501", false}, {"14.35", "14.3500", true}, {"14.0", "13.9999", false},
+      {"7.3", "7.30", true},        {"0.1357", ".1378", true},  {"5.06", "5.0599", false},
+      {"14.074", "14.07x", false},  {"14.07x", "14.07x", true}, {"14.07x", "14.07X", false},
+      {"144", "148.", true},        {"54", "54.0001", false},   {"", "", true},
+      {"", "14.074", false},        {"0x1C", "28.0", true},     {"-14", "14", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.logged) + " beside " + c.asked);
+    ContactIndex index;
+    auto contact = [](const char* mhz) {
+      return testing::AsRecord(RecordBytes("W1AW", "", "03-05-1994", "12:00:00", mhz, "CW"));
+    };
+    index.Add(contact(c.logged), 1);
+    EXPECT_EQ(index.Find(contact(c.asked)).has_value(), c.same);
+  }
+}
+
 TEST(Import, EachListOfTheReportStopsAfterTwentyLines) {
   std::string text;
   for (int i = 0; i < 25; ++i) text += "<CALL:4>W1AW<QSO_DATE:8>19940305<TIME_ON:4>1200<EOR>";

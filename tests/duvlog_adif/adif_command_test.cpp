@@ -407,6 +407,44 @@ TEST(AdifCommand, AnImportSharesTheLogWithARunningLogbookAndIsKeptOutByAnEarlier
   EXPECT_EQ(logbook.RecordCount(), now) << "the running logbook counts the imported contacts";
 }
 
+// An import too large to hold in memory, planned while a logbook saved three contacts, two of them
+// the file's first and last: under the lock it passes over those two, wherever it keeps them, and
+// writes the rest in the file's order after the logbook's.
+TEST(AdifCommand, ALargeImportPassesOverWhatALogbookSavedWhileTheFileWasRead) {
+  constexpr int kContacts = 60000;  // more than two blocks wait beside the log, the rest in memory
+  const std::string adi = ManyContacts(kContacts);
+  Station alone;
+  WriteFileBytes(alone.Path("in.adi"), adi);
+  ASSERT_EQ(Command({"import", alone.Path("in.adi"), "--log", alone.log, "--zone", "utc"}).status, 0);
+  const std::string imported = ReadFileBytes(alone.log).substr(kLog.size());
+  ASSERT_EQ(imported.size(), kContacts * kRecordSize);
+  const std::string first = imported.substr(0, kRecordSize),
+                    last = imported.substr(imported.size() - kRecordSize);
+
+  Station st;
+  WriteFileBytes(st.Path("in.adi"), adi);
+  const std::string other = RecordBytes("W1AW", "", "01-01-2023", "00:00:00");
+  LogStore logbook;
+  logbook.OpenLog(st.log);
+  testing::FaultFiles files;
+  bool saved = false;
+  // The import's first read of the log's records comes after it counted them.
+  files.during = [&](testing::FaultFiles::Call call) {
+    if (call != testing::FaultFiles::Call::kReadAt || std::exchange(saved, true)) return;
+    for (const std::string& contact : {first, other, last}) {
+      logbook.SetCurrentRecord(testing::AsRecord(contact));
+      ASSERT_GT(logbook.AppendContact(), 0);
+    }
+  };
+  const Outcome run = Command({"import", st.Path("in.adi"), "--log", st.log, "--zone", "utc"}, files);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.out, "Added 59998 contacts; the log now holds 60003 records.\n")) << run.out;
+  EXPECT_TRUE(ReadFileBytes(st.log) ==
+              kLog + first + other + last + imported.substr(kRecordSize, imported.size() - 2 * kRecordSize))
+      << "the log holds " << ReadFileBytes(st.log).size() << " bytes";
+}
+
 TEST(AdifCommand, AFailureAtAnyStepOfTheWritingLeavesTheLogAsItWas) {
   using testing::FaultFiles;
   struct Case {

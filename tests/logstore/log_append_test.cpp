@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "logstore/log_store.h"
+#include "logstore/record_fields.h"
 #include "support/earlier_version_locks.h"
+#include "support/fault_files.h"
 #include "support/test_station.h"
 
 namespace duv::testing {
@@ -76,6 +78,59 @@ TEST(LogAppend, CommittedOrCutBackOrDroppedTheLogIsWholeAndAsSaid) {
     } else {
       EXPECT_EQ(after, c.before);
     }
+  }
+}
+
+// The records wait in a file of their own a block at a time or, once that file cannot be made or
+// written, in memory: either way the commit writes them all in order, passing over those the
+// recheck turns down wherever they wait; a block that cannot be read back fails it, nothing added.
+TEST(LogAppend, RecordsWaitingInTheirFileOrInMemoryReachTheLogInOrder) {
+  constexpr int kAdded = 50000;  // two blocks of the file and some
+  constexpr auto kBlock = static_cast<long long>(kPendingBlockRecords);
+  struct Case {
+    const char* what;
+    FaultFiles::Fault fault;
+    long long spilled;
+    int commit;
+  };
+  const Case cases[] = {
+      {"in the file", {.call = FaultFiles::Call::kSize, .times = 0}, 2 * kBlock, 0},
+      {"the file cannot be made", {.call = FaultFiles::Call::kOpen, .error = EACCES}, 0, 0},
+      {"its second write fails", {.call = FaultFiles::Call::kWriteAt, .error = ENOSPC, .skip = 1}, kBlock, 0},
+      {"each write moves only part", {.call = FaultFiles::Call::kWriteAt, .transfer = 4000}, 2 * kBlock, 0},
+      {"the second block cannot be read back",
+       {.call = FaultFiles::Call::kReadAt, .error = EIO, .skip = 1},
+       2 * kBlock,
+       EIO},
+  };
+  auto turned_down = [](const ContactRecord& record) {
+    return FieldBytes(record, kCallsignField).substr(3, 3) == "07 ";  // K1007, K2007, ...
+  };
+  std::string kept;
+  for (int i = 0; i < kAdded; ++i) {
+    if (!turned_down(Contact(1000 + i))) kept += Bytes(1000 + i, 1000 + i);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = (dir / "record.dat").string();
+    WriteFileBytes(path, Bytes(1, 2));
+    FaultFiles spill;
+    spill.Inject(c.fault);
+    {
+      LogAppend log(PosixFiles(), LogWriter::kImport, spill);
+      ASSERT_EQ(log.Open(path), LogAppend::Opened::kOpen);
+      for (int i = 0; i < kAdded; ++i) ASSERT_EQ(log.Add(Contact(1000 + i)), 0);
+      EXPECT_EQ(log.added(), kAdded);
+      EXPECT_EQ(log.spilled(), c.spilled);
+      LogAppend::Recheck recheck;
+      recheck.keep = [&](const ContactRecord& record) { return !turned_down(record); };
+      EXPECT_EQ(log.Commit(recheck), c.commit);
+    }
+    EXPECT_EQ(spill.open_files, 0);
+    const std::string after = ReadFileBytes(path);
+    EXPECT_TRUE(after == Bytes(1, 2) + (c.commit == 0 ? kept : ""))
+        << "the log holds " << after.size() << " bytes";
   }
 }
 
