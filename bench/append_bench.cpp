@@ -2,7 +2,7 @@
 // contact made durable on its own, against one writer as the logbook wrote before the log was
 // shared (a record written at the count it kept, then fdatasync, no lock): the appends a second of
 // all writers together, and how long a writer holds the tail lock. Every figure against a floor of
-// the same run, on the disk the log is on.
+// the same run, on the disk the log is on, raced beside it in each of several rounds.
 //
 //   append_bench [FOLDER]     (default: a scratch folder under the system's temporary folder)
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kEach = 400;  // contacts each writer adds
+constexpr int kRounds = 11;
 
 duv::ContactRecord Contact(int writer, int i) {
   duv::ContactRecord record{};
@@ -116,6 +118,12 @@ double Percentile(std::vector<long long> values, double part) {
   return static_cast<double>(values[static_cast<std::size_t>(part * static_cast<double>(values.size() - 1))]);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t half = values.size() / 2;
+  return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
 double Mean(const std::vector<long long>& values) {
   double sum = 0;
   for (const long long v : values) sum += static_cast<double>(v);
@@ -129,24 +137,47 @@ int main(int argc, char** argv) {
                                            ? std::filesystem::path(argv[1])
                                            : std::filesystem::temp_directory_path() / "duvlog-append-bench";
   std::filesystem::create_directories(folder);
-  const double before = Race(folder, 1, false).per_second;
-  std::printf("one writer as before the log was shared: %.0f appends/s (each made durable)\n", before);
-  for (const int writers : {1, 2, 4}) {
-    const Run run = Race(folder, writers, true);
-    const std::string beside = std::to_string(static_cast<long long>(run.per_second)) +
-                               " appends/s against " + std::to_string(static_cast<long long>(before));
-    // Each append is a lock, a size read, a write and a sync: the sync dominates, so the shared
-    // append by itself costs about what the unshared one did, and several writers never fall below it.
+  // A sync's speed drifts from one moment to the next on a disk others use as well, by more than the
+  // shared append costs: each race is paired with a race of the writer before, run just before it or
+  // just after it in turn, and a row's figure is the median of its rounds' ratios.
+  constexpr std::array<int, 3> kWriters = {1, 2, 4};
+  std::array<std::vector<double>, kWriters.size()> ratios;
+  std::array<std::vector<double>, kWriters.size()> rates;
+  std::array<std::vector<long long>, kWriters.size()> holds;
+  std::vector<double> befores;
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t row = 0; row < kWriters.size(); ++row) {
+      const bool before_first = (round + static_cast<int>(row)) % 2 == 0;
+      double before = before_first ? Race(folder, 1, false).per_second : 0;
+      const Run run = Race(folder, kWriters[row], true);
+      if (!before_first) before = Race(folder, 1, false).per_second;
+      befores.push_back(before);
+      ratios[row].push_back(run.per_second / before);
+      rates[row].push_back(run.per_second);
+      holds[row].insert(holds[row].end(), run.holds.begin(), run.holds.end());
+    }
+  }
+  std::printf("one writer as before the log was shared: %.0f appends/s (median of %zu, each made durable)\n",
+              Median(befores), befores.size());
+  for (std::size_t row = 0; row < kWriters.size(); ++row) {
+    const int writers = kWriters[row];
+    const auto [low, high] = std::minmax_element(ratios[row].begin(), ratios[row].end());
+    char beside[160];
+    std::snprintf(beside, sizeof beside, "median of %d rounds, %.3f-%.3f; %.0f appends/s against %.0f",
+                  kRounds, *low, *high, Median(rates[row]), Median(befores));
+    // Each append is a lock, a size read, a write and a sync: the sync dominates. The lock's four
+    // calls and the size read cost some 6 us beside a sync of about 130 us on a local disk, and a
+    // writer that finds the tail held waits without costing the one that holds it.
     duv::bench::Report({"append_bench",
                         std::to_string(writers) + (writers == 1 ? " writer" : " writers") +
                             ", appends a second of all together",
-                        run.per_second / before, "x one writer before", duv::bench::Bound::AtLeast,
+                        Median(ratios[row]), "x one writer before", duv::bench::Bound::AtLeast,
                         writers == 1 ? 0.8 : 0.9, beside});
     duv::bench::Report({"append_bench",
                         std::to_string(writers) + " writer(s): the tail lock held, 99th percentile",
-                        Percentile(run.holds, 0.99) / 1000.0, "ms", duv::bench::Bound::AtMost, 20,
-                        "median " + std::to_string(Percentile(run.holds, 0.5) / 1000.0) + " ms, mean " +
-                            std::to_string(Mean(run.holds) / 1000.0) + " ms"});
+                        Percentile(holds[row], 0.99) / 1000.0, "ms", duv::bench::Bound::AtMost, 20,
+                        "median " + std::to_string(Percentile(holds[row], 0.5) / 1000.0) + " ms, mean " +
+                            std::to_string(Mean(holds[row]) / 1000.0) + " ms"});
   }
   std::filesystem::remove_all(folder);
   return 0;

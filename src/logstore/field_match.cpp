@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 
 namespace duv {
 namespace {
@@ -55,23 +56,45 @@ std::size_t FieldHolds::First(std::string_view run) const {
   if (key_.size() > width_) return count;
   const char* record = run.data();
 #if defined(__SSE2__)
-  // Sixteen bytes from the field's start compared at once with the key's first and its last
-  // character: only a place that holds both, where all of the key lies inside the field, is
-  // compared whole. The sixteen bytes must lie inside the record; for the callsign they do.
-  if (width_ <= 16 && offset_ + 16 <= kRecordSize) {
-    const unsigned starts = (1U << (width_ - key_.size() + 1)) - 1;  // where the key may start
-    const unsigned last = static_cast<unsigned>(key_.size() - 1);
+  // Sixteen bytes from the field's start compared at once with the key's first character, and the
+  // sixteen from the key's last place with its last: a place where both agree, and from which all of
+  // the key lies inside the field, is compared whole. Four records are looked at together and only
+  // a group where some place agrees is looked at again record by record; a callsign that matches
+  // nothing thus costs a few instructions. The bytes read must lie inside the record; for the
+  // callsign and the grid they do.
+  const std::size_t last = key_.size() - 1;
+  if (width_ <= 16 && offset_ + last + 16 <= kRecordSize) {
+    alignas(16) std::array<unsigned char, 16> may_start{};
+    std::fill_n(may_start.begin(), width_ - key_.size() + 1, static_cast<unsigned char>(0xFF));
+    const __m128i starts = _mm_load_si128(reinterpret_cast<const __m128i*>(may_start.data()));
     const __m128i first_char = _mm_set1_epi8(key_.front());
     const __m128i last_char = _mm_set1_epi8(key_.back());
-    for (std::size_t i = 0; i < count; ++i, record += kRecordSize) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + offset_));
-      const auto firsts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, first_char)));
-      const auto lasts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, last_char)));
-      for (unsigned places = firsts & (lasts >> last) & starts; places != 0; places &= places - 1) {
-        const auto place = static_cast<std::size_t>(__builtin_ctz(places));
-        if (std::memcmp(record + offset_ + place, key_.data(), key_.size()) == 0) return i;
+    const char* field = record + offset_;
+    auto agree = [&](const char* at) {
+      const __m128i firsts =
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), first_char);
+      const __m128i lasts =
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + last)), last_char);
+      return _mm_and_si128(firsts, lasts);
+    };
+    auto holds = [&](const char* at) {
+      auto places = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(agree(at), starts)));
+      for (; places != 0; places &= places - 1) {
+        if (std::memcmp(at + __builtin_ctz(places), key_.data(), key_.size()) == 0) return true;
       }
+      return false;
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4, field += 4 * kRecordSize) {
+      const __m128i any =
+          _mm_or_si128(_mm_or_si128(agree(field), agree(field + kRecordSize)),
+                       _mm_or_si128(agree(field + 2 * kRecordSize), agree(field + 3 * kRecordSize)));
+      if (_mm_movemask_epi8(_mm_and_si128(any, starts)) == 0) continue;
+      for (std::size_t j = 0; j < 4; ++j)
+        if (holds(field + j * kRecordSize)) return i + j;
     }
+    for (; i < count; ++i, field += kRecordSize)
+      if (holds(field)) return i;
     return count;
   }
 #endif

@@ -8,6 +8,7 @@
 
 #include "logstore/contact_record.h"
 #include "logstore/owned_fd.h"
+#include "logstore/shared_log.h"
 
 namespace duv {
 namespace {
@@ -89,9 +90,15 @@ HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
 void HeldLock::Release() {
   if (fd_ < 0) return;
   const int saved = errno;
-  // The lock first, the writer's byte after, so that one who finds the lock held finds its holder.
-  Unlock(fd_, start_, length_);
-  Unlock(fd_, role_, 1);
+  if (start_ == kTailByte) {
+    // The tail and the writer's byte after it go in one call, at once: the bytes between them are
+    // other kinds' bytes, which this open log never holds beside its own hold of the tail.
+    Unlock(fd_, kTailByte, role_ - kTailByte + 1);
+  } else {
+    // The lock first, the writer's byte after, so that one who finds the lock held finds its holder.
+    Unlock(fd_, start_, length_);
+    Unlock(fd_, role_, 1);
+  }
   fd_ = -1;
   errno = saved;
 }
@@ -118,6 +125,7 @@ int TakeLock(int fd, LogWriter who, short type, off_t start, off_t length, const
   const Clock::time_point begun = Clock::now();
   bool told = false;
   auto pause = std::chrono::microseconds(200);
+  std::chrono::microseconds longest_pause{0};
   for (;;) {
     // The writer's byte is shared by every writer of a kind; it is taken first, so that the lock
     // is never seen held without it.
@@ -144,8 +152,14 @@ int TakeLock(int fd, LogWriter who, short type, off_t start, off_t length, const
       told = true;
       wait.waiting(WhoHolds(fd, type, start, length));
     }
+    // A hold on a local disk lasts about one sync, a fraction of a millisecond, so tries there come
+    // at least every millisecond: a longer sleep leaves the tail free while every writer sleeps. On
+    // NFS each try is a call to the server, and holds last longer: they come further apart there.
+    if (longest_pause.count() == 0)
+      longest_pause =
+          FolderOf(fd) == LogFolder::kNetwork ? std::chrono::milliseconds(5) : std::chrono::milliseconds(1);
     std::this_thread::sleep_for(pause);
-    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
+    pause = std::min(pause * 2, longest_pause);
   }
 }
 

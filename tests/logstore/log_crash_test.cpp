@@ -175,5 +175,45 @@ TEST(LogCrash, EachHolderOfTheTailIsNamedAsWhatItIs) {
   ::close(fd);
 }
 
+// A writer lets go of the tail and its own byte beside it together, and nothing else: its record's
+// lock stays named as its, and the next holder of the tail, of whatever kind, is named as what it is.
+TEST(LogCrash, AWriterThatLetsGoOfTheTailLeavesNoByteOfItsKindBehind) {
+  TestStation st(RecordBytes("K1"));
+  const std::string path = st.log_path.string();
+  const std::pair<LogWriter, LockHolder> writers[] = {{LogWriter::kLogbook, LockHolder::kLogbook},
+                                                      {LogWriter::kImport, LockHolder::kImport},
+                                                      {LogWriter::kConfirm, LockHolder::kConfirm},
+                                                      {LogWriter::kListener, LockHolder::kListener}};
+  const OwnedFd looker = OwnedFd::Open(PosixFiles(), path.c_str(), O_RDWR);
+  const OwnedFd next = OwnedFd::Open(PosixFiles(), path.c_str(), O_RDWR);
+  for (const auto& [writer, holder] : writers) {
+    SCOPED_TRACE(HolderName(holder));
+    const OwnedFd own = OwnedFd::Open(PosixFiles(), path.c_str(), O_RDWR);
+    HeldLock tail;
+    HeldLock record;
+    ASSERT_EQ(TakeTail(own.get(), writer, true, {}, tail), 0);
+    ASSERT_EQ(TakeRecord(own.get(), writer, 1, {}, record), 0);
+    tail.Release();
+
+    EXPECT_EQ(WhoHolds(looker.get(), F_WRLCK, kTailByte, 1), LockHolder::kNobody);
+    struct flock bytes {};
+    bytes.l_type = F_WRLCK;
+    bytes.l_whence = SEEK_SET;
+    bytes.l_start = kTailByte;
+    bytes.l_len = 6;  // the tail and every kind's byte beside it
+    ASSERT_EQ(::fcntl(looker.get(), F_OFD_GETLK, &bytes), 0);
+    EXPECT_EQ(bytes.l_type, F_UNLCK) << "byte " << bytes.l_start - kTailByte << " past the tail still held";
+    EXPECT_EQ(WhoHolds(looker.get(), F_WRLCK, 0, static_cast<off_t>(kRecordSize)), holder)
+        << "record 1's lock";
+
+    // Whoever takes the tail next is named, not the kind that held it before.
+    for (const auto& [after, named] : writers) {
+      HeldLock taken;
+      ASSERT_EQ(TakeTail(next.get(), after, true, {}, taken), 0);
+      EXPECT_EQ(WhoHolds(looker.get(), F_WRLCK, kTailByte, 1), named) << "after it, " << HolderName(named);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace duv::testing
