@@ -1,7 +1,6 @@
 #include "awards/award_tally.h"
 
 #include <fcntl.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <barrier>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/cores.h"
 #include "core/fatal_error.h"
 #include "core/text.h"
 #include "logstore/owned_fd.h"
@@ -42,45 +42,14 @@ std::string_view Text(const char (&field)[N]) {
   return {field + begin, end - begin};
 }
 
-template <std::size_t N>
-std::uint64_t Key(const char (&field)[N]) {
-  static_assert(N <= 8);
-  std::uint64_t key = 0;
-  std::memcpy(&key, field, N);
-  return key;
-}
-
-// Key(record.mhz) and Key(record.mode) read in one load each: the field copied byte by byte into a
-// word on the stack and read back as one would wait on the processor's store buffer every contact.
-std::uint64_t MhzKey(const ContactRecord& record) {
-  static_assert(offsetof(ContactRecord, mhz) + 8 <= sizeof(ContactRecord));
-  std::uint64_t word = 0;
-  std::memcpy(&word, reinterpret_cast<const char*>(&record) + offsetof(ContactRecord, mhz), sizeof word);
-  return word & ((std::uint64_t{1} << (8 * sizeof record.mhz)) - 1);
-}
-
-std::uint64_t ModeKey(const ContactRecord& record) {
-  static_assert(sizeof record.mode == sizeof(std::uint32_t));
-  std::uint32_t word = 0;
-  std::memcpy(&word, record.mode, sizeof word);
-  return word;
-}
-
-std::size_t Spread(std::uint64_t key, int bits) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
-}
-
-// What a frequency text means, looked up once for each text a cache line holds: a log holds few.
+// What a frequency text means.
 struct BandEntry {
-  std::uint64_t key = ~std::uint64_t{0};
   std::size_t slot = kNoBand;
   std::string why;
-  std::uint32_t square_bit = 0;  // the band's bit among the part's first few, for the squares
 };
 
 BandEntry FindBand(const char (&field)[7]) {
   BandEntry entry;
-  entry.key = Key(field);
   const std::string_view text = Text(field);
   if (text.empty()) {
     entry.why = "no MHz";
@@ -103,18 +72,13 @@ BandEntry FindBand(const char (&field)[7]) {
 }
 
 struct ModeEntry {
-  std::uint64_t key = ~std::uint64_t{0};
   std::optional<ModeGroup> group;
   std::string name;  // the ADIF MODE, or "?"
   std::string why;
-  std::size_t by_mode = 0;  // its place in the part's by_mode
-  std::size_t column = 0;   // in by_band_and_group
-  std::uint8_t group_bit = 0;
 };
 
 ModeEntry FindMode(const char (&field)[4]) {
   ModeEntry entry;
-  entry.key = Key(field);
   const std::string_view text = Text(field);
   const bool may_be_cut = field[sizeof field - 1] != ' ';
   const std::optional<AdifMode> mode = text.empty() ? std::nullopt : ModeFor(text, may_be_cut);
@@ -201,12 +165,6 @@ Moment MomentOf(long long key) {
 
 std::uint64_t Bit(std::size_t slot) { return std::uint64_t{1} << slot; }
 
-// One part of the log counted; the parts are then added up in order.
-struct PartTally {
-  AwardTally tally;
-  std::optional<long long> first, last;
-};
-
 // The entity each distinct callsign counts for, found in the country file once: a station works
 // the same calls again and again, and the lookup (the exact calls, then the longest prefix) costs
 // more than all the rest of a contact's count. Keyed by the field's ten bytes as they lie.
@@ -242,6 +200,7 @@ class CallsignEntities {
       if (quick == CountryTable::kNoEntity) return kNoCountry;
     }
     const auto [head, tail] = KeyOf(field);
+    if (slots_.empty()) slots_.resize(std::size_t{1} << bits_);
     Slot& slot = slots_[Place(head, tail)];
     if (slot.entity == kUnused || slot.head != head || slot.tail != tail) slot = {head, tail, Find(call)};
     return slot.entity;
@@ -280,8 +239,9 @@ class CallsignEntities {
 
   const CountryTable& countries_;
   std::vector<std::int32_t> counts_as_;  // of each entity, by its index
-  static constexpr int bits_ = 14;
-  std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << bits_);
+  // Made when a call first needs it: a part of a log of few such calls clears no table.
+  static constexpr int bits_ = 12;
+  std::vector<Slot> slots_;
 };
 
 // The square of a grid held as the logbook writes it, two capitals, two digits and a blank, read in
@@ -295,155 +255,314 @@ int PlainSquare(const char (&grid)[5]) {
   return static_cast<int>(((lon * 18 + lat) * 10 + lon_square) * 10 + lat_square);
 }
 
+// The contact counts of a part: a word per band slot and mode column, the mark's waiting, and so
+// on, each added once a part for every kind of contact (below) rather than once a contact.
+// What a contact's MHz text, mode and mark make of it, worked out once for each set of those twelve
+// bytes a part meets: a log holds few (some bands, some modes, four marks), and its contacts repeat
+// them again and again.
+struct KindBits {
+  // The band slot's bit, and the mode group's bit at kGroupBit: what a contact of this kind adds to
+  // its entity's worked word; the same for the confirmed word when the mark confirms, else none.
+  std::uint64_t worked = 0, confirmed = 0;
+  // The bits a contact of this kind sets in its square's narrow word; 0 when its band has none.
+  std::uint32_t square = 0;
+  // Not counted everywhere (no band, a mode not known), or its square marked outside the narrow
+  // words: the contact goes the slow way.
+  bool rare = false;
+};
+// The rest of what a kind is, read once a part.
+struct ContactKind {
+  std::size_t slot = kNoBand, column = 0, by_mode = 0;
+  bool waits = false;
+  std::string band_why, mode_why;
+};
+inline constexpr int kGroupBit = 40;
+static_assert(kBandSlots <= kGroupBit && kGroupBit + kModeGroups.size() <= 64);
+
+// A kind's twelve bytes as they lie in the record, MHz, mode and mark, in two words.
+struct KindKey {
+  std::uint64_t mhz_and_mode = 0;   // the seven bytes of MHz and the first of the mode
+  std::uint32_t mode_and_mark = 0;  // the mode's last three bytes and the mark
+  bool operator==(const KindKey&) const = default;
+};
+static_assert(offsetof(ContactRecord, mode) == offsetof(ContactRecord, mhz) + 7 &&
+              offsetof(ContactRecord, confirmed) == offsetof(ContactRecord, mode) + 4 &&
+              offsetof(ContactRecord, confirmed) + 1 == sizeof(ContactRecord));
+
+KindKey KeyOfKind(const ContactRecord& record) {
+  KindKey key;
+  const char* at = reinterpret_cast<const char*>(&record) + offsetof(ContactRecord, mhz);
+  std::memcpy(&key.mhz_and_mode, at, sizeof key.mhz_and_mode);
+  std::memcpy(&key.mode_and_mark, at + sizeof key.mhz_and_mode, sizeof key.mode_and_mark);
+  return key;
+}
+
+// The per-entity words a part keeps: worked and confirmed, bands and mode groups in one word each.
+struct EntityWords {
+  std::uint64_t worked = 0, confirmed = 0;
+  long long contacts = 0;
+};
+
 class PartCounter {
  public:
   PartCounter(const CountryTable& countries, const MarkLetters& marks, std::size_t entities)
-      : calls_(countries) {
-    part_.tally.entities.resize(entities);
+      : calls_(countries), entities_(entities + 1) {
     for (std::size_t c = 0; c < marks_.size(); ++c) {
       marks_[c] = static_cast<std::uint8_t>((ConfirmsForAwards(static_cast<char>(c), marks) ? kConfirms : 0) |
                                             (WaitsForConfirmation(static_cast<char>(c), marks) ? kWaits : 0));
     }
   }
 
-  // Lean where every contact passes (each distinct frequency text, mode and callsign worked out
-  // once, the grid and the date read in place, a few loads and increments into small tables and
-  // few branches that depend on the contact); the reasons a contact is not counted everywhere are
-  // written only for those few.
-  // A run of contacts, the first numbered `number`, in two passes: first each one's entity and
-  // square, each independent of the others, so that the processor works on many side by side; then
-  // the counts, asking a few contacts ahead for the squares they will mark.
+  // Lean where every contact passes: a run of contacts, the first numbered `number`, in two passes.
+  // The first works out each contact's entity, square and kind, each independent of the others, so
+  // that the processor works on many side by side, and the run's earliest and latest canonical
+  // date; the second adds them to a few words each, without a branch that depends on the contact
+  // but the rare one to the slow way. The reasons a contact is not counted everywhere are written
+  // only for those few.
   void CountRun(std::span<const ContactRecord> records, long long number) {
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      entities_[i % kRun] = calls_.Of(records[i].callsign);
-      squares_[i % kRun] = PlainSquare(records[i].grid);
-      if (i % kRun != kRun - 1 && i + 1 != records.size()) continue;
-      const std::size_t begin = i - i % kRun, end = i + 1;
-      for (std::size_t j = begin; j < end; ++j) {
-        if (j + kPrefetchAhead < end && squares_[(j + kPrefetchAhead) % kRun] >= 0)
-          __builtin_prefetch(
-              &narrow_squares_[static_cast<std::size_t>(squares_[(j + kPrefetchAhead) % kRun])], 1);
-        Count(records[j], number + static_cast<long long>(j), entities_[j % kRun], squares_[j % kRun]);
-      }
+    for (std::size_t begin = 0; begin < records.size(); begin += kRun) {
+      const std::size_t n = std::min(kRun, records.size() - begin);
+      Sort(records.subspan(begin, n));
+      Add(records.subspan(begin, n), number + static_cast<long long>(begin));
     }
   }
 
-  // The part counted: its squares spread to every band.
-  void Finish() { SpreadSquares(); }
-  PartTally& part() { return part_; }
+  // The part's counts added to the whole's, the parts in the order of their contacts: the kinds'
+  // counts to the tables of bands, groups and modes, the entities' words, the contacts not counted
+  // everywhere, the first and the last contact. All but the squares.
+  void AddTo(AwardTally& whole, std::optional<long long>& first, std::optional<long long>& last) {
+    std::vector<long long> by_mode(modes_.size(), 0);
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+      const ContactKind& kind = kinds_[k];
+      const long long n = kind_counts_[k];
+      whole.contacts += n;
+      by_mode[kind.by_mode] += n;
+      whole.by_band_and_group[kind.slot][kind.column] += n;
+      if (kind.waits) whole.waiting[kind.slot] += n;
+    }
+    for (std::size_t m = 0; m < modes_.size(); ++m) {
+      auto it = std::find_if(whole.by_mode.begin(), whole.by_mode.end(),
+                             [&](const auto& mode) { return mode.first == modes_[m]; });
+      if (it == whole.by_mode.end()) it = whole.by_mode.insert(it, {modes_[m], 0});
+      it->second += by_mode[m];
+    }
+    constexpr std::uint64_t kBands = (std::uint64_t{1} << kBandSlots) - 1;
+    for (std::size_t e = 0; e < whole.entities.size(); ++e) {
+      const EntityWords& words = entities_[e];
+      EntityTally& entity = whole.entities[e];
+      entity.contacts += words.contacts;
+      entity.worked = entity.worked || words.contacts > 0;
+      entity.confirmed = entity.confirmed || words.confirmed != 0;
+      entity.bands.worked |= words.worked & kBands;
+      entity.bands.confirmed |= words.confirmed & kBands;
+      entity.groups_worked |= static_cast<std::uint8_t>(words.worked >> kGroupBit);
+      entity.groups_confirmed |= static_cast<std::uint8_t>(words.confirmed >> kGroupBit);
+    }
+    std::move(uncounted_.begin(), uncounted_.end(), std::back_inserter(whole.uncounted));
+    if (first_ && (!first || *first_ < *first)) first = first_;
+    if (last_ && (!last || *last_ > *last)) last = last_;
+  }
+
+  // The part's squares from `begin` to `end` marked in the whole's, their narrow words spread to
+  // every band a byte at a time.
+  void MarkSquares(std::vector<BandBits>& whole, std::size_t begin, std::size_t end) const {
+    std::array<std::array<std::uint64_t, 256>, kBandsNarrow / 8> bands{};
+    for (std::size_t half = 0; half < bands.size(); ++half)
+      for (std::size_t byte = 0; byte < 256; ++byte)
+        for (std::size_t b = 0; b < 8; ++b)
+          if (((byte >> b) & 1) != 0 && static_cast<int>(8 * half + b) < narrow_bands_)
+            bands[half][byte] |= Bit(narrow_slot_[8 * half + b]);
+    const auto spread = [&bands](std::uint32_t word) {
+      return bands[0][word & 0xFF] | bands[1][(word >> 8) & 0xFF];
+    };
+    for (std::size_t i = begin; i < end; ++i) {
+      BandBits& square = whole[i];
+      if (!wide_squares_.empty()) {
+        square.worked |= wide_squares_[i].worked;
+        square.confirmed |= wide_squares_[i].confirmed;
+      }
+      const std::uint32_t narrow = narrow_squares_[i];
+      if (narrow == 0) continue;
+      square.worked |= spread(narrow);
+      square.confirmed |= spread(narrow >> kBandsNarrow);
+    }
+  }
 
  private:
-  static constexpr std::size_t kRun = 256, kPrefetchAhead = 8;
-  std::array<std::int32_t, kRun> entities_{}, squares_{};
+  static constexpr std::size_t kRun = 256;
+  static constexpr std::uint8_t kConfirms = 1, kWaits = 2;
 
-  void Count(const ContactRecord& record, long long number, std::int32_t counts_as, int square) {
-    AwardTally& tally = part_.tally;
+  void Sort(std::span<const ContactRecord> records) {
+    std::uint64_t earliest = ~std::uint64_t{0}, latest = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const ContactRecord& record = records[i];
+      const std::int32_t counts_as = calls_.Of(record.callsign);
+      entity_[i] = counts_as >= 0 ? static_cast<std::uint32_t>(counts_as) : NoEntity();
+      square_[i] = PlainSquare(record.grid);
+      // Asked for now, the square's word is near when the second pass marks it.
+      if (square_[i] >= 0) __builtin_prefetch(&narrow_squares_[static_cast<std::size_t>(square_[i])], 1);
+      kind_[i] = KindOf(record);
+      // A date in any other form than the canonical one reads as 0, the earliest: the run is then
+      // read whole.
+      const std::uint64_t date = CanonicalDate(record);
+      earliest = std::min(earliest, date);
+      latest = std::max(latest, date);
+    }
+    // A date strictly between the first and the last contact's changes neither, whether it is a
+    // real date or not (or its time one): only a run with a date on or outside them is read whole.
+    if (earliest <= first_date_ || latest >= last_date_) [[unlikely]]
+      for (const ContactRecord& record : records) Note(record);
+  }
+
+  void Add(std::span<const ContactRecord> records, long long number) {
+    const std::uint32_t no_entity = NoEntity();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const KindBits& kind = kind_bits_[kind_[i]];
+      ++kind_counts_[kind_[i]];
+      EntityWords& words = entities_[entity_[i]];
+      ++words.contacts;
+      words.worked |= kind.worked;
+      words.confirmed |= kind.confirmed;
+      const int square = square_[i];
+      if (square < 0 || kind.rare || entity_[i] == no_entity) [[unlikely]] {
+        CountRare(records[i], number + static_cast<long long>(i), kind_[i], square, entity_[i] != no_entity);
+        continue;
+      }
+      narrow_squares_[static_cast<std::size_t>(square)] |= kind.square;
+    }
+  }
+
+  // The place of a contact whose call is of no entity: one past the entities, never read.
+  std::uint32_t NoEntity() const { return static_cast<std::uint32_t>(entities_.size() - 1); }
+
+  // The kind of the contact: its place in kinds_, found by hash in a table of the kinds' keys, the
+  // next slot on for a slot taken by another; met for the first time, made. The table is kept at
+  // most an eighth full: a kind found in its own slot but for one contact in a few would cost the
+  // processor a branch mistaken as often.
+  std::uint32_t KindOf(const ContactRecord& record) {
+    const KindKey key = KeyOfKind(record);
+    const std::size_t mask = kind_slots_.size() - 1;
+    for (std::size_t at = KindHash(key) & mask;; at = (at + 1) & mask) {
+      const KindSlot& slot = kind_slots_[at];
+      if (slot.key == key && slot.kind != kNoKind) [[likely]]
+        return slot.kind;
+      if (slot.kind == kNoKind) return MakeKind(record, key);
+    }
+  }
+
+  static std::size_t KindHash(const KindKey& key) {
+    const std::uint64_t mixed =
+        (key.mhz_and_mode ^ (std::uint64_t{key.mode_and_mark} * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(mixed >> 32);
+  }
+
+  static constexpr std::uint32_t kNoKind = ~std::uint32_t{0};
+  struct KindSlot {
+    KindKey key;
+    std::uint32_t kind = kNoKind;
+  };
+
+  void PlaceKind(std::uint32_t kind) {
+    const std::size_t mask = kind_slots_.size() - 1;
+    std::size_t at = KindHash(kind_keys_[kind]) & mask;
+    while (kind_slots_[at].kind != kNoKind) at = (at + 1) & mask;
+    kind_slots_[at] = {kind_keys_[kind], kind};
+  }
+
+  std::uint32_t MakeKind(const ContactRecord& record, const KindKey& key) {
+    const BandEntry band = FindBand(record.mhz);
+    const ModeEntry mode = FindMode(record.mode);
     const std::uint8_t mark = marks_[static_cast<unsigned char>(record.confirmed[0])];
-    const bool confirmed = (mark & kConfirms) != 0;
-    const std::uint64_t if_confirmed = confirmed ? ~std::uint64_t{0} : 0;
+    const bool confirms = (mark & kConfirms) != 0;
+    ContactKind kind;
+    kind.slot = band.slot;
+    kind.column = mode.group ? static_cast<std::size_t>(*mode.group) : kModeGroups.size();
+    kind.by_mode = ModePlace(mode.name);
+    kind.waits = (mark & kWaits) != 0;
+    kind.band_why = band.why;
+    kind.mode_why = mode.why;
+    KindBits bits;
+    bits.worked = Bit(band.slot) | (mode.group ? Bit(kGroupBit + kind.column) : 0);
+    bits.confirmed = confirms ? bits.worked : 0;
+    const std::uint32_t narrow = SquareBit(band.slot);
+    bits.square = narrow | (confirms ? narrow << kBandsNarrow : 0);
+    bits.rare = !band.why.empty() || !mode.why.empty() || narrow == 0;
 
-    const std::uint64_t mhz_key = MhzKey(record);
-    BandEntry& band = bands_[Spread(mhz_key, kBandBits)];
-    if (band.key != mhz_key) [[unlikely]] {
-      band = FindBand(record.mhz);
-      band.square_bit = SquareBit(band.slot);
+    const auto made = static_cast<std::uint32_t>(kinds_.size());
+    kinds_.push_back(std::move(kind));
+    kind_bits_.push_back(bits);
+    kind_keys_.push_back(key);
+    kind_counts_.push_back(0);
+    if (8 * kinds_.size() <= kind_slots_.size()) {
+      PlaceKind(made);
+      return made;
     }
-    const std::size_t slot = band.slot;
-    const std::uint64_t bit = Bit(slot);
+    kind_slots_.assign(2 * kind_slots_.size(), KindSlot{});
+    for (std::uint32_t k = 0; k < kinds_.size(); ++k) PlaceKind(k);
+    return made;
+  }
 
-    const std::uint64_t mode_key = ModeKey(record);
-    ModeEntry& mode = modes_[Spread(mode_key, kModeBits)];
-    if (mode.key != mode_key) [[unlikely]] {
-      mode = FindMode(record.mode);
-      mode.by_mode = ModePlace(mode.name);
-      mode.column = mode.group ? static_cast<std::size_t>(*mode.group) : kModeGroups.size();
-      mode.group_bit = mode.group ? static_cast<std::uint8_t>(1u << mode.column) : 0;
-    }
-    ++tally.by_mode[mode.by_mode].second;
-    ++tally.by_band_and_group[slot][mode.column];
-    tally.waiting[slot] += (mark & kWaits) != 0 ? 1 : 0;
-
-    if (counts_as >= 0) [[likely]] {
-      EntityTally& entity = tally.entities[static_cast<std::size_t>(counts_as)];
-      ++entity.contacts;
-      entity.worked = true;
-      entity.confirmed = entity.confirmed || confirmed;
-      entity.bands.worked |= bit;
-      entity.bands.confirmed |= bit & if_confirmed;
-      entity.groups_worked |= mode.group_bit;
-      entity.groups_confirmed |= static_cast<std::uint8_t>(mode.group_bit & if_confirmed);
-    }
-
+  // A contact not counted everywhere, or its square outside the narrow words.
+  void CountRare(const ContactRecord& record, long long number, std::uint32_t k, int square,
+                 bool has_entity) {
+    const ContactKind& kind = kinds_[k];
+    const KindBits& bits = kind_bits_[k];
+    const bool confirmed = bits.confirmed != 0;
+    const std::uint64_t bit = Bit(kind.slot);
     bool grid_counts = true;
-    if (square >= 0 && band.square_bit != 0) [[likely]] {
-      narrow_squares_[static_cast<std::size_t>(square)] |=
-          band.square_bit | ((band.square_bit << kBandsNarrow) & static_cast<std::uint32_t>(if_confirmed));
+    if (square >= 0 && bits.square != 0) {
+      narrow_squares_[static_cast<std::size_t>(square)] |= bits.square;
     } else if (square >= 0) {
-      BandBits& marked = tally.squares[static_cast<std::size_t>(square)];
+      BandBits& marked = WideSquare(static_cast<std::size_t>(square));
       marked.worked |= bit;
-      marked.confirmed |= bit & if_confirmed;
+      if (confirmed) marked.confirmed |= bit;
     } else {
       grid_counts = CountOddGrid(record, bit, confirmed);
     }
-
-    Note(record);
-    ++tally.contacts;
-
-    if (band.why.empty() && mode.why.empty() && counts_as >= 0 && grid_counts) [[likely]]
-      return;
+    if (kind.band_why.empty() && kind.mode_why.empty() && has_entity && grid_counts) return;
     std::vector<std::string> why;
-    if (!band.why.empty()) why.push_back(band.why);
-    if (!mode.why.empty()) why.push_back(mode.why);
-    if (counts_as < 0)
-      why.emplace_back(counts_as == CallsignEntities::kNoCallsign ? "no callsign"
-                                                                  : "no country for the callsign");
+    if (!kind.band_why.empty()) why.push_back(kind.band_why);
+    if (!kind.mode_why.empty()) why.push_back(kind.mode_why);
+    if (!has_entity)
+      why.emplace_back(Text(record.callsign).empty() ? "no callsign" : "no country for the callsign");
     if (!grid_counts) {
       const StoredGrid grid = ReadStoredGrid(std::string_view(record.grid, sizeof record.grid));
       why.push_back(Joined({"grid \"", Shown(Text(record.grid)),
                             grid.kind == StoredGrid::Kind::FieldOnly ? "\" is a field, not a square"
                                                                      : "\" is not a locator"}));
     }
-    tally.uncounted.push_back({number, Shown(Text(record.callsign)), std::move(why)});
+    uncounted_.push_back({number, Shown(Text(record.callsign)), std::move(why)});
   }
-
-  static constexpr int kBandBits = 9, kModeBits = 6;
-  static constexpr std::uint8_t kConfirms = 1, kWaits = 2;
 
   // A grid in any other form than the logbook writes: its square marked when it names one. Whether
   // it counts: a square, or no grid at all.
   bool CountOddGrid(const ContactRecord& record, std::uint64_t bit, bool confirmed) {
     const StoredGrid grid = ReadStoredGrid(std::string_view(record.grid, sizeof record.grid));
     if (grid.kind == StoredGrid::Kind::Square) {
-      BandBits& square = part_.tally.squares[grid.square.index];
+      BandBits& square = WideSquare(grid.square.index);
       square.worked |= bit;
       if (confirmed) square.confirmed |= bit;
     }
     return grid.kind == StoredGrid::Kind::Square || grid.kind == StoredGrid::Kind::Empty;
   }
 
-  // The first and the last contact. A date in the canonical form after the first's and before the
-  // last's changes neither, whether it is a real date or not (or its time one): the bytes of its
-  // digits are compared, and only a contact on or outside them, or in another form, is read whole.
+  // The first and the last contact, and their dates as CanonicalDate gives them.
   void Note(const ContactRecord& record) {
-    const std::uint64_t date = CanonicalDate(record);
-    if (date > first_date_ && date < last_date_) [[likely]]
-      return;
     if (const auto when = WhenKey(record)) {
-      if (!part_.first || *when < *part_.first) part_.first = when;
-      if (!part_.last || *when > *part_.last) part_.last = when;
-      first_date_ = DateDigits(*part_.first);
-      last_date_ = DateDigits(*part_.last);
+      if (!first_ || *when < *first_) first_ = when;
+      if (!last_ || *when > *last_) last_ = when;
+      first_date_ = DateDigits(*first_);
+      last_date_ = DateDigits(*last_);
     }
   }
-  // Of the first and the last contact so far, as CanonicalDate gives them: none between them yet.
-  std::uint64_t first_date_ = ~std::uint64_t{0}, last_date_ = 0;
+  // Of the first and the last contact so far: none between them yet.
+  std::uint64_t first_date_ = 0, last_date_ = 0;
 
   std::size_t ModePlace(const std::string& name) {
-    auto& modes = part_.tally.by_mode;
-    std::size_t i = 0;
-    while (i < modes.size() && modes[i].first != name) ++i;
-    if (i == modes.size()) modes.emplace_back(name, 0);
-    return i;
+    const auto it = std::find(modes_.begin(), modes_.end(), name);
+    if (it != modes_.end()) return static_cast<std::size_t>(it - modes_.begin());
+    modes_.push_back(name);
+    return modes_.size() - 1;
   }
 
   // The squares, for the first kBandsNarrow bands the part meets, as a word each: worked in the low
@@ -466,73 +585,34 @@ class PartCounter {
     }
     return narrow_band_[slot] < 0 ? 0 : std::uint32_t{1} << narrow_band_[slot];
   }
-  void SpreadSquares() {
-    for (std::size_t i = 0; i < kGridSquares; ++i) {
-      const std::uint32_t narrow = std::exchange(narrow_squares_[i], 0);
-      if (narrow == 0) continue;
-      BandBits& square = part_.tally.squares[i];
-      for (int b = 0; b < narrow_bands_; ++b) {
-        const std::uint64_t bit = Bit(narrow_slot_[static_cast<std::size_t>(b)]);
-        if (((narrow >> b) & 1) != 0) square.worked |= bit;
-        if (((narrow >> (b + kBandsNarrow)) & 1) != 0) square.confirmed |= bit;
-      }
-    }
+  // The squares of the bands past them, made when a part first meets one.
+  std::vector<BandBits> wide_squares_;
+  BandBits& WideSquare(std::size_t i) {
+    if (wide_squares_.empty()) wide_squares_.resize(kGridSquares);
+    return wide_squares_[i];
   }
 
   CallsignEntities calls_;
   std::array<std::uint8_t, 256> marks_{};  // kConfirms, kWaits
-  PartTally part_;
-  std::vector<BandEntry> bands_ = std::vector<BandEntry>(std::size_t{1} << kBandBits);
-  std::vector<ModeEntry> modes_ = std::vector<ModeEntry>(std::size_t{1} << kModeBits);
+  std::vector<std::string> modes_;         // the ADIF MODE values the part meets, as first met
+  std::vector<UncountedContact> uncounted_;
+  std::optional<long long> first_, last_;  // as WhenKey gives them
+  std::vector<EntityWords> entities_;      // one more than the entities: the place of no entity
+  std::vector<ContactKind> kinds_;
+  std::vector<KindBits> kind_bits_;
+  std::vector<KindKey> kind_keys_;
+  std::vector<long long> kind_counts_;
+  std::vector<KindSlot> kind_slots_ = std::vector<KindSlot>(256);
+  // The run's contacts as the first pass sorts them.
+  std::array<std::uint32_t, kRun> entity_{}, kind_{};
+  std::array<int, kRun> square_{};
 };
-
-// All but the squares, which the parts add up side by side.
-void AddUp(PartTally& into, PartTally&& part) {
-  AwardTally& a = into.tally;
-  AwardTally& b = part.tally;
-  a.contacts += b.contacts;
-  for (std::size_t i = 0; i < a.entities.size(); ++i) {
-    EntityTally& x = a.entities[i];
-    const EntityTally& y = b.entities[i];
-    x.contacts += y.contacts;
-    x.worked = x.worked || y.worked;
-    x.confirmed = x.confirmed || y.confirmed;
-    x.bands.worked |= y.bands.worked;
-    x.bands.confirmed |= y.bands.confirmed;
-    x.groups_worked |= y.groups_worked;
-    x.groups_confirmed |= y.groups_confirmed;
-  }
-  for (std::size_t s = 0; s < kBandSlots; ++s)
-    for (std::size_t g = 0; g < a.by_band_and_group[s].size(); ++g)
-      a.by_band_and_group[s][g] += b.by_band_and_group[s][g];
-  for (std::size_t s = 0; s < kBandSlots; ++s) a.waiting[s] += b.waiting[s];
-  for (auto& mode : b.by_mode) {
-    auto it = std::find_if(a.by_mode.begin(), a.by_mode.end(),
-                           [&](const auto& m) { return m.first == mode.first; });
-    if (it == a.by_mode.end())
-      a.by_mode.push_back(std::move(mode));
-    else
-      it->second += mode.second;
-  }
-  std::move(b.uncounted.begin(), b.uncounted.end(), std::back_inserter(a.uncounted));
-  if (part.first && (!into.first || *part.first < *into.first)) into.first = part.first;
-  if (part.last && (!into.last || *part.last > *into.last)) into.last = part.last;
-}
 
 // Parts of at least this many contacts are worth a thread of their own.
 constexpr std::size_t kContactsAPart = 1 << 16;
 constexpr std::size_t kMostParts = 16;
 // A part reads the file this many records at a time.
 constexpr std::size_t kRecordsARead = 2048;
-
-// The cores this process may run on (taskset and cgroups narrow them), not the machine's: a part
-// each on one core would otherwise take turns with the others.
-std::size_t CoresToRunOn() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 std::size_t PartsFor(std::size_t records) {
   const std::size_t cores = CoresToRunOn();
@@ -544,9 +624,11 @@ template <typename CountPart>
 AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const MarkLetters& marks,
                         CountPart count_part) {
   // The first part is counted on this thread, the others each on one of its own, which also makes
-  // its counter: each counter's tables are half a megabyte to clear, better cleared side by side.
-  // A failure (memory running out) is thrown again here, once every part has ended.
-  // Once all are counted, each part adds up its share of every part's squares into the first's.
+  // its counter: each counter's tables are some hundreds of kilobytes to clear, better cleared side
+  // by side. A failure (memory running out) is thrown again here, once every part has ended. Once
+  // all are counted, each part marks its share of the squares of every part in the whole's.
+  AwardTally whole;
+  whole.entities.resize(countries.entities().size());
   std::vector<std::optional<PartCounter>> counters(parts);
   std::vector<std::exception_ptr> failures(parts);
   std::barrier counted(static_cast<std::ptrdiff_t>(parts));
@@ -554,7 +636,6 @@ AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const 
     try {
       counters[p].emplace(countries, marks, countries.entities().size());
       count_part(p, *counters[p]);
-      counters[p]->Finish();
     } catch (...) {
       failures[p] = std::current_exception();
     }
@@ -562,14 +643,8 @@ AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const 
     if (std::any_of(failures.begin(), failures.end(),
                     [](const std::exception_ptr& f) { return f != nullptr; }))
       return;
-    std::vector<BandBits>& into = counters[0]->part().tally.squares;
-    for (std::size_t other = 1; other < parts; ++other) {
-      const std::vector<BandBits>& from = counters[other]->part().tally.squares;
-      for (std::size_t i = kGridSquares * p / parts; i < kGridSquares * (p + 1) / parts; ++i) {
-        into[i].worked |= from[i].worked;
-        into[i].confirmed |= from[i].confirmed;
-      }
-    }
+    for (const std::optional<PartCounter>& counter : counters)
+      counter->MarkSquares(whole.squares, kGridSquares * p / parts, kGridSquares * (p + 1) / parts);
   };
   {
     std::vector<std::jthread> threads;
@@ -578,11 +653,11 @@ AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const 
   }
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
-  PartTally whole = std::move(counters[0]->part());
-  for (std::size_t p = 1; p < parts; ++p) AddUp(whole, std::move(counters[p]->part()));
-  if (whole.first) whole.tally.first = MomentOf(*whole.first);
-  if (whole.last) whole.tally.last = MomentOf(*whole.last);
-  return std::move(whole.tally);
+  std::optional<long long> first, last;
+  for (std::optional<PartCounter>& counter : counters) counter->AddTo(whole, first, last);
+  if (first) whole.first = MomentOf(*first);
+  if (last) whole.last = MomentOf(*last);
+  return whole;
 }
 
 FatalError ReadFailure(const std::string& path, int error) {

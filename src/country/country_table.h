@@ -102,7 +102,7 @@ class CountryTable {
     const bool listed = ((field_filter_[a / 64] >> (a % 64)) & (field_filter_[b / 64] >> (b % 64)) & 1) != 0;
     const std::uint16_t entity = step & kFieldEntityMask;
     const bool exact = listed && (step & kFieldCheckExact) != 0;
-    if (entity < kFieldNoEntity && !exact && odd == 0) return entity;
+    if (entity < kFieldFirstRow && !exact && odd == 0) return entity;
     return odd != 0 || exact ? kAskLookup : FieldEntitySlowly(field, entity);
   }
 
@@ -186,14 +186,18 @@ class CountryTable {
   void BuildQuick();
   // The quick answer over a field's first three characters (kFieldSymbols each: a call character,
   // kFieldEnd for the blank after a call, kFieldOther for any other byte): the entity, or
-  // kFieldNoEntity, kFieldAsk, or kFieldDeeper when QuickEntity must look further; with
-  // kFieldCheckExact when an exact call of another entity begins so, which field_filter_ holds.
+  // kFieldNoEntity, kFieldAsk, or the row of field_rows_ to go on in with the next character
+  // (kFieldFirstRow and after); with kFieldCheckExact when an exact call of another entity begins
+  // so, which field_filter_ holds. A file of kFieldFirstRow entities or more leaves every start to
+  // Lookup.
   static constexpr std::size_t kFieldSymbols = 38, kFieldEnd = 36, kFieldOther = 37;
   static constexpr std::uint16_t kFieldEntityMask = 0x7FFF, kFieldCheckExact = 0x8000;
-  static constexpr std::uint16_t kFieldNoEntity = 0x7FFD, kFieldAsk = 0x7FFE, kFieldDeeper = 0x7FFF;
+  static constexpr std::uint16_t kFieldFirstRow = 0x4000, kFieldNoEntity = 0x7FFD, kFieldAsk = 0x7FFE;
   std::array<std::uint8_t, 256> field_symbols_{};
   std::array<std::uint8_t, 256> field_odd_{};  // 1 but for a digit, a capital and a blank
   std::vector<std::uint16_t> field_starts_;
+  // The rows past the third character, kFieldSymbols steps each, as field_starts_ holds them.
+  std::vector<std::uint16_t> field_rows_;
   std::vector<std::uint64_t> field_filter_ =
       std::vector<std::uint64_t>((std::size_t{1} << kElsewhereBitsLog) / 64);
   static std::array<std::size_t, 2> FieldElsewhereBits(std::uint64_t head, std::uint16_t tail) {

@@ -47,6 +47,12 @@ struct CallKey {
 }  // namespace
 
 void CountryTable::BuildQuick() {
+  if (entities_.size() >= std::size_t{kQuickEntityMask}) {  // more than a step can name: all to Lookup
+    quick_.assign(1, {});
+    quick_[0].fill(kQuickAsk);
+    BuildFieldStarts({});
+    return;
+  }
   const auto entity_at = [this](std::size_t node) {
     const std::int32_t location = trie_[node].location;
     return location < 0 ? kEmpty
@@ -184,6 +190,24 @@ void CountryTable::BuildFieldStarts(const std::vector<std::string>& elsewhere) {
   const auto fill = [this](std::size_t from, std::size_t count, std::uint16_t step) {
     std::fill_n(field_starts_.begin() + static_cast<std::ptrdiff_t>(from), count, step);
   };
+  if (entities_.size() >= kFieldFirstRow) return;  // every start asks Lookup
+  // The row of each quick answer's row met past the third character, made once.
+  std::map<std::size_t, std::uint16_t> row_of;
+  const auto deeper = [&](const auto& self, std::size_t node, std::size_t depth) -> std::uint16_t {
+    if (depth >= kFieldWidth) return kFieldAsk;
+    if (const auto known = row_of.find(node); known != row_of.end()) return known->second;
+    const std::size_t made = field_rows_.size() / kFieldSymbols;
+    if (made >= std::size_t{kFieldNoEntity - kFieldFirstRow}) return kFieldAsk;
+    const auto row = static_cast<std::uint16_t>(kFieldFirstRow + made);
+    row_of.emplace(node, row);
+    field_rows_.resize(field_rows_.size() + kFieldSymbols, kFieldAsk);
+    for (std::size_t c = 0; c < kFieldSymbols; ++c) {
+      const Walk next = walk(node, c, depth);
+      const std::uint16_t step = next.ends ? next.step : self(self, next.node, depth + 1);
+      field_rows_[made * kFieldSymbols + c] = step;
+    }
+    return row;
+  };
   for (std::size_t a = 0; a < kFieldSymbols; ++a) {
     const Walk first = walk(0, a, 0);
     if (first.ends) {
@@ -199,7 +223,7 @@ void CountryTable::BuildFieldStarts(const std::vector<std::string>& elsewhere) {
       }
       for (std::size_t c = 0; c < kFieldSymbols; ++c) {
         const Walk third = walk(second.node, c, 2);
-        field_starts_[row + c] = third.ends ? third.step : kFieldDeeper;
+        field_starts_[row + c] = third.ends ? third.step : deeper(deeper, third.node, 3);
       }
     }
   }
@@ -217,12 +241,26 @@ void CountryTable::BuildFieldStarts(const std::vector<std::string>& elsewhere) {
   }
 }
 
+// A start the first three characters do not decide: the rows past them, a character at a time, to
+// where the call's characters or its end decide it, as QuickEntity decides it.
 std::int32_t CountryTable::FieldEntitySlowly(const char (&field)[kFieldWidth], std::uint16_t entity) const {
+  for (std::size_t at = 3; entity >= kFieldFirstRow && entity < kFieldNoEntity && at < kFieldWidth; ++at) {
+    const std::size_t symbol = field_symbols_[static_cast<unsigned char>(field[at])];
+    const std::uint16_t step =
+        field_rows_[static_cast<std::size_t>(entity - kFieldFirstRow) * kFieldSymbols + symbol];
+    entity = step & kFieldEntityMask;
+    if (entity >= kFieldFirstRow && entity < kFieldNoEntity) continue;
+    // A call that ends here has nothing but blanks after it in the field.
+    if (symbol == kFieldEnd && std::any_of(field + at, field + kFieldWidth, [](char c) { return c != ' '; }))
+      return kAskLookup;
+    if ((step & kFieldCheckExact) != 0) {
+      std::size_t size = kFieldWidth;
+      while (field[size - 1] == ' ') --size;  // the call has a character for each row passed
+      if (MayBeExactElsewhere(std::string_view(field, size))) return kAskLookup;
+    }
+  }
   if (entity == kFieldNoEntity) return kNoEntity;
-  if (entity != kFieldDeeper) return kAskLookup;
-  std::size_t size = kFieldWidth;
-  while (size > 0 && field[size - 1] == ' ') --size;
-  return QuickEntity({field, size});
+  return entity < kFieldFirstRow ? entity : kAskLookup;
 }
 
 }  // namespace duv

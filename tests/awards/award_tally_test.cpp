@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,6 +20,8 @@
 #include "core/fatal_error.h"
 #include "station/band_table.h"
 #include "station/frequency_text.h"
+#include "station/mode_group.h"
+#include "station/mode_table.h"
 #include "support/scoped_env.h"
 
 namespace duv {
@@ -262,6 +267,68 @@ TEST(AwardTally, EverySquareOnEveryBandAndTheFirstAndLastContactAsEachContactSay
   ASSERT_TRUE(first && tally.first && last && tally.last);
   EXPECT_EQ(order({tally.first->date, tally.first->time}), order(*first));
   EXPECT_EQ(order({tally.last->date, tally.last->time}), order(*last));
+}
+
+// Thousands of MHz texts (in bands, between them, not numbers, none), modes known, cut, unknown
+// and none, and marks of every kind, in parts side by side: each band and group's contacts, those
+// waiting, each mode's and each entity's bands and groups are those a plain reading of every contact
+// gives.
+TEST(AwardTally, EachContactCountsAsItsMhzModeAndMarkSayAmongThousandsOfKinds) {
+  const CountryTable countries = FixtureCountries();
+  const MarkLetters marks{};
+  const char* const calls[] = {"W1AW", "DL1ABC", "DL9XX", "KG4AB"};
+  const char* const modes[] = {"FT8", "CW", "USB", "RTTY", "FM", "SSB", "PSK3", "XYZ", "", "ft8"};
+  std::mt19937 random(4100);
+  const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto bands = AdifBands();
+  std::vector<ContactRecord> log;
+  std::array<std::array<long long, kModeGroups.size() + 1>, kBandSlots> by_band_and_group{};
+  std::array<long long, kBandSlots> waiting{};
+  std::map<std::string, long long> by_mode;
+  std::vector<BandBits> entity_bands(countries.entities().size());
+  std::vector<std::uint8_t> groups_worked(countries.entities().size()), groups_confirmed(groups_worked);
+  for (int n = 0; n < 200'000; ++n) {
+    char mhz[16];
+    std::snprintf(mhz, sizeof mhz, "%.*f", 1 + pick(4), 1.8 + pick(450'000) / 1000.0);
+    std::string mhz_text(mhz, std::min<std::size_t>(std::strlen(mhz), 7));
+    if (n % 97 == 0) mhz_text = n % 2 ? "" : "7.O74";
+    const char* mode = modes[pick(static_cast<int>(std::size(modes)))];
+    // Confirmations few, so that an entity's confirmed bands are not all of them.
+    const char mark[] = {pick(400) == 0 ? "YLy"[pick(3)] : "ENQ e"[pick(5)], '\0'};
+    const char* call = calls[pick(4)];
+    log.push_back(Contact(call, "FN31", mhz_text.c_str(), mode, mark));
+
+    std::size_t slot = kNoBand;
+    if (const auto value = FrequencyMhz(mhz_text))
+      for (std::size_t b = 0; b < bands.size() && slot == kNoBand; ++b)
+        if (bands[b].lowest_mhz <= *value && *value <= bands[b].highest_mhz) slot = b;
+    // A mode that fills its four bytes may be a longer one cut.
+    const auto adif = std::string_view(mode).empty() ? std::nullopt : ModeFor(mode, std::strlen(mode) == 4);
+    const std::size_t column =
+        adif ? static_cast<std::size_t>(GroupOfAdifMode(adif->mode)) : kModeGroups.size();
+    ++by_band_and_group[slot][column];
+    waiting[slot] += WaitsForConfirmation(mark[0], marks) ? 1 : 0;
+    ++by_mode[adif ? std::string(adif->mode) : "?"];
+    const std::size_t entity = countries.entity(countries.Lookup(call)->entity).counts_as;
+    const bool confirmed = ConfirmsForAwards(mark[0], marks);
+    entity_bands[entity].worked |= std::uint64_t{1} << slot;
+    if (confirmed) entity_bands[entity].confirmed |= std::uint64_t{1} << slot;
+    if (adif) groups_worked[entity] |= static_cast<std::uint8_t>(1u << column);
+    if (adif && confirmed) groups_confirmed[entity] |= static_cast<std::uint8_t>(1u << column);
+  }
+  const AwardTally tally = TallyAwards(log, countries, marks);
+  EXPECT_EQ(tally.contacts, 200'000);
+  EXPECT_EQ(tally.by_band_and_group, by_band_and_group);
+  EXPECT_EQ(tally.waiting, waiting);
+  const std::map<std::string, long long> counted_by_mode(tally.by_mode.begin(), tally.by_mode.end());
+  EXPECT_EQ(counted_by_mode, by_mode);
+  EXPECT_EQ(counted_by_mode.size(), tally.by_mode.size());
+  for (std::size_t e = 0; e < entity_bands.size(); ++e) {
+    EXPECT_EQ(tally.entities[e].bands.worked, entity_bands[e].worked) << e;
+    EXPECT_EQ(tally.entities[e].bands.confirmed, entity_bands[e].confirmed) << e;
+    EXPECT_EQ(tally.entities[e].groups_worked, groups_worked[e]) << e;
+    EXPECT_EQ(tally.entities[e].groups_confirmed, groups_confirmed[e]) << e;
+  }
 }
 
 TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {

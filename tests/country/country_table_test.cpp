@@ -349,5 +349,32 @@ TEST(CountryTable, TheQuickAnswerInAFieldReadsOnlyWhatLookupReadsAlike) {
   EXPECT_GT(answered, 10);
 }
 
+// A file of more entities than a quick answer's step has room for: every call is still placed as
+// Lookup places it, the quick answers asking it.
+TEST(CountryTable, AFileOfMoreEntitiesThanAQuickStepNamesIsPlacedAsLookupPlacesIt) {
+  const auto prefix_of = [](int i) {
+    const char* const symbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    return std::string("Q") + symbols[i / (36 * 36)] + symbols[i / 36 % 36] + symbols[i % 36];
+  };
+  const int entities = 17'000;
+  std::string dat;
+  for (int i = 0; i < entities; ++i)
+    dat += "Land " + std::to_string(i) + ": 01: 01: EU: 1.00: 1.00: 0.0: " + prefix_of(i) + ":\n  " +
+           prefix_of(i) + ";\n";
+  const CountryTable table = CountryTable::Parse(dat, "");
+  ASSERT_EQ(table.entities().size(), static_cast<std::size_t>(entities));
+  for (int i = 0; i < entities; i += 97) {
+    const std::string call = prefix_of(i) + "1AB";
+    const auto where = table.Lookup(call);
+    ASSERT_TRUE(where.has_value()) << call;
+    EXPECT_EQ(where->entity, static_cast<std::uint32_t>(i)) << call;
+    char field[CountryTable::kFieldWidth];
+    std::fill(std::begin(field), std::end(field), ' ');
+    std::copy(call.begin(), call.end(), field);
+    for (const std::int32_t quick : {table.QuickEntityInField(field), table.QuickEntity(call)})
+      EXPECT_TRUE(quick == CountryTable::kAskLookup || quick == i) << call << " " << quick;
+  }
+}
+
 }  // namespace
 }  // namespace duv
