@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <variant>
+#include <optional>
 
 #include "core/text.h"
 
@@ -121,8 +121,8 @@ bool OnlyBlanksUpToTheNextTag(Window& window, std::size_t from) {
   }
 }
 
-// The tag whose '<' stands at `at`, or what is wrong with it.
-std::variant<Tag, std::string> ReadTag(Window& window, std::size_t at) {
+// The tag whose '<' stands at `at` into `tag` (its name's storage reused), or what is wrong with it.
+std::optional<std::string> ReadTag(Window& window, std::size_t at, Tag& tag) {
   const std::string_view bytes = window.View(at, kLongestTag);
   // Cut by the end of the file, or by the longest a tag may be.
   const bool file_ends = at + bytes.size() >= window.size();
@@ -132,15 +132,17 @@ std::variant<Tag, std::string> ReadTag(Window& window, std::size_t at) {
     shown += '"';
     return shown;
   };
-  auto unclosed = [&](std::size_t upto) -> std::string {
+  auto unclosed = [&](std::size_t upto) {
     if (file_ends) return "a tag with no closing '>': " + shown_tag(upto);
     return "a bad tag: " + shown_tag(upto);
   };
   std::size_t i = 1;
   while (i < bytes.size() && IsNameByte(static_cast<unsigned char>(bytes[i]))) ++i;
   if (i >= bytes.size()) return unclosed(i);
-  Tag tag;
-  tag.name = UpperCase(bytes.substr(1, i - 1));
+  tag.kind = Tag::kField;
+  tag.length = 0;
+  tag.name.assign(bytes.substr(1, i - 1));
+  for (char& c : tag.name) c = UpperByte(c);
   if (tag.name.empty()) return "a bad tag: " + shown_tag(i);
   if (bytes[i] == '>') {
     tag.end = at + i + 1;
@@ -154,7 +156,7 @@ std::variant<Tag, std::string> ReadTag(Window& window, std::size_t at) {
       if (!OnlyBlanksUpToTheNextTag(window, tag.end)) return "a bad tag, " + shown + " has no length";
       tag.kind = Tag::kMarker;
     }
-    return tag;
+    return std::nullopt;
   }
   if (bytes[i] != ':') return "a bad tag: " + shown_tag(i);
   const std::size_t digits = ++i;
@@ -179,7 +181,7 @@ std::variant<Tag, std::string> ReadTag(Window& window, std::size_t at) {
     std::string_view number = claimed.substr(std::min(claimed.find_first_not_of('0'), claimed.size() - 1));
     return "the length of " + tag.name + " (" + std::string(number) + ") runs past the end of the file";
   }
-  return tag;
+  return std::nullopt;
 }
 
 // The tag's value into `field`: whole up to kLongestHeldValue bytes, and beyond that its first
@@ -236,13 +238,12 @@ bool AdiStream::ReadHeader() {
   Window& window = *window_;
   std::size_t i = 0;
   AdiField field;
+  Tag tag;
   while ((i = window.Find('<', i)) != kNone) {
-    auto read = ReadTag(window, i);
-    if (std::holds_alternative<std::string>(read)) {
+    if (ReadTag(window, i, tag)) {
       ++i;
       continue;
     }
-    const Tag& tag = std::get<Tag>(read);
     if (tag.kind == Tag::kEndOfHeader) {
       at_ = tag.end;
       return true;
@@ -273,13 +274,12 @@ bool AdiStream::Next(AdiRecord& record) {
   std::size_t used = 0;  // fields of `record` filled; the rest keep their storage for the next
   bool started = false;
   std::size_t i = at_;
+  Tag tag;
   while ((i = window.Find('<', i)) != kNone) {
-    auto read = ReadTag(window, i);
-    if (auto* message = std::get_if<std::string>(&read)) {
+    if (auto message = ReadTag(window, i, tag)) {
       Stop(record.number, i, std::move(*message));
       return false;
     }
-    const Tag& tag = std::get<Tag>(read);
     if (tag.kind == Tag::kMarker) {
       const bool inside = used > 0;
       const bool known = std::any_of(markers_.begin(), markers_.end(), [&](const AdiMarker& m) {

@@ -31,9 +31,20 @@ class RecordReader {
  public:
   RecordReader(const AdiRecord& adif, ImportedContact& out) : adif_(adif), out_(out) {}
 
+  // The first field of each name the log keeps, as CheckFieldsOnce meets them.
+  void Kept(std::size_t index, const AdiField& field) {
+    if (kept_[index] == nullptr) kept_[index] = &field;
+  }
+  // The first field of that name.
+  const AdiField* Find(std::string_view name) const {
+    for (std::size_t i = 0; i < kKeptFields.size(); ++i) {
+      if (kKeptFields[i] == name) return kept_[i];
+    }
+    return adif_.Find(name);
+  }
   // The value of a field the log keeps, blanks around it dropped; empty when absent.
   std::string_view Value(std::string_view name) const {
-    const AdiField* field = adif_.Find(name);
+    const AdiField* field = Find(name);
     return field ? TrimWhitespace(field->value) : std::string_view{};
   }
   // A value longer than the reader holds cannot be taken: the record is named.
@@ -43,7 +54,7 @@ class RecordReader {
                                 " bytes a value may have");
   }
   std::size_t OffsetOf(std::string_view name) const {
-    const AdiField* field = adif_.Find(name);
+    const AdiField* field = Find(name);
     return field ? field->offset : adif_.offset;
   }
 
@@ -64,6 +75,7 @@ class RecordReader {
  private:
   const AdiRecord& adif_;
   ImportedContact& out_;
+  std::array<const AdiField*, kKeptFields.size()> kept_{};
 };
 
 // A positive number of MHz, cut to the field as the new-contact form cuts it; a number whose whole
@@ -100,9 +112,10 @@ void CheckFieldsOnce(const AdiRecord& adif, RecordReader& r, ImportedContact& ou
       continue;
     }
     r.CheckWhole(field);
-    if (std::exchange(seen[static_cast<std::size_t>(kept - kKeptFields.begin())], true)) {
+    const auto index = static_cast<std::size_t>(kept - kKeptFields.begin());
+    r.Kept(index, field);
+    if (std::exchange(seen[index], true))
       r.Problem(field.offset, field.name + " appears twice in the record");
-    }
   }
 }
 
@@ -141,11 +154,12 @@ std::optional<std::time_t> StoreDateAndTime(RecordReader& r, ImportedContact& ou
     r.Problem(r.OffsetOf("TIME_ON"), "TIME_ON \"" + Shown(time_text) + "\" is not a time HHMM or HHMMSS");
   }
   if (date && time) {
-    const Moment moment = zone == Zone::Local ? UtcToLocal({*date, *time}) : Moment{*date, *time};
+    const std::optional<std::time_t> at =
+        zone == Zone::Local ? std::optional(UtcInstant({*date, *time})) : std::nullopt;
+    const Moment moment = at ? LocalMoment(*at) : Moment{*date, *time};
     StoreField(out.record, kDateField, LogDateText(moment.date));
     StoreField(out.record, kTimeField, LogTimeText(moment.time));
-    if (zone == Zone::Local) return UtcInstant({*date, *time});
-    return std::nullopt;
+    return at;
   }
   const bool one_alone = (date && time_text.empty()) || (time && date_text.empty());
   if (zone == Zone::Local && one_alone) {

@@ -1,4 +1,5 @@
-// duvlog-adif import: the file read once, record by record, each checked and converted as it comes;
+// duvlog-adif import: the file read once, record by record, each converted (a batch at a time, on a
+// thread of its own where there are two cores: adif/converted_records.h) and checked in order;
 // the new contacts gathered (logstore/log_append.h) and, once the whole file has been read, appended
 // under the log's lock in large writes. Anything that goes wrong before the end (a malformed record,
 // a full disk, a signal) leaves the log as it was before the import: all of the file's contacts or
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "adif/adi_parser.h"
+#include "adif/converted_records.h"
 #include "adif/import_plan.h"
 #include "confirmations/confirmation_file.h"
 #include "core/fatal_error.h"
@@ -156,10 +158,11 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
   long long records = 0;
   {
     ProgressLine progress(err, command.progress);
-    AdiRecord record;
-    while (stream.Next(record)) {
+    ConvertedRecords converted(stream, command.zone, letters, ConvertedRecords::TwoCoresOrMore());
+    ConvertedRecord next;
+    while (converted.Next(next)) {
       ++records;
-      const ImportedContact contact = ImportContact(record, command.zone, letters);
+      const ImportedContact& contact = *next.contact;
       for (const AdiProblem& problem : contact.problems) problems.Add(problem);
       // Once the file is refused nothing more is written; the reading goes on to name the rest.
       if (contact.problems.empty() && problems.empty() && planner.Take(contact) && log &&
@@ -167,7 +170,7 @@ int ImportCommand(const CommandLine& command, std::ostream& out, std::ostream& e
         CutBackAndFail(*log, command.log, Failure::LogWriteFailed, std::strerror(log->error()));
       }
       if (signals.caught() != 0) Interrupted(log, command.log, signals.caught());
-      const double part = stream.size() > 0 ? static_cast<double>(stream.position()) / stream.size() : 1;
+      const double part = stream.size() > 0 ? static_cast<double>(next.position) / stream.size() : 1;
       progress.Update(records, -1, part);
     }
   }

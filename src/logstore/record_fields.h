@@ -2,8 +2,10 @@
 // in the 45 bytes. The screens, the ADIF converter and the tests all take the fields from this table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -53,7 +55,10 @@ inline std::span<char> WritableField(ContactRecord& record, const RecordField& f
 
 // The text fitted to the field: cut, or filled with blanks.
 inline void StoreField(ContactRecord& record, const RecordField& field, std::string_view text) {
-  FitText(text, field.width).copy(WritableField(record, field).data(), field.width);
+  const std::span<char> to = WritableField(record, field);
+  const std::size_t kept = std::min(text.size(), field.width);
+  if (kept > 0) std::memmove(to.data(), text.data(), kept);
+  std::memset(to.data() + kept, ' ', field.width - kept);
 }
 
 }  // namespace duv

@@ -163,12 +163,12 @@ std::time_t UtcInstant(const Moment& utc) {
   return timegm(&tm);
 }
 
-Moment UtcToLocal(const Moment& utc) {
-  std::tm tm = AsTm(utc);
-  const std::time_t at = timegm(&tm);
+Moment LocalMoment(std::time_t at) {
   std::tm local{};
   localtime_r(&at, &local);
   return FromTm(local);
 }
+
+Moment UtcToLocal(const Moment& utc) { return LocalMoment(UtcInstant(utc)); }
 
 }  // namespace duv

@@ -54,5 +54,7 @@ Moment UtcToLocal(const Moment& utc);
 // pass twice, else one (a skipped time read as LocalToUtc reads it).
 std::vector<std::time_t> LocalInstants(const Moment& local);
 std::time_t UtcInstant(const Moment& utc);
+// The local date and time the clock shows at `at`.
+Moment LocalMoment(std::time_t at);
 
 }  // namespace duv
