@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "core/fatal_error.h"
 #include "core/settings_folder.h"
@@ -23,14 +22,23 @@ std::string ReadCountryFile(const std::filesystem::path& path) {
                                                             : "No such file or directory";
     throw FatalError(Failure::CountryFileMissing, path.string(), why);
   }
-  if (std::filesystem::file_size(path, error) > kLargestCountryFile)
-    throw FatalError(Failure::CountryFileTooLarge, path.string(), "");
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (size > kLargestCountryFile) throw FatalError(Failure::CountryFileTooLarge, path.string(), "");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FatalError(Failure::CountryFileUnreadable, path.string(), std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
+  // Read in one go into room for the whole file, as its size was a moment ago; whatever it holds
+  // past that (it grew meanwhile), a block at a time after it.
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  char block[1 << 12];
+  while (in && text.size() <= kLargestCountryFile) {
+    in.read(block, sizeof block);
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) throw FatalError(Failure::CountryFileUnreadable, path.string(), std::strerror(errno));
-  return text.str();
+  if (text.size() > kLargestCountryFile) throw FatalError(Failure::CountryFileTooLarge, path.string(), "");
+  return text;
 }
 
 }  // namespace
