@@ -87,23 +87,34 @@ void AwardTablesBesideACallsignScan(benchmark::State& state) {
   const long long records = state.range(0);
   const auto path = StationLog(records);
   const double scan = CallsignScanSeconds(path);
-  double best = 1e9;
+  // The pass's three steps, from its best run: the country file read, the log counted, the tables
+  // written. The first is the same whatever the log's size.
+  double best = 1e9, country_file = 0, tally = 0, tables = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     const CountryTable countries = LoadCountryTable(CountryFolders{});
+    const auto read = Clock::now();
     const LogTally log = TallyLogFile(path.string(), countries, MarkLetters{});
+    const auto counted = Clock::now();
     const std::string text = AwardTablesText(log.tally, countries, {"record.dat", Zone::Utc});
     bytes = text.size();
     benchmark::DoNotOptimize(bytes);
-    best = std::min(best, Seconds(start));
+    const double whole = Seconds(start);
+    if (whole < best) {
+      best = whole;
+      country_file = std::chrono::duration<double>(read - start).count();
+      tally = std::chrono::duration<double>(counted - read).count();
+      tables = Seconds(counted);
+    }
   }
   state.counters["awards_ms"] = 1000 * best;
   state.counters["callsign_scan_ms"] = 1000 * scan;
   state.counters["times_callsign_scan"] = best / scan;
   if (records < 1'000'000) return;
-  char beside[96];
-  std::snprintf(beside, sizeof beside, "%.1f ms beside %.2f ms", 1000 * best, 1000 * scan);
+  char beside[160];
+  std::snprintf(beside, sizeof beside, "%.1f ms beside %.2f ms: country file %.1f, count %.1f, tables %.1f",
+                1000 * best, 1000 * scan, 1000 * country_file, 1000 * tally, 1000 * tables);
   Keep(state, {.bench = "awards_bench",
                .what = "award tables, " + SizeLabel(records) + " contacts",
                .value = best / scan,

@@ -255,11 +255,10 @@ int PlainSquare(const char (&grid)[5]) {
   return static_cast<int>(((lon * 18 + lat) * 10 + lon_square) * 10 + lat_square);
 }
 
-// The contact counts of a part: a word per band slot and mode column, the mark's waiting, and so
-// on, each added once a part for every kind of contact (below) rather than once a contact.
 // What a contact's MHz text, mode and mark make of it, worked out once for each set of those twelve
 // bytes a part meets: a log holds few (some bands, some modes, four marks), and its contacts repeat
-// them again and again.
+// them again and again. A part counts the contacts of each kind, and adds the counts to the tables
+// of bands, groups and modes once, when it is added up.
 struct KindBits {
   // The band slot's bit, and the mode group's bit at kGroupBit: what a contact of this kind adds to
   // its entity's worked word; the same for the confirmed word when the mark confirms, else none.

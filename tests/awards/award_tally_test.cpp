@@ -230,7 +230,7 @@ TEST(AwardTally, EverySquareOnEveryBandAndTheFirstAndLastContactAsEachContactSay
       grid_text = {static_cast<char>(grid[0] + 32), static_cast<char>(grid[1] + 32), grid[2], grid[3]};
     // Mostly in two years, so that most dates lie between the first and the last; the first and
     // the last days often, with other times; other forms and days that are none now and then.
-    char date[16], time[16];
+    char date[40], time[40];  // room for any int the compiler can see
     std::snprintf(date, sizeof date, "%02d-%02d-%04d", 1 + pick(12), 1 + pick(28), 2001 + pick(2));
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", pick(24), pick(60), pick(60));
     std::string date_text = date, time_text = time;
