@@ -362,6 +362,8 @@ class PartCounter {
     if (last_ && (!last || *last_ > *last)) last = last_;
   }
 
+  std::size_t Uncounted() const { return uncounted_.size(); }
+
   // The part's squares from `begin` to `end` marked in the whole's, their narrow words spread to
   // every band a byte at a time.
   void MarkSquares(std::vector<BandBits>& whole, std::size_t begin, std::size_t end) const {
@@ -652,6 +654,9 @@ AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const 
   }
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
+  std::size_t uncounted = 0;
+  for (const std::optional<PartCounter>& counter : counters) uncounted += counter->Uncounted();
+  whole.uncounted.reserve(uncounted);
   std::optional<long long> first, last;
   for (std::optional<PartCounter>& counter : counters) counter->AddTo(whole, first, last);
   if (first) whole.first = MomentOf(*first);
