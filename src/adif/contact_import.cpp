@@ -69,7 +69,8 @@ class RecordReader {
       return;
     }
     if (value.size() > field.width) out_.cut.emplace_back(name);
-    StoreField(out_.record, field, UpperCase(value));
+    StoreField(out_.record, field, value);
+    for (char& c : WritableField(out_.record, field)) c = UpperByte(c);
   }
 
  private:
@@ -174,7 +175,9 @@ std::optional<std::time_t> StoreDateAndTime(RecordReader& r, ImportedContact& ou
 }
 
 // V, verified, is the retired spelling of Y; R (requested) and I (ignore) are not received.
-bool Received(std::string_view value) { return value == "Y" || value == "V"; }
+bool Received(std::string_view value) {
+  return value.size() == 1 && (UpperByte(value[0]) == 'Y' || UpperByte(value[0]) == 'V');
+}
 
 void StoreConfirmation(RecordReader& r, ImportedContact& out, const MarkLetters& letters) {
   if (const auto own = r.Value(kMarkField); !own.empty()) return r.Store(kConfirmedField, kMarkField, own);
@@ -186,15 +189,15 @@ void StoreConfirmation(RecordReader& r, ImportedContact& out, const MarkLetters&
       {"QSL_RCVD", letters.card}, {"LOTW_QSL_RCVD", letters.lotw}, {"EQSL_QSL_RCVD", letters.eqsl}};
   std::string_view decided;
   for (const auto& [field, mark] : services) {
-    if (decided.empty() && Received(UpperCase(r.Value(field)))) {
+    if (decided.empty() && Received(r.Value(field))) {
       StoreField(out.record, kConfirmedField, std::string(1, mark));
       decided = field;
     }
   }
-  const std::string card = UpperCase(r.Value("QSL_RCVD"));
+  const std::string_view card = r.Value("QSL_RCVD");
   if (decided.empty() && !card.empty()) {
     StoreField(out.record, kConfirmedField, "N");
-    if (card == "N") decided = "QSL_RCVD";
+    if (card.size() == 1 && UpperByte(card[0]) == 'N') decided = "QSL_RCVD";
   }
   // A second confirmation, or a word the log has no letter for, is not kept.
   for (const auto& [field, mark] : services) {

@@ -13,17 +13,25 @@ std::string UpperCase(std::string_view text) {
 
 namespace {
 
-std::string_view Trim(std::string_view text, std::string_view unwanted) {
-  const std::size_t first = text.find_first_not_of(unwanted);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(unwanted) - first + 1);
+// A byte at a time: the fields trimmed are short, and find_first_not_of looks each byte up in the
+// set with a call of its own.
+template <typename Unwanted>
+std::string_view Trim(std::string_view text, Unwanted unwanted) {
+  std::size_t first = 0, end = text.size();
+  while (first < end && unwanted(text[first])) ++first;
+  while (end > first && unwanted(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
 
 }  // namespace
 
-std::string_view TrimBlanks(std::string_view text) { return Trim(text, " "); }
+std::string_view TrimBlanks(std::string_view text) {
+  return Trim(text, [](char c) { return c == ' '; });
+}
 
-std::string_view TrimWhitespace(std::string_view text) { return Trim(text, " \t\r\n"); }
+std::string_view TrimWhitespace(std::string_view text) {
+  return Trim(text, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
 
 std::string FitText(std::string_view text, std::size_t width) {
   std::string field(text.substr(0, std::min(text.size(), width)));
