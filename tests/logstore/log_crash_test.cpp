@@ -141,15 +141,17 @@ TEST(LogCrash, AWaiterIsToldWhoHoldsTheTailAndGoesOnAtOnceWhenTheHolderIsKilled)
   EXPECT_EQ(st.LogBytes(), RecordBytes("K1") + RecordBytes("K2", "FN42"));
 }
 
+// Each kind of writer, and what a waiter is told holds the tail while it does.
+constexpr std::pair<LogWriter, LockHolder> kWriters[] = {{LogWriter::kLogbook, LockHolder::kLogbook},
+                                                         {LogWriter::kImport, LockHolder::kImport},
+                                                         {LogWriter::kConfirm, LockHolder::kConfirm},
+                                                         {LogWriter::kListener, LockHolder::kListener}};
+
 TEST(LogCrash, EachHolderOfTheTailIsNamedAsWhatItIs) {
   TestStation st(RecordBytes("K1"));
   const std::string path = st.log_path.string();
-  const std::pair<LogWriter, LockHolder> writers[] = {{LogWriter::kLogbook, LockHolder::kLogbook},
-                                                      {LogWriter::kImport, LockHolder::kImport},
-                                                      {LogWriter::kConfirm, LockHolder::kConfirm},
-                                                      {LogWriter::kListener, LockHolder::kListener}};
   const int fd = ::open(path.c_str(), O_RDWR);
-  for (const auto& [writer, holder] : writers) {
+  for (const auto& [writer, holder] : kWriters) {
     SCOPED_TRACE(HolderName(holder));
     const pid_t child = HoldInChild([&, writer = writer] {
       static OwnedFd own;
@@ -180,13 +182,9 @@ TEST(LogCrash, EachHolderOfTheTailIsNamedAsWhatItIs) {
 TEST(LogCrash, AWriterThatLetsGoOfTheTailLeavesNoByteOfItsKindBehind) {
   TestStation st(RecordBytes("K1"));
   const std::string path = st.log_path.string();
-  const std::pair<LogWriter, LockHolder> writers[] = {{LogWriter::kLogbook, LockHolder::kLogbook},
-                                                      {LogWriter::kImport, LockHolder::kImport},
-                                                      {LogWriter::kConfirm, LockHolder::kConfirm},
-                                                      {LogWriter::kListener, LockHolder::kListener}};
   const OwnedFd looker = OwnedFd::Open(PosixFiles(), path.c_str(), O_RDWR);
   const OwnedFd next = OwnedFd::Open(PosixFiles(), path.c_str(), O_RDWR);
-  for (const auto& [writer, holder] : writers) {
+  for (const auto& [writer, holder] : kWriters) {
     SCOPED_TRACE(HolderName(holder));
     const OwnedFd own = OwnedFd::Open(PosixFiles(), path.c_str(), O_RDWR);
     HeldLock tail;
@@ -207,7 +205,7 @@ TEST(LogCrash, AWriterThatLetsGoOfTheTailLeavesNoByteOfItsKindBehind) {
         << "record 1's lock";
 
     // Whoever takes the tail next is named, not the kind that held it before.
-    for (const auto& [after, named] : writers) {
+    for (const auto& [after, named] : kWriters) {
       HeldLock taken;
       ASSERT_EQ(TakeTail(next.get(), after, true, {}, taken), 0);
       EXPECT_EQ(WhoHolds(looker.get(), F_WRLCK, kTailByte, 1), named) << "after it, " << HolderName(named);
