@@ -10,6 +10,7 @@
 #include <exception>
 #include <initializer_list>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -626,21 +627,23 @@ AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const 
                         CountPart count_part) {
   // The first part is counted on this thread, the others each on one of its own, which also makes
   // its counter: each counter's tables are some hundreds of kilobytes to clear, better cleared side
-  // by side. A failure (memory running out) is thrown again here, once every part has ended. Once
-  // all are counted, each part marks its share of the squares of every part in the whole's.
+  // by side. Where no more threads can be had (a process limit), this one counts the parts left as
+  // well. A failure (memory running out) is thrown again here, once every part has ended. Once all
+  // are counted, each thread marks its share of the squares of every part in the whole's.
   AwardTally whole;
   whole.entities.resize(countries.entities().size());
   std::vector<std::optional<PartCounter>> counters(parts);
   std::vector<std::exception_ptr> failures(parts);
   std::barrier counted(static_cast<std::ptrdiff_t>(parts));
-  auto make_and_count = [&](std::size_t p) {
+  const auto count = [&](std::size_t p) {
     try {
       counters[p].emplace(countries, marks, countries.entities().size());
       count_part(p, *counters[p]);
     } catch (...) {
       failures[p] = std::current_exception();
     }
-    counted.arrive_and_wait();
+  };
+  const auto mark = [&](std::size_t p) {
     if (std::any_of(failures.begin(), failures.end(),
                     [](const std::exception_ptr& f) { return f != nullptr; }))
       return;
@@ -649,8 +652,23 @@ AwardTally TallyInParts(std::size_t parts, const CountryTable& countries, const 
   };
   {
     std::vector<std::jthread> threads;
-    for (std::size_t p = 1; p < parts; ++p) threads.emplace_back(make_and_count, p);
-    make_and_count(0);
+    threads.reserve(parts);
+    std::size_t own = 1;  // the parts before it have a thread each, this one's first among them
+    try {
+      for (; own < parts; ++own)
+        threads.emplace_back([&, own] {
+          count(own);
+          counted.arrive_and_wait();
+          mark(own);
+        });
+    } catch (const std::system_error&) {
+      for (std::size_t p = own; p < parts; ++p) counted.arrive_and_drop();
+    }
+    count(0);
+    for (std::size_t p = own; p < parts; ++p) count(p);
+    counted.arrive_and_wait();
+    mark(0);
+    for (std::size_t p = own; p < parts; ++p) mark(p);
   }
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);

@@ -1,8 +1,12 @@
 // The award counts on a log with known answers, and the tables as the operator reads them.
 #include "awards/award_tally.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -17,6 +21,7 @@
 
 #include "awards/award_tables.h"
 #include "awards_fixture.h"
+#include "core/cores.h"
 #include "core/fatal_error.h"
 #include "station/band_table.h"
 #include "station/frequency_text.h"
@@ -329,6 +334,40 @@ TEST(AwardTally, EachContactCountsAsItsMhzModeAndMarkSayAmongThousandsOfKinds) {
     EXPECT_EQ(tally.entities[e].groups_worked, groups_worked[e]) << e;
     EXPECT_EQ(tally.entities[e].groups_confirmed, groups_confirmed[e]) << e;
   }
+}
+
+// Where a thread cannot be had for every part (a user's process limit reached), the parts left are
+// counted on the thread there is, and the count ends with the same tally: in a child process of an
+// unprivileged user allowed one thread more, stopped by an alarm should the count never end.
+TEST(AwardTally, APassWithTooFewThreadsToBeHadCountsTheRestOnItsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user whose process limit binds";
+  if (CoresToRunOn() < 3) GTEST_SKIP() << "the pass makes a thread a part only on three cores or more";
+  std::vector<ContactRecord> log;
+  for (int n = 0; n < 300'000; ++n)
+    log.push_back(Contact(n % 3 ? "W1AW" : "DL1ABC", "FN31", n % 2 ? "14.074" : "7.074", "FT8", "N"));
+  const AwardTally alone = TallyAwards(log, FixtureCountries(), MarkLetters{});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit two{2, 2};  // this process and one thread
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+        ::setrlimit(RLIMIT_NPROC, &two) != 0)
+      ::_exit(3);
+    ::alarm(20);
+    try {
+      const AwardTally tally = TallyAwards(log, FixtureCountries(), MarkLetters{});
+      ::_exit(tally.contacts == alone.contacts && tally.by_band_and_group == alone.by_band_and_group &&
+                      tally.entities[0].contacts == alone.entities[0].contacts
+                  ? 0
+                  : 4);
+    } catch (...) {
+      ::_exit(5);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(AwardTally, ALargeLogFileCountedInPartsAddsUpInRecordOrder) {
