@@ -412,8 +412,9 @@ class PartCounter {
     }
     // A date strictly between the first and the last contact's changes neither, whether it is a
     // real date or not (or its time one): only a run with a date on or outside them is read whole.
-    if (earliest <= first_date_ || latest >= last_date_) [[unlikely]]
-      for (const ContactRecord& record : records) Note(record);
+    if (earliest > first_date_ && latest < last_date_) [[likely]]
+      return;
+    for (const ContactRecord& record : records) Note(record);
   }
 
   void Add(std::span<const ContactRecord> records, long long number) {
