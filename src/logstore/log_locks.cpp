@@ -108,7 +108,8 @@ LockHolder WhoHolds(int fd, short type, off_t start, off_t length) {
   const bool tail = start == kTailByte;
   const off_t roles = tail ? kTailRoles : kRecordRoles;
   static constexpr LockHolder kByRole[kWriters] = {LockHolder::kLogbook, LockHolder::kImport,
-                                                   LockHolder::kConfirm, LockHolder::kListener};
+                                                   LockHolder::kConfirm, LockHolder::kListener,
+                                                   LockHolder::kReader};
   for (int role = 0; role < kWriters; ++role) {
     if (Stops(fd, F_WRLCK, roles + role, 1)) return kByRole[role];
   }

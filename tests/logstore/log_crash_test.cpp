@@ -171,6 +171,18 @@ TEST(LogCrash, EachHolderOfTheTailIsNamedAsWhatItIs) {
     EXPECT_EQ(WhoHolds(fd, F_WRLCK, kTailByte, 1), LockHolder::kNobody) << "freed with the process";
   }
   {
+    // A reader holds the tail shared, for the size read between appends.
+    const pid_t reader = HoldInChild([&] {
+      static OwnedFd own;
+      own = OwnedFd::Open(PosixFiles(), path.c_str(), O_RDONLY);
+      static HeldLock tail;
+      TakeTail(own.get(), LogWriter::kReader, false, {}, tail);
+    });
+    ASSERT_GT(reader, 0);
+    EXPECT_EQ(WhoHolds(fd, F_WRLCK, kTailByte, 1), LockHolder::kReader);
+    Kill(reader);
+  }
+  {
     EarlierVersionHold earlier(path, EarlierVersionHold::As::kImport);
     EXPECT_EQ(WhoHolds(fd, F_WRLCK, kTailByte, 1), LockHolder::kEarlierImport);
   }
