@@ -1,10 +1,11 @@
 #include "adif/converted_records.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 
 #include <utility>
+
+#include "core/cores.h"
 
 namespace duv {
 namespace {
@@ -15,11 +16,7 @@ constexpr std::size_t kBatchRecords = 2048;
 
 }  // namespace
 
-bool ConvertedRecords::TwoCoresOrMore() {
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  return ::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) >= 2;
-}
+bool ConvertedRecords::TwoCoresOrMore() { return CoresToRunOn() >= 2; }
 
 ConvertedRecords::ConvertedRecords(AdiStream& stream, Zone zone, const MarkLetters& letters, bool threaded)
     : stream_(stream), zone_(zone), letters_(letters), threaded_(threaded) {
