@@ -1,5 +1,6 @@
 #include "logstore/owned_fd.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace duv {
@@ -19,6 +20,17 @@ Transfer ReadFullyAt(FileApi& files, int fd, void* buffer, std::size_t size, off
     done.bytes += static_cast<std::size_t>(part);
   }
   return done;
+}
+
+int WriteAllAt(FileApi& files, int fd, const char* bytes, std::size_t size, off_t at, bool carry_on) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t put = RetryInterrupted(
+        [&] { return files.WriteAt(fd, bytes + done, size - done, at + static_cast<off_t>(done)); });
+    if (put < 0) return errno;
+    if (put == 0 || (!carry_on && static_cast<std::size_t>(put) < size - done)) return ENOSPC;
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
 }
 
 OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {

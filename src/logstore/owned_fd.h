@@ -33,6 +33,10 @@ struct Transfer {
 // `size` bytes from `offset` on, or fewer where the file ends or a read fails.
 Transfer ReadFullyAt(FileApi& files, int fd, void* buffer, std::size_t size, off_t offset);
 
+// `size` bytes at `at`, a short write carried on from where it stopped when `carry_on`; 0 or errno
+// (ENOSPC for a write that put nothing, or a short one not carried on).
+int WriteAllAt(FileApi& files, int fd, const char* bytes, std::size_t size, off_t at, bool carry_on);
+
 class OwnedFd {
  public:
   OwnedFd() = default;

@@ -26,18 +26,11 @@ void PendingRecords::Spill() {
     return;
   }
   const char* bytes = reinterpret_cast<const char*>(held_.data());
-  const std::size_t size = held_.size() * kRecordSize;
-  const off_t at = spilled_ * kRecordBytes;
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t put = RetryInterrupted([&] {
-      return files_.WriteAt(spill_.get(), bytes + done, size - done, at + static_cast<off_t>(done));
-    });
-    if (put <= 0) {
-      // What reached the file is read back from it; this block and the rest stay here.
-      spilling_ = false;
-      return;
-    }
-    done += static_cast<std::size_t>(put);
+  if (WriteAllAt(files_, spill_.get(), bytes, held_.size() * kRecordSize, spilled_ * kRecordBytes, true) !=
+      0) {
+    // What reached the file is read back from it; this block and the rest stay here.
+    spilling_ = false;
+    return;
   }
   spilled_ += static_cast<long long>(held_.size());
   held_.clear();

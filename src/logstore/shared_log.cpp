@@ -38,18 +38,6 @@ int EachRecord(FileApi& files, int fd, long long first, long long last,
   return 0;
 }
 
-// `size` bytes at `at`, a short write carried on from where it stopped when `carry_on`; 0 or errno.
-int WriteAll(FileApi& files, int fd, const char* bytes, std::size_t size, off_t at, bool carry_on) {
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t put = RetryInterrupted(
-        [&] { return files.WriteAt(fd, bytes + done, size - done, at + static_cast<off_t>(done)); });
-    if (put < 0) return errno;
-    if (put == 0 || (!carry_on && static_cast<std::size_t>(put) < size - done)) return ENOSPC;
-    done += static_cast<std::size_t>(put);
-  }
-  return 0;
-}
-
 }  // namespace
 
 LogFolder FolderOf(int fd) {
@@ -155,8 +143,8 @@ Appended AppendRecords(FileApi& files, int fd, LogWriter who, RecordBlocks& reco
     if (written > 0 && options.stop && options.stop()) return EINTR;
     const off_t at = end + static_cast<off_t>(written) * kRecordBytes;
     reached = written + static_cast<long long>(part.size());
-    if (const int error = WriteAll(files, fd, reinterpret_cast<const char*>(part.data()),
-                                   part.size() * kRecordSize, at, options.carry_on_short_writes))
+    if (const int error = WriteAllAt(files, fd, reinterpret_cast<const char*>(part.data()),
+                                     part.size() * kRecordSize, at, options.carry_on_short_writes))
       return error;
     written = reached;
     unsynced += static_cast<off_t>(part.size()) * kRecordBytes;
